@@ -1,0 +1,37 @@
+#pragma once
+
+// Texts of the addresses a controller reports, and the test and conversion of
+// address text typed into the dialog. Text is held as 16-bit code units, as an
+// edit field holds it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+// Six bytes as upper-case hex pairs joined by "-": 00-1A-2B-3C-4D-5E.
+std::u16string FormatMac(std::span<const std::uint8_t, 6> bytes);
+
+// Four bytes as dotted decimal without leading zeros: 192.168.0.10.
+std::u16string FormatIpv4(std::span<const std::uint8_t, 4> bytes);
+
+// Byte k becomes the code point k (Latin-1, no character set); zero bytes stay,
+// so the result always holds 14 code units.
+std::u16string FormatInfoText(std::span<const std::uint8_t, 14> bytes);
+
+// True when the text denotes exactly one IPv4 address that fits the four
+// bytes (or is empty, meaning 0.0.0.0). See IpTextToValue for the forms.
+bool IsValidIpText(std::u16string_view text);
+
+// The address a valid text denotes, bits 31..24 being the first octet.
+// Parts may be decimal, octal after a leading 0, or hexadecimal after 0x, $ or
+// x; the last of fewer than four parts fills the remaining bytes. Only called
+// with text that passed IsValidIpText; any other text gives 0.
+std::uint32_t IpTextToValue(std::u16string_view text);
+
+// The key rule of the address edits: control characters, digits and "." pass.
+bool IpAddrEditKeyPress(char16_t typed);
+
+} // namespace tessaro

@@ -1,0 +1,28 @@
+#pragma once
+
+// The texts of one row of the device list, shared by the window and the
+// command line so both show a controller the same way.
+
+#include "discovery_packet.h"
+
+#include <array>
+#include <string>
+
+namespace tessaro {
+
+constexpr int DeviceColumnCount = 8;
+
+struct DeviceColumn {
+  const char16_t* Caption;
+  int Width;
+};
+
+extern const std::array<DeviceColumn, DeviceColumnCount> DeviceColumns;
+
+// No, MAC, IP, mask, gateway, DHCP ("Yes" or one space), PJLink, information
+// up to its first zero character.
+using DeviceRow = std::array<std::u16string, DeviceColumnCount>;
+
+DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record);
+
+} // namespace tessaro

@@ -1,0 +1,134 @@
+#include "address_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+using namespace tessaro;
+
+namespace {
+
+std::u16string U(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+struct IpCase {
+  const char* text;
+  bool valid;
+  std::uint32_t value;
+};
+
+std::uint32_t Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return a << 24 | b << 16 | c << 8 | d;
+}
+
+} // namespace
+
+// Every text either stores exactly the address it denotes or is refused.
+TEST(AddressText, ValidityAndValueOfTypedAndPastedTexts) {
+  const IpCase cases[] = {
+      {"192.168.0.10", true, Quad(192, 168, 0, 10)},
+      {"", true, 0},
+      {"10.1", true, Quad(10, 0, 0, 1)},
+      {"1.2.3", true, Quad(1, 2, 0, 3)},
+      {"10.65535", true, Quad(10, 0, 255, 255)},
+      {"3232235530", true, Quad(192, 168, 0, 10)},
+      {"4294967295", true, 0xFFFFFFFF},
+      {"1.2.3.4.", true, Quad(1, 2, 3, 4)},
+      {"1.2.3.", true, Quad(1, 2, 0, 3)},
+      {"0x7f.1", true, Quad(127, 0, 0, 1)},
+      {"0X7F.0.0.1", true, Quad(127, 0, 0, 1)},
+      {"$7f.0.0.1", true, Quad(127, 0, 0, 1)},
+      {"x7f.0.0.1", true, Quad(127, 0, 0, 1)},
+      {" 1.2.3.4", true, Quad(1, 2, 3, 4)},
+      {"192.168.000.010", true, Quad(192, 168, 0, 8)},
+      {"192.168.001.010", true, Quad(192, 168, 1, 8)},
+      {"077.0.0.1", true, Quad(63, 0, 0, 1)},
+      {"192.168.0.08", true, Quad(192, 168, 0, 8)},
+      {" 010.0.0.1", true, Quad(10, 0, 0, 1)},
+      {"+1.2.3.4", true, Quad(1, 2, 3, 4)},
+      {"255.255.255.255", true, 0xFFFFFFFF},
+      {"1.16777215", true, Quad(1, 255, 255, 255)},
+      // Texts whose stored bytes would differ from what was typed.
+      {"256.1.1.1", false, 0},
+      {"1.2.3.300", false, 0},
+      {"4294967297", false, 0},
+      {"1.16777216", false, 0},
+      {"1.2.65536", false, 0},
+      {"-1", false, 0},
+      {"1.2.3.-1", false, 0},
+      {"1.2.3.4.5", false, 0},
+      {".", false, 0},
+      {".1.2.3", false, 0},
+      {"1.2..", false, 0},
+      {"192.168..1", false, 0},
+      {"10.0..abc", false, 0},
+      {"::1", false, 0},
+      {"fe80::1", false, 0},
+      {"1:2:3", false, 0},
+      {"::ffff:1.2.3.4", false, 0},
+      // Refused as they always were.
+      {"1.2.3.4 ", false, 0},
+      {"0x.1", false, 0},
+      {"1.2.3.a", false, 0},
+      {"1::2::3", false, 0},
+      {":", false, 0},
+      {"0x1FFFFFFFFFFFFFFFF", false, 0},
+      {"99999999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsValidIpText(U(c.text)), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(IpTextToValue(U(c.text)), c.value);
+    }
+  }
+}
+
+TEST(AddressText, FormattedAddressesAreValidAndRoundTrip) {
+  for (unsigned a : {0U, 1U, 9U, 10U, 99U, 100U, 127U, 200U, 255U}) {
+    for (unsigned b : {0U, 8U, 64U, 255U}) {
+      const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), 0,
+                                              static_cast<std::uint8_t>(255 - a)};
+      const std::u16string text = FormatIpv4(bytes);
+      SCOPED_TRACE(std::string(text.begin(), text.end()));
+      ASSERT_TRUE(IsValidIpText(text));
+      EXPECT_EQ(IpTextToValue(text), Quad(a, b, 0, 255 - a));
+    }
+  }
+  EXPECT_EQ(FormatIpv4(std::array<std::uint8_t, 4>{192, 168, 0, 10}), u"192.168.0.10");
+  EXPECT_EQ(FormatIpv4(std::array<std::uint8_t, 4>{}), u"0.0.0.0");
+}
+
+TEST(AddressText, MacIsUpperCaseHexPairs) {
+  EXPECT_EQ(FormatMac(std::array<std::uint8_t, 6>{0, 26, 43, 60, 77, 94}), u"00-1A-2B-3C-4D-5E");
+  EXPECT_EQ(FormatMac(std::array<std::uint8_t, 6>{}), u"00-00-00-00-00-00");
+  EXPECT_EQ(FormatMac(std::array<std::uint8_t, 6>{255, 255, 255, 255, 255, 255}), u"FF-FF-FF-FF-FF-FF");
+}
+
+TEST(AddressText, InfoTextMapsEachByteToOneCodePoint) {
+  std::array<std::uint8_t, 14> bytes{'A', 'B', 'C'};
+  EXPECT_EQ(FormatInfoText(bytes), std::u16string(u"ABC") + std::u16string(11, u'\0'));
+
+  bytes.fill(' ');
+  EXPECT_EQ(FormatInfoText(bytes), std::u16string(14, u' '));
+
+  bytes.fill(0);
+  bytes[0] = 233;
+  bytes[1] = 0x80;
+  bytes[13] = 0xFF;
+  const std::u16string text = FormatInfoText(bytes);
+  ASSERT_EQ(text.size(), 14U);
+  EXPECT_EQ(text[0], u'\u00E9');
+  EXPECT_EQ(text[1], u'\u0080');
+  EXPECT_EQ(text[13], u'\u00FF');
+}
+
+TEST(AddressText, KeyRulePassesDigitsDotsAndControlCharacters) {
+  for (char16_t c : std::u16string(u"0123456789.\b\r\x01")) {
+    EXPECT_TRUE(IpAddrEditKeyPress(c)) << int(c);
+  }
+  for (char16_t c : std::u16string(u"aZx:-+ $/\u00E9\uFF11\u3042")) {
+    EXPECT_FALSE(IpAddrEditKeyPress(c)) << int(c);
+  }
+}
