@@ -1,0 +1,100 @@
+#pragma once
+
+// Every call into the host's socket interface goes through here, so the
+// endpoint itself is the same on every host. Functions that can fail return
+// a Windows Sockets error number, 0 meaning success.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tessaro::net {
+
+#ifdef _WIN32
+using NativeSocket = std::uintptr_t;
+constexpr NativeSocket InvalidSocket = ~NativeSocket{0};
+#else
+using NativeSocket = int;
+constexpr NativeSocket InvalidSocket = -1;
+#endif
+
+enum class AddressFamily { IPv4, IPv6 };
+
+// Owns one socket and closes it when it goes.
+class UniqueSocket {
+public:
+  UniqueSocket() = default;
+  explicit UniqueSocket(NativeSocket s) : socket_(s) {}
+  UniqueSocket(UniqueSocket&& other) noexcept : socket_(other.Release()) {}
+  UniqueSocket& operator=(UniqueSocket&& other) noexcept;
+  UniqueSocket(const UniqueSocket&) = delete;
+  UniqueSocket& operator=(const UniqueSocket&) = delete;
+  ~UniqueSocket() { Reset(); }
+
+  NativeSocket Get() const { return socket_; }
+  bool IsOpen() const { return socket_ != InvalidSocket; }
+  NativeSocket Release();
+  void Reset();
+
+private:
+  NativeSocket socket_ = InvalidSocket;
+};
+
+// Keeps the host's socket library started while any endpoint exists.
+class SocketLibrary {
+public:
+  SocketLibrary();
+  ~SocketLibrary();
+  SocketLibrary(const SocketLibrary&) = delete;
+  SocketLibrary& operator=(const SocketLibrary&) = delete;
+};
+
+// Wakes every thread waiting in WaitAndReceive on it at once; stays set.
+class WakeSignal {
+public:
+  WakeSignal() = default;
+  ~WakeSignal() { Close(); }
+  WakeSignal(const WakeSignal&) = delete;
+  WakeSignal& operator=(const WakeSignal&) = delete;
+
+  int Create(); // error number
+  void Signal();
+  void Close();
+
+  // Host handles: the two ends of a pipe on POSIX.
+  std::array<std::intptr_t, 2> Native{-1, -1};
+};
+
+// Sender of the last datagram, kept in place so receiving allocates nothing.
+struct SenderAddress {
+  std::array<char, 46> Ip{};
+  std::uint16_t Port = 0;
+  std::string_view IpText() const { return std::string_view(Ip.data()); }
+};
+
+enum class ReceiveStatus { Datagram, Truncated, Failed, Woken, TimedOut };
+
+struct ReceiveOutcome {
+  ReceiveStatus Status;
+  std::size_t Length;
+};
+
+int OpenDatagramSocket(AddressFamily family, UniqueSocket& result);
+int SetReuseAddress(NativeSocket s, bool on);
+int SetIpv6Only(NativeSocket s);
+int SetBroadcast(NativeSocket s, bool on);
+int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port);
+bool Ipv6Offered();
+
+// Sends one IPv4 datagram; `address` has its first octet in bits 31..24.
+int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+           std::size_t& sent);
+
+// Waits up to timeoutMs for a datagram or the wake signal, then receives one
+// datagram into the buffer. A datagram longer than the buffer is Truncated.
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+                              SenderAddress& sender);
+
+} // namespace tessaro::net

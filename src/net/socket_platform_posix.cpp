@@ -1,0 +1,188 @@
+#include "socket_platform.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace tessaro::net {
+namespace {
+
+// Host errno -> Windows Sockets number, for the conditions that have one.
+int WinsockNumber(int error) {
+  static constexpr std::array<std::pair<int, int>, 38> Map = {{
+      {EINTR, 10004},         {EBADF, 10009},           {EACCES, 10013},         {EFAULT, 10014},
+      {EINVAL, 10022},        {EMFILE, 10024},          {EWOULDBLOCK, 10035},    {EINPROGRESS, 10036},
+      {EALREADY, 10037},      {ENOTSOCK, 10038},        {EDESTADDRREQ, 10039},   {EMSGSIZE, 10040},
+      {EPROTOTYPE, 10041},    {ENOPROTOOPT, 10042},     {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
+      {EOPNOTSUPP, 10045},    {EPFNOSUPPORT, 10046},    {EAFNOSUPPORT, 10047},   {EADDRINUSE, 10048},
+      {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},        {ENETUNREACH, 10051},    {ENETRESET, 10052},
+      {ECONNABORTED, 10053},  {ECONNRESET, 10054},      {ENOBUFS, 10055},        {EISCONN, 10056},
+      {ENOTCONN, 10057},      {ESHUTDOWN, 10058},       {ETOOMANYREFS, 10059},   {ETIMEDOUT, 10060},
+      {ECONNREFUSED, 10061},  {ELOOP, 10062},           {ENAMETOOLONG, 10063},   {EHOSTDOWN, 10064},
+      {EHOSTUNREACH, 10065},  {ENOTEMPTY, 10066},
+  }};
+  const auto it = std::find_if(Map.begin(), Map.end(), [error](const auto& e) { return e.first == error; });
+  // A condition without a Windows number keeps the host's own.
+  return it != Map.end() ? it->second : error;
+}
+
+int LastError() { return WinsockNumber(errno); }
+
+int Check(int result) { return result < 0 ? LastError() : 0; }
+
+} // namespace
+
+UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    socket_ = other.Release();
+  }
+  return *this;
+}
+
+NativeSocket UniqueSocket::Release() { return std::exchange(socket_, InvalidSocket); }
+
+void UniqueSocket::Reset() {
+  if (socket_ != InvalidSocket) {
+    ::close(socket_);
+    socket_ = InvalidSocket;
+  }
+}
+
+SocketLibrary::SocketLibrary() = default;
+SocketLibrary::~SocketLibrary() = default;
+
+int WakeSignal::Create() {
+  Close();
+  int fds[2];
+  if (::pipe(fds) < 0) {
+    return LastError();
+  }
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  }
+  Native = {fds[0], fds[1]};
+  return 0;
+}
+
+void WakeSignal::Signal() {
+  const char byte = 1;
+  // The read end is never drained, so one byte wakes every poll at once.
+  [[maybe_unused]] auto written = ::write(static_cast<int>(Native[1]), &byte, 1);
+}
+
+void WakeSignal::Close() {
+  for (auto& fd : Native) {
+    if (fd >= 0) {
+      ::close(static_cast<int>(fd));
+      fd = -1;
+    }
+  }
+}
+
+int OpenDatagramSocket(AddressFamily family, UniqueSocket& result) {
+  const int s = ::socket(family == AddressFamily::IPv4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) {
+    return LastError();
+  }
+  result = UniqueSocket(s);
+  return 0;
+}
+
+int SetReuseAddress(NativeSocket s, bool on) {
+  const int value = on ? 1 : 0;
+  return Check(::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value));
+}
+
+int SetIpv6Only(NativeSocket s) {
+  const int value = 1;
+  return Check(::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &value, sizeof value));
+}
+
+int SetBroadcast(NativeSocket s, bool on) {
+  const int value = on ? 1 : 0;
+  return Check(::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
+}
+
+int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
+  if (family == AddressFamily::IPv4) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    return Check(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  }
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_any;
+  address.sin6_port = htons(port);
+  return Check(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+bool Ipv6Offered() {
+  UniqueSocket probe;
+  return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
+}
+
+int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+           std::size_t& sent) {
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_addr.s_addr = htonl(address);
+  target.sin_port = htons(port);
+  const ssize_t result =
+      ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  if (result < 0) {
+    return LastError();
+  }
+  sent = static_cast<std::size_t>(result);
+  return 0;
+}
+
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+                              SenderAddress& sender) {
+  std::array<pollfd, 2> fds{{{s, POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}}};
+  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+  if (fds[1].revents != 0) {
+    return {ReceiveStatus::Woken, 0};
+  }
+  if (ready <= 0) {
+    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
+  }
+  sockaddr_storage from{};
+  iovec io{buffer.data(), buffer.size()};
+  msghdr message{};
+  message.msg_name = &from;
+  message.msg_namelen = sizeof from;
+  message.msg_iov = &io;
+  message.msg_iovlen = 1;
+  const ssize_t length = ::recvmsg(s, &message, MSG_DONTWAIT);
+  if (length < 0) {
+    return {ReceiveStatus::Failed, 0};
+  }
+  if ((message.msg_flags & MSG_TRUNC) != 0) {
+    return {ReceiveStatus::Truncated, 0};
+  }
+  if (from.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(from);
+    ::inet_ntop(AF_INET, &v4.sin_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v4.sin_port);
+  } else if (from.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(from);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v6.sin6_port);
+  }
+  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
+}
+
+} // namespace tessaro::net

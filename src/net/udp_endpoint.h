@@ -1,0 +1,95 @@
+#pragma once
+
+// The one UDP endpoint of the program: it holds a local port, sends datagrams
+// from it, and receives on listener threads (one per bound socket) that hand
+// each datagram to the main thread and wait until it has been handled there.
+//
+// The owner decides how the main thread is woken (WakeMainLoop, called from a
+// listener) and runs the deliveries there with RunPendingDeliveries. Open,
+// close, send and every delivery happen on the main thread.
+
+#include "socket_platform.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tessaro::net {
+
+struct SocketBinding {
+  AddressFamily Family = AddressFamily::IPv4;
+  std::uint16_t Port = 0;
+  SenderAddress Peer; // sender of the last datagram received here
+  UniqueSocket Handle;
+};
+
+class UdpEndpoint {
+public:
+  static constexpr std::size_t BufferSize = 8192;
+
+  using ReadHandler = std::function<void(std::span<const std::uint8_t> data, const SocketBinding& binding)>;
+
+  UdpEndpoint();
+  ~UdpEndpoint();
+  UdpEndpoint(const UdpEndpoint&) = delete;
+  UdpEndpoint& operator=(const UdpEndpoint&) = delete;
+
+  std::uint16_t DefaultPort() const { return defaultPort_; }
+  void SetDefaultPort(std::uint16_t port) { defaultPort_ = port; }
+
+  bool BroadcastEnabled() const { return broadcastEnabled_; }
+  void SetBroadcastEnabled(bool enabled);
+
+  bool Active() const { return current_ != nullptr; }
+  void SetActive(bool active);
+
+  // Sends one datagram to a dotted IPv4 address, opening the endpoint first
+  // when it is closed.
+  void SendBuffer(std::string_view AHost, std::uint16_t APort, std::span<const std::uint8_t> ABuffer);
+
+  // Runs on the main thread for each datagram; the bytes live for the call only.
+  ReadHandler OnUDPRead;
+
+  // Called from a listener thread when deliveries start waiting; it must make
+  // the main thread call RunPendingDeliveries soon.
+  std::function<void()> WakeMainLoop;
+
+  // Runs the handed-over datagrams, in order, one at a time.
+  void RunPendingDeliveries();
+
+  const std::vector<std::unique_ptr<SocketBinding>>& Bindings() const { return bindings_; }
+
+private:
+  struct Delivery;
+  struct Listener;
+
+  void Open();
+  void Close();
+  void Listen(Listener& listener);
+  bool HandOff(Delivery& delivery);
+  void RunOneDelivery(std::unique_lock<std::mutex>& lock);
+
+  SocketLibrary library_;
+  std::uint16_t defaultPort_ = 0;
+  bool broadcastEnabled_ = false;
+  std::vector<std::unique_ptr<SocketBinding>> bindings_;
+  SocketBinding* current_ = nullptr;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  WakeSignal stopSignal_;
+
+  std::mutex mutex_;
+  std::condition_variable delivered_; // listeners wait for their delivery
+  std::condition_variable listenerEnded_;
+  Delivery* queueHead_ = nullptr;
+  Delivery* queueTail_ = nullptr;
+  bool stopping_ = false;
+  std::size_t listenersEnded_ = 0;
+};
+
+} // namespace tessaro::net

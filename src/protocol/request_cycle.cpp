@@ -1,0 +1,74 @@
+#include "request_cycle.h"
+
+#include <QMetaObject>
+
+namespace tessaro {
+
+namespace {
+constexpr const char* BroadcastHost = "255.255.255.255";
+}
+
+void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) {
+  endpoint.WakeMainLoop = [&endpoint, context] {
+    QMetaObject::invokeMethod(context, [&endpoint] { endpoint.RunPendingDeliveries(); }, Qt::QueuedConnection);
+  };
+}
+
+RequestCycle::RequestCycle(QObject* parent) : QObject(parent), table_([this] { emit DeviceListChanged(); }) {
+  Timer1.setInterval(ReplyWindowMs);
+  Timer1.start();
+  connect(&Timer1, &QTimer::timeout, this, &RequestCycle::Timer1Timer);
+  IdUDPServer1.OnUDPRead = [this](std::span<const std::uint8_t> data, const net::SocketBinding&) {
+    IdUDPServer1UDPRead(data);
+  };
+  DeliverOnEventLoop(IdUDPServer1, this);
+}
+
+RequestCycle::~RequestCycle() { IdUDPServer1.SetActive(false); }
+
+void RequestCycle::Start() {
+  table_.Clear();
+  IdUDPServer1.SetDefaultPort(HostUdpPort);
+  IdUDPServer1.SetBroadcastEnabled(true);
+  IdUDPServer1.SetActive(true);
+  Timer1.stop();
+  replyWaiting_ = false;
+}
+
+void RequestCycle::OpenReplyWindow() {
+  Timer1.stop();
+  Timer1.setInterval(ReplyWindowMs);
+  Timer1.start();
+  replyWaiting_ = true;
+}
+
+void RequestCycle::Broadcast(const DiscoveryPacket& request) {
+  IdUDPServer1.SendBuffer(BroadcastHost, DeviceUdpPort, request);
+}
+
+void RequestCycle::SendSearchRequest() {
+  OpenReplyWindow();
+  Broadcast(BuildSearchRequest());
+}
+
+void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
+  OpenReplyWindow();
+  Broadcast(BuildSetRequest(record));
+}
+
+void RequestCycle::IdUDPServer1UDPRead(std::span<const std::uint8_t> data) {
+  if (!replyWaiting_ || !IsDiscoveryPacket(data.data(), data.size())) {
+    return;
+  }
+  DiscoveryPacket packet;
+  std::copy(data.begin(), data.end(), packet.begin());
+  table_.HandleReply(packet);
+}
+
+void RequestCycle::Timer1Timer() {
+  Timer1.stop();
+  replyWaiting_ = false;
+  emit ReplyWindowEnded(table_.DeviceCount());
+}
+
+} // namespace tessaro

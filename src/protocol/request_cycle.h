@@ -1,0 +1,65 @@
+#pragma once
+
+// The request cycle: every request opens a reply window of ReplyWindowMs, and
+// only while it is open are received datagrams let through to the device
+// table. Runs on the main thread under a Qt event loop, with or without a
+// window; the main window and the command line each own one.
+
+#include "device_table.h"
+#include "discovery_packet.h"
+#include "udp_endpoint.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <span>
+
+namespace tessaro {
+
+class RequestCycle : public QObject {
+  Q_OBJECT
+
+public:
+  explicit RequestCycle(QObject* parent = nullptr);
+  ~RequestCycle() override;
+
+  // Empties the table, then sets up and opens the endpoint on HostUdpPort
+  // with broadcast permission (throws net::EIdException), then closes the
+  // reply window. The timer runs from construction until this succeeds, so a
+  // failed start still ends a window and reports a count of 0.
+  void Start();
+
+  // Opens the reply window and broadcasts the request. A send error is
+  // thrown after the window was opened; the window ends as usual.
+  void SendSearchRequest();
+  void SendSetRequest(const DiscoveryPacket& record);
+
+  void ClearDevices() { table_.Clear(); }
+  const DeviceTable& Devices() const { return table_; }
+  bool ReplyWaiting() const { return replyWaiting_; }
+
+  // The reply gate, public so that the whole path from received bytes to the
+  // table can be driven directly.
+  void IdUDPServer1UDPRead(std::span<const std::uint8_t> data);
+
+  net::UdpEndpoint IdUDPServer1;
+  QTimer Timer1;
+
+signals:
+  void DeviceListChanged();
+  void ReplyWindowEnded(int deviceCount);
+
+private:
+  void OpenReplyWindow();
+  void Broadcast(const DiscoveryPacket& request);
+  void Timer1Timer();
+
+  bool replyWaiting_ = false;
+  DeviceTable table_;
+};
+
+// Makes the endpoint's deliveries run on the Qt event loop of `context`'s
+// thread, including the nested loops of modal dialogs and message boxes.
+void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context);
+
+} // namespace tessaro

@@ -1,0 +1,222 @@
+#include "request_cycle.h"
+#include "socket_errors.h"
+#include "test_support.h"
+#include "udp_endpoint.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+using namespace tessaro;
+using namespace tessaro::net;
+using tessaro::test::PlainSocket;
+using tessaro::test::RunLoopFor;
+using tessaro::test::RunLoopUntil;
+
+namespace {
+
+constexpr const char* BindMessage = "ソケットをバインドできませんでした。アドレスとポートは既に使われています。";
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) { return std::vector<std::uint8_t>(size, fill); }
+
+// An endpoint on port 50002 whose deliveries run on the test's event loop and
+// are recorded with the thread they ran on.
+struct Receiving : ::testing::Test {
+  UdpEndpoint endpoint;
+  QObject context;
+  std::vector<std::vector<std::uint8_t>> delivered;
+  bool allOnMainThread = true;
+
+  void SetUp() override {
+    endpoint.SetDefaultPort(HostUdpPort);
+    DeliverOnEventLoop(endpoint, &context);
+    endpoint.OnUDPRead = [this](std::span<const std::uint8_t> data, const SocketBinding&) {
+      allOnMainThread = allOnMainThread && QThread::currentThread() == context.thread();
+      delivered.emplace_back(data.begin(), data.end());
+    };
+    endpoint.SetActive(true);
+  }
+};
+
+} // namespace
+
+TEST(UdpEndpoint, SecondEndpointOnThePortFailsCleanlyAndRetriesOnSend) {
+  UdpEndpoint first;
+  first.SetDefaultPort(HostUdpPort);
+  first.SetActive(true);
+
+  UdpEndpoint second;
+  second.SetDefaultPort(HostUdpPort);
+  second.SetBroadcastEnabled(true);
+  const std::size_t before = OpenDescriptors();
+  try {
+    second.SetActive(true);
+    FAIL() << "opened a port that is in use";
+  } catch (const EIdCouldNotBindSocket& e) {
+    EXPECT_STREQ(e.what(), BindMessage);
+  }
+  EXPECT_FALSE(second.Active());
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  PlainSocket device(DeviceUdpPort);
+  const auto request = Bytes(64);
+  EXPECT_THROW(second.SendBuffer("255.255.255.255", DeviceUdpPort, request), EIdCouldNotBindSocket);
+  EXPECT_FALSE(device.Receive(100));
+
+  first.SetActive(false);
+  second.SendBuffer("255.255.255.255", DeviceUdpPort, request);
+  EXPECT_TRUE(second.Active());
+  const auto received = device.Receive(1000);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->SourcePort, HostUdpPort);
+}
+
+TEST(UdpEndpoint, BroadcastPutsExactlyOneDatagramFromTheLocalPort) {
+  UdpEndpoint endpoint;
+  endpoint.SetDefaultPort(HostUdpPort);
+  endpoint.SetBroadcastEnabled(true); // before the open: nothing else needed
+  endpoint.SetActive(true);
+  ASSERT_FALSE(endpoint.Bindings().empty());
+  EXPECT_EQ(endpoint.Bindings()[0]->Family, AddressFamily::IPv4);
+  if (endpoint.Bindings().size() > 1) {
+    EXPECT_EQ(endpoint.Bindings()[1]->Family, AddressFamily::IPv6);
+  }
+
+  PlainSocket device(DeviceUdpPort);
+  std::vector<std::uint8_t> packet(64);
+  for (std::size_t i = 0; i < packet.size(); ++i) {
+    packet[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  endpoint.SendBuffer("255.255.255.255", DeviceUdpPort, packet);
+  const auto received = device.Receive(1000);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->Bytes, packet);
+  EXPECT_EQ(received->SourcePort, HostUdpPort);
+  EXPECT_FALSE(device.Receive(200)) << "a second datagram was sent";
+
+  // Nothing is sent for an empty buffer.
+  endpoint.SendBuffer("255.255.255.255", DeviceUdpPort, {});
+  EXPECT_FALSE(device.Receive(100));
+}
+
+TEST(UdpEndpoint, SendErrorsCarryTheirExactMessages) {
+  UdpEndpoint endpoint;
+  endpoint.SetDefaultPort(HostUdpPort);
+  endpoint.SetActive(true);
+  try {
+    endpoint.SendBuffer("255.255.255.255", DeviceUdpPort, Bytes(64));
+    FAIL() << "a broadcast went out without permission";
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.LastError(), 10013);
+    EXPECT_STREQ(e.what(), "Socket エラー # 10013\r\nアクセスが拒否されました。");
+  }
+  try {
+    endpoint.SendBuffer("127.0.0.1", DeviceUdpPort, Bytes(70000));
+    FAIL() << "an oversized datagram was accepted";
+  } catch (const EIdPackageSizeTooBig& e) {
+    EXPECT_STREQ(e.what(), "パッケージ サイズが大きすぎます。");
+  }
+  EXPECT_TRUE(endpoint.Active());
+
+  // Permission given while open applies at once.
+  endpoint.SetBroadcastEnabled(true);
+  EXPECT_NO_THROW(endpoint.SendBuffer("255.255.255.255", DeviceUdpPort, Bytes(64)));
+}
+
+TEST(SocketErrors, MessageNamesTheNumberAndItsText) {
+  EXPECT_EQ(SocketErrorMessage(10048), "Socket エラー # 10048\r\nアドレスは既に使われています。");
+  EXPECT_EQ(SocketErrorMessage(10066), "Socket エラー # 10066\r\nディレクトリが空ではありません");
+  EXPECT_EQ(SocketErrorMessage(12345), "Socket エラー # 12345\r\n");
+  EXPECT_THROW(RaiseSocketError(10038), EIdNotASocket);
+}
+
+TEST_F(Receiving, DeliversEachDatagramWithItsLengthOnTheMainThread) {
+  PlainSocket sender;
+  for (std::size_t size : {1, 64, 8192, 0, 8193, 9000, 64}) {
+    sender.SendTo("127.0.0.1", HostUdpPort, Bytes(size, static_cast<std::uint8_t>(size)));
+  }
+  ASSERT_TRUE(RunLoopUntil([&] { return delivered.size() >= 4; }));
+  RunLoopFor(100);
+  std::vector<std::size_t> sizes;
+  for (const auto& d : delivered) {
+    sizes.push_back(d.size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 64, 8192, 64}));
+  EXPECT_EQ(delivered[2], Bytes(8192, static_cast<std::uint8_t>(8192)));
+  EXPECT_TRUE(allOnMainThread);
+}
+
+TEST_F(Receiving, DeliversDatagramsThatArriveOverIpv6) {
+  if (endpoint.Bindings().size() < 2) {
+    GTEST_SKIP() << "this host offers no IPv6";
+  }
+  PlainSocket sender(0, AF_INET6);
+  sender.SendTo("::1", HostUdpPort, Bytes(64));
+  ASSERT_TRUE(RunLoopUntil([&] { return !delivered.empty(); }));
+  EXPECT_EQ(delivered[0].size(), 64U);
+  EXPECT_EQ(endpoint.Bindings()[1]->Peer.IpText(), "::1");
+}
+
+TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
+  int calls = 0;
+  endpoint.OnUDPRead = [&](std::span<const std::uint8_t>, const SocketBinding&) {
+    if (++calls == 1) {
+      throw EIdException("handler failed");
+    }
+  };
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
+  EXPECT_TRUE(RunLoopUntil([&] { return calls == 2; }));
+}
+
+TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
+  std::atomic<bool> handedOver = false;
+  endpoint.WakeMainLoop = [&] { handedOver = true; }; // no event loop: it waits
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
+  while (!handedOver) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  endpoint.SetActive(false);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(delivered.size(), 1U);
+  EXPECT_EQ(delivered[0].size(), 33U);
+  EXPECT_FALSE(endpoint.Active());
+  std::cout << "close with a delivery waiting took "
+            << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
+
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
+  RunLoopFor(200);
+  EXPECT_EQ(delivered.size(), 1U);
+}
+
+TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
+  const NativeSocket socket = endpoint.Bindings()[0]->Handle.Get();
+  endpoint.SetActive(true);
+  EXPECT_EQ(endpoint.Bindings()[0]->Handle.Get(), socket);
+  EXPECT_TRUE(endpoint.Active());
+
+  const auto start = std::chrono::steady_clock::now();
+  endpoint.SetActive(false);
+  std::cout << "idle close took "
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+            << " ms\n";
+  endpoint.SetActive(false);
+  EXPECT_FALSE(endpoint.Active());
+
+  // It opens again on the same bindings and still delivers.
+  endpoint.SetActive(true);
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(5));
+  EXPECT_TRUE(RunLoopUntil([&] { return delivered.size() == 1; }));
+}

@@ -1,0 +1,129 @@
+#include "controller_fleet.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tessaro::sim {
+namespace {
+
+// xorshift32: the same bytes for the same seed and controller, every run.
+std::uint32_t NextRandom(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+void CopyField(DiscoveryPacket& to, const DiscoveryPacket& from, std::size_t offset, std::size_t size) {
+  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(offset), size, to.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+} // namespace
+
+ControllerFleet::ControllerFleet(const FleetOptions& options) : silentMacs_(options.SilentMacs) {
+  for (int i = 0; i < options.Count; ++i) {
+    DiscoveryPacket record{};
+    std::copy(PacketSignature.begin(), PacketSignature.end(), record.begin());
+    record[DirectionOffset] = DirReply;
+    record[CommandOffset] = CmdSearch;
+    std::copy_n(options.Info.begin(), std::min(options.Info.size(), InfoSize), record.begin() + InfoOffset);
+
+    // The prefix, then the controller's number (from 1) in the remaining bytes.
+    std::array<std::uint8_t, MacSize> mac{};
+    std::copy_n(options.MacPrefix.begin(), std::min(options.MacPrefix.size(), MacSize), mac.begin());
+    std::uint32_t number = static_cast<std::uint32_t>(i + 1);
+    for (std::size_t b = MacSize; b-- > options.MacPrefix.size();) {
+      mac[b] = static_cast<std::uint8_t>(number);
+      number >>= 8;
+    }
+    std::copy(mac.begin(), mac.end(), record.begin() + MacOffset);
+
+    const auto index = static_cast<std::uint32_t>(i);
+    StoreIpv4(record, IpOffset, options.IpBase + index);
+    StoreIpv4(record, MaskOffset, options.Mask);
+    StoreIpv4(record, GatewayOffset, options.Gateway);
+    StoreIpv4(record, PJLinkOffset, options.PJLinkBase + index);
+    record[DhcpOffset] = options.DhcpEvery > 0 && (i + 1) % options.DhcpEvery == 0 ? 1 : 0;
+
+    std::uint32_t state = options.Seed * 2654435761U + index + 1;
+    if (state == 0) {
+      state = 1;
+    }
+    record[51] = static_cast<std::uint8_t>(NextRandom(state));
+    for (std::size_t b = 56; b < PacketSize; ++b) {
+      record[b] = static_cast<std::uint8_t>(NextRandom(state));
+    }
+    records_.push_back(record);
+  }
+}
+
+std::optional<std::size_t> ControllerFleet::FindByMac(const DiscoveryPacket& request) const {
+  const auto mac = MacBytes(request);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (std::ranges::equal(MacBytes(records_[i]), mac)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* bytes, std::size_t length) {
+  if (!IsDiscoveryPacket(bytes, length) || bytes[DirectionOffset] != DirRequest) {
+    return {};
+  }
+  DiscoveryPacket request;
+  std::copy_n(bytes, PacketSize, request.begin());
+
+  if (request[CommandOffset] == CmdSearch) {
+    std::vector<DiscoveryPacket> replies = records_;
+    for (auto& reply : replies) {
+      reply[CommandOffset] = CmdSearch;
+    }
+    return replies;
+  }
+  if (request[CommandOffset] != CmdSetNetwork) {
+    return {};
+  }
+  const auto index = FindByMac(request);
+  if (!index || std::ranges::any_of(silentMacs_, [&](const auto& mac) {
+        return std::ranges::equal(mac, MacBytes(request));
+      })) {
+    return {};
+  }
+  DiscoveryPacket& record = records_[*index];
+  CopyField(record, request, IpOffset, 3 * Ipv4Size + 1); // IP, mask, gateway, DHCP
+  CopyField(record, request, PJLinkOffset, Ipv4Size);
+  if (record[DhcpOffset] != 0) {
+    StoreIpv4(record, IpOffset, nextPoolAddress_++);
+  }
+  DiscoveryPacket reply = record;
+  reply[CommandOffset] = CmdSetNetwork;
+  return {reply};
+}
+
+std::optional<std::vector<std::uint8_t>> ParseMacText(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + 2 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[pos + 1]))) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(pos, 2), nullptr, 16)));
+    pos += 2;
+    if (pos < text.size()) {
+      if (text[pos] != '-' && text[pos] != ':') {
+        return std::nullopt;
+      }
+      if (++pos == text.size()) {
+        return std::nullopt;
+      }
+    }
+  }
+  if (bytes.empty() || bytes.size() > MacSize) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+} // namespace tessaro::sim

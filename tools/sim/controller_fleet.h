@@ -1,0 +1,49 @@
+#pragma once
+
+// The behaviour of a set of simulated ZQ-DC810 controllers, apart from any
+// socket: a request in, the replies out.
+
+#include "discovery_packet.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro::sim {
+
+struct FleetOptions {
+  int Count = 5;
+  std::vector<std::uint8_t> MacPrefix{0x02, 0x5A, 0x51}; // locally administered
+  std::string Info = "ZQ-DC810";
+  std::uint32_t IpBase = 0xC0A8000A;   // 192.168.0.10, then .11, ...
+  std::uint32_t Mask = 0xFFFFFF00;     // 255.255.255.0
+  std::uint32_t Gateway = 0xC0A80001;  // 192.168.0.1
+  std::uint32_t PJLinkBase = 0xC0A80064; // 192.168.0.100, then .101, ...
+  int DhcpEvery = 0;                   // every Nth controller uses DHCP; 0: none
+  std::uint32_t Seed = 1;
+  std::vector<std::array<std::uint8_t, 6>> SilentMacs; // ignore set requests
+};
+
+class ControllerFleet {
+public:
+  explicit ControllerFleet(const FleetOptions& options);
+
+  // The replies that the controllers send to one received datagram, in order.
+  std::vector<DiscoveryPacket> HandleRequest(const std::uint8_t* bytes, std::size_t length);
+
+  const std::vector<DiscoveryPacket>& Records() const { return records_; }
+
+private:
+  std::optional<std::size_t> FindByMac(const DiscoveryPacket& request) const;
+
+  std::vector<DiscoveryPacket> records_; // each controller's current state, as its reply
+  std::vector<std::array<std::uint8_t, 6>> silentMacs_;
+  std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool
+};
+
+// "00-1A-2B-3C-4D-5E", with ":" or "-", either case.
+std::optional<std::vector<std::uint8_t>> ParseMacText(const std::string& text);
+
+} // namespace tessaro::sim

@@ -1,0 +1,297 @@
+// zq-dc810-sim: plays ZQ-DC810 controllers on UDP port 54321 for tests and
+// demonstrations. It refuses to run outside a private network namespace.
+
+#include "controller_fleet.h"
+#include "private_network.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tessaro;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* Usage = R"(usage: zq-dc810-sim [options]
+
+Plays N ZQ-DC810 controllers on UDP port 54321. A search request gets a search
+reply from every controller; a set request for one of its MACs changes that
+controller and gets a set reply with its new record. Replies go to
+255.255.255.255:50002 unless --reply unicast is given.
+
+Runs only inside a private network namespace (see scripts/in-private-net.sh).
+
+options:
+  --count N           number of controllers, 1 to 1000 (default 5)
+  --mac-prefix MAC    first 1 to 5 bytes of every MAC (default 02-5A-51);
+                      the rest is the controller's number, from 1
+  --info TEXT         information text, up to 14 bytes (default ZQ-DC810)
+  --ip-base IP        first controller's IP, the next ones follow (192.168.0.10)
+  --mask IP           subnet mask of all controllers (255.255.255.0)
+  --gateway IP        gateway of all controllers (192.168.0.1)
+  --pjlink-base IP    first controller's PJLink address (192.168.0.100)
+  --dhcp-every K      every K-th controller uses DHCP (default 0: none)
+  --seed N            fills bytes 51 and 56..63 per controller (default 1)
+  --reply MODE        broadcast (default) or unicast (to the request's sender)
+  --delay-ms D        wait D ms before each reply (default 0)
+  --jitter-ms J       add 0..J ms at random to each reply's delay (default 0)
+  --duplicate         answer every search twice
+  --silent-mac MAC    this controller ignores set requests (repeatable)
+  --junk N            send N junk datagrams to port 50002 with each burst of
+                      replies: sizes 0 to 9000, a wrong signature byte,
+                      request direction
+  --seconds S         stop after S seconds (default: run until killed)
+  --verbose           one line per datagram on stderr
+  --real-network      run even outside a private network namespace
+  --help              this text
+)";
+
+struct Options {
+  sim::FleetOptions Fleet;
+  bool Unicast = false;
+  int DelayMs = 0;
+  int JitterMs = 0;
+  bool Duplicate = false;
+  int Junk = 0;
+  double Seconds = 0;
+  bool Verbose = false;
+  bool RealNetwork = false;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cerr << "zq-dc810-sim: " << message << "\n";
+  std::exit(2);
+}
+
+std::uint32_t ParseAddress(const std::string& text) {
+  in_addr address{};
+  if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
+    Fail("not an IPv4 address: " + text);
+  }
+  return ntohl(address.s_addr);
+}
+
+int ParseNumber(const std::string& text, int low, int high) {
+  try {
+    std::size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used == text.size() && value >= low && value <= high) {
+      return value;
+    }
+  } catch (const std::exception&) {
+  }
+  Fail("not a number from " + std::to_string(low) + " to " + std::to_string(high) + ": " + text);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        Fail(arg + " needs a value");
+      }
+      return argv[++i];
+    };
+    if (arg == "--help") {
+      std::cout << Usage;
+      std::exit(0);
+    } else if (arg == "--count") {
+      o.Fleet.Count = ParseNumber(value(), 1, 1000);
+    } else if (arg == "--mac-prefix") {
+      auto mac = sim::ParseMacText(value());
+      if (!mac || mac->size() > 5) {
+        Fail("--mac-prefix takes 1 to 5 bytes such as 02-5A-51");
+      }
+      o.Fleet.MacPrefix = *mac;
+    } else if (arg == "--info") {
+      o.Fleet.Info = value();
+      if (o.Fleet.Info.size() > InfoSize) {
+        Fail("--info takes at most 14 bytes");
+      }
+    } else if (arg == "--ip-base") {
+      o.Fleet.IpBase = ParseAddress(value());
+    } else if (arg == "--mask") {
+      o.Fleet.Mask = ParseAddress(value());
+    } else if (arg == "--gateway") {
+      o.Fleet.Gateway = ParseAddress(value());
+    } else if (arg == "--pjlink-base") {
+      o.Fleet.PJLinkBase = ParseAddress(value());
+    } else if (arg == "--dhcp-every") {
+      o.Fleet.DhcpEvery = ParseNumber(value(), 0, 1000);
+    } else if (arg == "--seed") {
+      o.Fleet.Seed = static_cast<std::uint32_t>(ParseNumber(value(), 0, 1 << 30));
+    } else if (arg == "--reply") {
+      const std::string mode = value();
+      if (mode != "broadcast" && mode != "unicast") {
+        Fail("--reply takes broadcast or unicast");
+      }
+      o.Unicast = mode == "unicast";
+    } else if (arg == "--delay-ms") {
+      o.DelayMs = ParseNumber(value(), 0, 60000);
+    } else if (arg == "--jitter-ms") {
+      o.JitterMs = ParseNumber(value(), 0, 60000);
+    } else if (arg == "--duplicate") {
+      o.Duplicate = true;
+    } else if (arg == "--silent-mac") {
+      auto mac = sim::ParseMacText(value());
+      if (!mac || mac->size() != MacSize) {
+        Fail("--silent-mac takes a MAC such as 02-5A-51-00-00-01");
+      }
+      std::array<std::uint8_t, 6> bytes{};
+      std::copy(mac->begin(), mac->end(), bytes.begin());
+      o.Fleet.SilentMacs.push_back(bytes);
+    } else if (arg == "--junk") {
+      o.Junk = ParseNumber(value(), 0, 1000000);
+    } else if (arg == "--seconds") {
+      o.Seconds = ParseNumber(value(), 1, 86400);
+    } else if (arg == "--verbose") {
+      o.Verbose = true;
+    } else if (arg == "--real-network") {
+      o.RealNetwork = true;
+    } else {
+      Fail("unknown option " + arg + " (see --help)");
+    }
+  }
+  return o;
+}
+
+struct Outgoing {
+  Clock::time_point Due;
+  std::vector<std::uint8_t> Bytes;
+  sockaddr_in To;
+};
+
+// Junk number k: cycles through sizes 0..9000, signatures off by one byte,
+// and well-formed requests, none of which a host may accept as a reply.
+std::vector<std::uint8_t> MakeJunk(std::uint64_t k, const DiscoveryPacket& sample) {
+  switch (k % 3) {
+  case 0:
+    return std::vector<std::uint8_t>((k * 97) % 9001, static_cast<std::uint8_t>(k));
+  case 1: {
+    std::vector<std::uint8_t> bytes(sample.begin(), sample.end());
+    bytes[k % SignatureSize] ^= 0x20;
+    return bytes;
+  }
+  default: {
+    std::vector<std::uint8_t> bytes(sample.begin(), sample.end());
+    bytes[DirectionOffset] = DirRequest;
+    return bytes;
+  }
+  }
+}
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  if (!options.RealNetwork) {
+    const std::string why = WhyNotPrivateNetwork();
+    if (!why.empty()) {
+      Fail("refusing to run: " + why +
+           ".\nRun it inside a private network namespace (scripts/in-private-net.sh), or give --real-network.");
+    }
+  }
+  std::signal(SIGTERM, [](int) { stopRequested = 1; });
+  std::signal(SIGINT, [](int) { stopRequested = 1; });
+
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(DeviceUdpPort);
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) < 0) {
+    Fail(std::string("cannot bind UDP port 54321: ") + std::strerror(errno));
+  }
+
+  sim::ControllerFleet fleet(options.Fleet);
+  std::mt19937 random(options.Fleet.Seed);
+  std::vector<Outgoing> outgoing;
+  std::uint64_t junkCounter = 0;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::milliseconds(static_cast<long long>(options.Seconds * 1000));
+  std::vector<std::uint8_t> buffer(65536);
+  if (options.Verbose) {
+    std::cerr << "zq-dc810-sim: " << options.Fleet.Count << " controllers on port 54321\n";
+  }
+
+  while (stopRequested == 0 && (options.Seconds <= 0 || Clock::now() < end)) {
+    // Send what is due, then wait for the next request or the next due reply.
+    std::stable_sort(outgoing.begin(), outgoing.end(), [](const auto& a, const auto& b) { return a.Due < b.Due; });
+    const auto now = Clock::now();
+    std::size_t sent = 0;
+    for (; sent < outgoing.size() && outgoing[sent].Due <= now; ++sent) {
+      const auto& o = outgoing[sent];
+      sendto(s, o.Bytes.data(), o.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&o.To), sizeof o.To);
+      if (options.Verbose) {
+        std::cerr << "sent " << o.Bytes.size() << " bytes\n";
+      }
+    }
+    outgoing.erase(outgoing.begin(), outgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+
+    int timeoutMs = 200;
+    if (!outgoing.empty()) {
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(outgoing.front().Due - now).count();
+      timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, 200));
+    }
+    pollfd fd{s, POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) {
+      continue;
+    }
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t length =
+        recvfrom(s, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (length < 0) {
+      continue;
+    }
+    const auto replies = fleet.HandleRequest(buffer.data(), static_cast<std::size_t>(length));
+    if (options.Verbose) {
+      char ip[INET_ADDRSTRLEN] = {};
+      inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+      std::cerr << "received " << length << " bytes from " << ip << ":" << ntohs(from.sin_port) << ", "
+                << replies.size() << " replies\n";
+    }
+    if (replies.empty()) {
+      continue;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(HostUdpPort);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    if (options.Unicast) {
+      to = from;
+    }
+    const auto received = Clock::now();
+    const bool search = buffer[CommandOffset] == CmdSearch;
+    for (int copy = 0; copy < (options.Duplicate && search ? 2 : 1); ++copy) {
+      for (const auto& reply : replies) {
+        const int jitter = options.JitterMs > 0 ? static_cast<int>(random() % (options.JitterMs + 1)) : 0;
+        outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + jitter),
+                            std::vector<std::uint8_t>(reply.begin(), reply.end()), to});
+      }
+    }
+    for (int j = 0; j < options.Junk; ++j) {
+      outgoing.push_back({received, MakeJunk(junkCounter++, replies.front()), to});
+    }
+  }
+  close(s);
+  return 0;
+}
