@@ -228,9 +228,8 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const auto end = start + std::chrono::milliseconds(static_cast<long long>(options.Seconds * 1000));
   std::vector<std::uint8_t> buffer(65536);
-  if (options.Verbose) {
-    std::cerr << "zq-dc810-sim: " << options.Fleet.Count << " controllers on port 54321\n";
-  }
+  // Tests wait for this line before they send.
+  std::cout << "zq-dc810-sim: " << options.Fleet.Count << " controllers on UDP port 54321" << std::endl;
 
   while (stopRequested == 0 && (options.Seconds <= 0 || Clock::now() < end)) {
     // Send what is due, then wait for the next request or the next due reply.

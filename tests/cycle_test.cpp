@@ -1,0 +1,187 @@
+// The request cycle end to end, without a window: the simulator answers.
+
+#include "controller_fleet.h"
+#include "request_cycle.h"
+#include "simulator.h"
+#include "socket_errors.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace tessaro;
+using tessaro::test::PlainSocket;
+using tessaro::test::RunLoopFor;
+using tessaro::test::RunLoopUntil;
+using tessaro::test::Simulator;
+
+namespace {
+
+struct Cycle : ::testing::Test {
+  RequestCycle cycle;
+  int refreshes = 0;
+  std::vector<int> windowsEnded;
+  QElapsedTimer sinceRequest;
+  qint64 windowEndedAfterMs = -1;
+
+  void SetUp() override {
+    QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [this] { ++refreshes; });
+    QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [this](int count) {
+      windowsEnded.push_back(count);
+      windowEndedAfterMs = sinceRequest.elapsed();
+    });
+    cycle.Start();
+    EXPECT_FALSE(cycle.ReplyWaiting());
+  }
+
+  void Search() {
+    cycle.ClearDevices();
+    sinceRequest.start();
+    cycle.SendSearchRequest();
+  }
+
+  bool WaitForWindowEnd(std::size_t windows = 1) {
+    return RunLoopUntil([&] { return windowsEnded.size() >= windows; }, 5000);
+  }
+
+  std::vector<DiscoveryPacket> Slots() const {
+    std::vector<DiscoveryPacket> found;
+    for (int i = 0; i < cycle.Devices().DeviceCount(); ++i) {
+      found.push_back(cycle.Devices().Slot(i));
+    }
+    return found;
+  }
+};
+
+sim::FleetOptions FleetOf(int count) {
+  sim::FleetOptions options;
+  options.Count = count;
+  return options;
+}
+
+} // namespace
+
+TEST_F(Cycle, FindsEveryControllerByteForByteAndReportsTheCount) {
+  Simulator sim({"--count", "5"});
+  Search();
+  EXPECT_TRUE(cycle.ReplyWaiting());
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{5});
+  EXPECT_GE(windowEndedAfterMs, 950);
+  EXPECT_FALSE(cycle.ReplyWaiting());
+  EXPECT_EQ(refreshes, 5);
+  EXPECT_EQ(Slots(), sim::ControllerFleet(FleetOf(5)).Records());
+}
+
+TEST_F(Cycle, KeepsTheFirstThirtyTwoOfFortyControllers) {
+  Simulator sim({"--count", "40"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{32});
+  EXPECT_EQ(refreshes, 32);
+  const auto all = sim::ControllerFleet(FleetOf(40)).Records();
+  EXPECT_EQ(Slots(), std::vector<DiscoveryPacket>(all.begin(), all.begin() + 32));
+}
+
+TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
+  Simulator sim({"--count", "5", "--seed", "77"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  DiscoveryPacket record = cycle.Devices().Slot(2);
+  const DiscoveryPacket original = record;
+  StoreIpv4(record, IpOffset, 0x0A000005);
+  StoreIpv4(record, MaskOffset, 0xFFFF0000);
+  StoreIpv4(record, GatewayOffset, 0x0A000001);
+  StoreIpv4(record, PJLinkOffset, 0x0A000063);
+
+  sinceRequest.start();
+  cycle.SendSetRequest(record);
+  ASSERT_TRUE(WaitForWindowEnd(2));
+  EXPECT_EQ(windowsEnded.back(), 5);
+  DiscoveryPacket expected = record;
+  expected[CommandOffset] = CmdSetNetwork;
+  EXPECT_EQ(cycle.Devices().Slot(2), expected); // info, MAC and bytes 51, 56..63 carried through
+  EXPECT_EQ(cycle.Devices().Slot(2)[51], original[51]);
+
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd(3));
+  DiscoveryPacket searched = expected;
+  searched[CommandOffset] = CmdSearch;
+  EXPECT_EQ(cycle.Devices().Slot(2), searched);
+}
+
+TEST_F(Cycle, DhcpSetReplyShowsTheAddressTheControllerChose) {
+  Simulator sim({"--count", "3"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  DiscoveryPacket record = cycle.Devices().Slot(0);
+  record[DhcpOffset] = 1;
+  cycle.SendSetRequest(record);
+  ASSERT_TRUE(WaitForWindowEnd(2));
+  const DiscoveryPacket& slot = cycle.Devices().Slot(0);
+  EXPECT_EQ(slot[CommandOffset], CmdSetNetwork);
+  EXPECT_EQ(slot[DhcpOffset], 1);
+  EXPECT_EQ(slot[IpOffset], 10); // from the simulated pool 10.77.0.x
+  EXPECT_EQ(slot[IpOffset + 1], 77);
+}
+
+TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
+  Simulator sim({"--count", "3", "--delay-ms", "1300"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{0});
+  RunLoopFor(700);
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
+}
+
+TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
+  Simulator sim({"--count", "4", "--delay-ms", "600"});
+  Search();
+  RunLoopFor(300);
+  Search(); // the first search's replies, at 300 ms from now, count for this one
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded.size(), 1U);
+  EXPECT_GE(windowEndedAfterMs, 950);
+  EXPECT_EQ(windowsEnded[0], 8);
+}
+
+TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
+  Simulator sim({"--count", "2"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  cycle.SendSetRequest(cycle.Devices().Slot(1));
+  DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
+  PlainSocket other;
+  other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
+  ASSERT_TRUE(WaitForWindowEnd(2));
+  EXPECT_EQ(windowsEnded.back(), 3);
+  EXPECT_EQ(cycle.Devices().Slot(2), stranger);
+}
+
+TEST_F(Cycle, JunkAndRequestsChangeNothing) {
+  Simulator sim({"--count", "5", "--junk", "300"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{5});
+  EXPECT_EQ(Slots(), sim::ControllerFleet(FleetOf(5)).Records());
+}
+
+TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
+  Simulator sim({"--count", "2"});
+  ASSERT_EQ(std::system("ip route del 255.255.255.255 dev lo"), 0);
+  try {
+    Search();
+    ADD_FAILURE() << "the send did not fail";
+  } catch (const net::EIdSocketError& e) {
+    EXPECT_EQ(e.LastError(), 10051);
+    EXPECT_STREQ(e.what(), "Socket エラー # 10051\r\nネットワークに到達できません。");
+  }
+  ASSERT_EQ(std::system("ip route add 255.255.255.255 dev lo"), 0);
+  EXPECT_TRUE(cycle.ReplyWaiting());
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{0});
+}
