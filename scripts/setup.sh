@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libqt6test6 libgl-dev
   libgtest-dev
   xvfb xauth x11-utils imagemagick
   fonts-noto-cjk

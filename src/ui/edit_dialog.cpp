@@ -1,0 +1,230 @@
+#include "edit_dialog.h"
+
+#include "address_text.h"
+#include "message_boxes.h"
+#include "visual_style.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace tessaro::ui {
+namespace {
+
+constexpr int AddressMaxLength = 15;
+
+std::u16string_view Utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+template <class W> W* Place(W* widget, int left, int top, int width, int height) {
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+QLineEdit* AddressEdit(QWidget* parent, int left, int top) {
+  auto* edit = Place(new QLineEdit(parent), left, top, 137, 21);
+  edit->setMaxLength(AddressMaxLength);
+  return edit;
+}
+
+} // namespace
+
+TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("ネットワークパラメータの設定"));
+  setFixedSize(274, 292);
+  ApplyProgramFont(*this);
+  ApplyVisualStyle(*this);
+
+  Label1 = Place(new QLabel(QStringLiteral("MAC Address:"), this), 26, 20, 68, 13);
+  MacAddrEdit = Place(new QLineEdit(this), 112, 17, 137, 21);
+  MacAddrEdit->setReadOnly(true);
+  MacAddrEdit->setFocusPolicy(Qt::ClickFocus);
+  AutoIpRadio = Place(new QRadioButton(QStringLiteral("IPアドレスを自動的に取得する"), this), 35, 49, 200, 17);
+
+  GroupBox1 = Place(new QGroupBox(this), 12, 80, 252, 106);
+  Label2 = Place(new QLabel(QStringLiteral("IP Address:"), GroupBox1), 14, 24, 56, 13);
+  Label3 = Place(new QLabel(QStringLiteral("Subnet Mask:"), GroupBox1), 14, 51, 65, 13);
+  Label4 = Place(new QLabel(QStringLiteral("Gateway:"), GroupBox1), 14, 78, 47, 13);
+  IpAddrEdit = AddressEdit(GroupBox1, 100, 21);
+  SubnetEdit = AddressEdit(GroupBox1, 100, 48);
+  GatewayEdit = AddressEdit(GroupBox1, 100, 75);
+
+  // Straddles the top edge of GroupBox1 and serves as its title.
+  StaticIpRadio = Place(new QRadioButton(QStringLiteral("次のIPアドレスを使用する"), this), 35, 73, 150, 17);
+  StaticIpRadio->setAutoFillBackground(true);
+  StaticIpRadio->raise();
+
+  UpdateBtn = Place(new QPushButton(QStringLiteral("Update"), this), 84, 257, 75, 25);
+  CancelBtn = Place(new QPushButton(QStringLiteral("Cancel"), this), 188, 257, 75, 25);
+  GroupBox2 = Place(new QGroupBox(QStringLiteral("PJLink"), this), 12, 194, 252, 50);
+  Label5 = Place(new QLabel(QStringLiteral("IP Address(VP):"), GroupBox2), 14, 23, 76, 13);
+  PJLinkEdit = AddressEdit(GroupBox2, 100, 20);
+
+  // Neither button is the default: Enter presses only the focused button.
+  for (QPushButton* button : {UpdateBtn, CancelBtn}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  const std::array<QWidget*, 8> tabOrder = {AutoIpRadio,   IpAddrEdit, SubnetEdit, GatewayEdit,
+                                            StaticIpRadio, UpdateBtn,  CancelBtn,  PJLinkEdit};
+  for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+    setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  }
+  for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit}) {
+    edit->installEventFilter(this);
+  }
+
+  for (QRadioButton* radio : {AutoIpRadio, StaticIpRadio}) {
+    connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+      UpdateRadioTabStops();
+      if (checked) {
+        AutoIpRadioClick();
+      }
+    });
+  }
+  connect(UpdateBtn, &QPushButton::clicked, this, &TEditDlgForm::UpdateBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ModalCancel); });
+  StaticIpRadio->setChecked(true);
+}
+
+int TEditDlgForm::DoExecute() {
+  SetupForm();
+  PlaceAndFocus();
+  return exec() == ModalOk ? ModalOk : ModalCancel;
+}
+
+void TEditDlgForm::SetupForm() {
+  for (QLineEdit* edit : {MacAddrEdit, IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit}) {
+    edit->clear();
+  }
+  // Checking one radio unchecks the other (a checked radio cannot be unchecked
+  // directly).
+  StaticIpRadio->setChecked(true);
+  MacAddrEdit->setText(FromUtf16(FormatMac(MacBytes(ParamData))));
+  if (ParamData[DhcpOffset] != 0) {
+    AutoIpRadio->setChecked(true);
+  }
+  IpAddrEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, IpOffset))));
+  SubnetEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, MaskOffset))));
+  GatewayEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, GatewayOffset))));
+  for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit}) {
+    edit->setVisible(StaticIpRadio->isChecked());
+  }
+  PJLinkEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, PJLinkOffset))));
+}
+
+void TEditDlgForm::AutoIpRadioClick() {
+  const bool automatic = AutoIpRadio->isChecked();
+  for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit}) {
+    edit->setVisible(!automatic);
+  }
+}
+
+void TEditDlgForm::UpdateBtnClick() {
+  struct Field {
+    QLineEdit* Edit;
+    const char* Warning;
+  };
+  const bool automatic = AutoIpRadio->isChecked();
+  const Field pjlink{PJLinkEdit, "PJLinkのIPアドレスを正しく設定して下さい。"};
+  const std::array<Field, 4> staticFields = {{
+      {IpAddrEdit, "IPアドレスを正しく設定して下さい。"},
+      {SubnetEdit, "サブネットマスクを正しく設定して下さい。"},
+      {GatewayEdit, "ゲートウェイアドレスを正しく設定して下さい。"},
+      pjlink,
+  }};
+  const std::span<const Field> toCheck = automatic ? std::span(&pjlink, 1) : std::span(staticFields);
+  for (const Field& field : toCheck) {
+    if (!IsValidIpText(Utf16(field.Edit->text()))) {
+      Warn(QString::fromUtf8(field.Warning));
+      field.Edit->setFocus();
+      return;
+    }
+  }
+  if (!Confirm(QStringLiteral("更新しますか？"))) {
+    return;
+  }
+  // Every text to be written passed above; nothing is written before that.
+  ParamData[DhcpOffset] = automatic ? 1 : 0;
+  StoreIpv4(ParamData, PJLinkOffset, IpTextToValue(Utf16(PJLinkEdit->text())));
+  if (!automatic) {
+    StoreIpv4(ParamData, IpOffset, IpTextToValue(Utf16(IpAddrEdit->text())));
+    StoreIpv4(ParamData, MaskOffset, IpTextToValue(Utf16(SubnetEdit->text())));
+    StoreIpv4(ParamData, GatewayOffset, IpTextToValue(Utf16(GatewayEdit->text())));
+  }
+  done(ModalOk);
+}
+
+bool TEditDlgForm::IpAddrEditKeyPress(QKeyEvent* event) {
+  const QString typed = event->text();
+  return std::any_of(typed.begin(), typed.end(), [](QChar c) { return !tessaro::IpAddrEditKeyPress(c.unicode()); });
+}
+
+bool TEditDlgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && IpAddrEditKeyPress(static_cast<QKeyEvent*>(event))) {
+    return true; // the keystroke inserts nothing
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TEditDlgForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+  case Qt::Key_Escape:
+    event->accept(); // Esc does nothing here
+    return;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+    }
+    event->accept();
+    return;
+  default:
+    QDialog::keyPressEvent(event);
+  }
+}
+
+void TEditDlgForm::UpdateRadioTabStops() {
+  // Only the checked radio is reached with Tab; the other still takes a click.
+  for (QRadioButton* radio : {AutoIpRadio, StaticIpRadio}) {
+    radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void TEditDlgForm::PlaceAndFocus() {
+  if (!shownBefore_) {
+    const QWidget* main = parentWidget();
+    if (main != nullptr) {
+      const QRect frame = main->frameGeometry();
+      move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+  } else {
+    move(lastPosition_);
+  }
+  QWidget* first = AutoIpRadio->isChecked() ? static_cast<QWidget*>(AutoIpRadio) : IpAddrEdit;
+  QWidget* focus = shownBefore_ && lastFocus_ && lastFocus_->isVisibleTo(this) ? lastFocus_.data() : first;
+  focus->setFocus();
+  shownBefore_ = true;
+}
+
+void TEditDlgForm::done(int result) {
+  lastPosition_ = pos();
+  lastFocus_ = focusWidget();
+  QDialog::done(result);
+}
+
+void TEditDlgForm::reject() { done(ModalCancel); }
+
+} // namespace tessaro::ui

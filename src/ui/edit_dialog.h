@@ -1,0 +1,73 @@
+#pragma once
+
+// The parameter dialog: one controller's network settings, edited on a copy
+// of its record (ParamData) and written back only when the user confirms.
+
+#include "discovery_packet.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tessaro::ui {
+
+constexpr int ModalOk = 1;
+constexpr int ModalCancel = 2;
+
+class TEditDlgForm : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TEditDlgForm(QWidget* mainWindow);
+
+  DiscoveryPacket ParamData{};
+
+  // Fills the controls from ParamData, shows the dialog modally and returns
+  // ModalOk when the user confirmed an update, ModalCancel otherwise.
+  int DoExecute();
+  void SetupForm();
+
+  QLabel* Label1;
+  QLineEdit* MacAddrEdit;
+  QRadioButton* AutoIpRadio;
+  QGroupBox* GroupBox1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLineEdit* IpAddrEdit;
+  QLineEdit* SubnetEdit;
+  QLineEdit* GatewayEdit;
+  QRadioButton* StaticIpRadio;
+  QPushButton* UpdateBtn;
+  QPushButton* CancelBtn;
+  QGroupBox* GroupBox2;
+  QLabel* Label5;
+  QLineEdit* PJLinkEdit;
+
+  void done(int result) override;
+  void reject() override;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void AutoIpRadioClick();
+  void UpdateBtnClick();
+  bool IpAddrEditKeyPress(QKeyEvent* event);
+  void UpdateRadioTabStops();
+  void PlaceAndFocus();
+
+  bool shownBefore_ = false;
+  QPoint lastPosition_;
+  QPointer<QWidget> lastFocus_;
+};
+
+} // namespace tessaro::ui

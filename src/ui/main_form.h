@@ -1,0 +1,55 @@
+#pragma once
+
+// The main window: the list of found controllers, FIND, EDIT and the status
+// bar. Its non-visual half, the request cycle, owns the endpoint and timer.
+
+#include "request_cycle.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+
+namespace tessaro::ui {
+
+class TEditDlgForm;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+public:
+  TMainForm();
+  ~TMainForm() override;
+
+  // Empties the table, opens the endpoint (throws when that fails, leaving the
+  // reply timer running and the list's empty row), stops the timer and
+  // empties the list.
+  void FormCreate();
+  void FormDestroy();
+
+  void FindBtnClick();
+  void EditBtnClick();
+  void RefreshDeviceList();
+
+  RequestCycle& Cycle() { return cycle_; }
+
+  // The one parameter dialog, created after this window.
+  TEditDlgForm* EditDlgForm = nullptr;
+
+  QPushButton* FindBtn;
+  QPushButton* EditBtn;
+  QTableWidget* ListView1;
+  QStatusBar* StatusBar1;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void Timer1Timer(int deviceCount);
+  int SelectedIndex() const;
+
+  RequestCycle cycle_;
+};
+
+} // namespace tessaro::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+// The program's message boxes: modal, centred on the screen. The confirmation
+// and the warning are drawn in the program's style; the error box is plain.
+
+#include <QString>
+
+#include <exception>
+
+namespace tessaro::ui {
+
+// "確認" with Yes and No; Yes is the default, Esc and N answer No. True only
+// for Yes: closing the box is no answer.
+bool Confirm(const QString& text);
+
+// "警告" with one OK, which Esc also presses.
+void Warn(const QString& text);
+
+// The plain error box: stop icon, one OK, the program's title as caption.
+void ShowError(const QString& message);
+
+// The executable's file name up to its first dot, every character after the
+// first in lower case.
+QString ErrorBoxCaption(const QString& executableFileName);
+
+// The message with "." appended when its last character's code is above ".".
+QString ErrorBoxText(const QString& message);
+
+// Shown at start when the named style is not among the program's resources.
+void ShowStyleNotFound(const QString& styleName);
+
+// Runs an event handler; an error it raises ends it there, is shown in the
+// error box, and the program goes on.
+template <class Handler> void RunHandler(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(QString::fromUtf8(error.what()));
+  }
+}
+
+} // namespace tessaro::ui

@@ -1,0 +1,27 @@
+#include "program.h"
+
+#include "edit_dialog.h"
+#include "main_form.h"
+#include "message_boxes.h"
+#include "program_icon.h"
+#include "visual_style.h"
+
+#include <QApplication>
+
+namespace tessaro::ui {
+
+int RunProgram(QApplication& app, const QString& styleName) {
+  app.setWindowIcon(ProgramIcon());
+  if (!LoadVisualStyle(styleName)) {
+    ShowStyleNotFound(styleName);
+  }
+  TMainForm mainForm;
+  // An error here (port 50002 taken) is shown before the window appears.
+  RunHandler([&] { mainForm.FormCreate(); });
+  TEditDlgForm editDlgForm(&mainForm);
+  mainForm.EditDlgForm = &editDlgForm;
+  mainForm.show();
+  return app.exec();
+}
+
+} // namespace tessaro::ui

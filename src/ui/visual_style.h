@@ -1,0 +1,23 @@
+#pragma once
+
+// The program's dark look, kept among its resources under a style name.
+
+#include <QString>
+
+class QWidget;
+
+namespace tessaro::ui {
+
+inline const QString ProgramStyleName = QStringLiteral("Metropolis UI Dark");
+
+// Loads the named style from the resources; false when there is none, and
+// then every window keeps the system's look.
+bool LoadVisualStyle(const QString& name);
+
+// Draws a window or box in the loaded style (nothing when none was loaded).
+void ApplyVisualStyle(QWidget& window);
+
+// The font of the program's windows: Tahoma, 11 pixels high.
+void ApplyProgramFont(QWidget& window);
+
+} // namespace tessaro::ui

@@ -1,0 +1,360 @@
+// The parameter dialog with real widgets and real modal boxes.
+
+#include "edit_dialog.h"
+#include "modal_script.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tessaro;
+using namespace tessaro::ui;
+using tessaro::test::ButtonWithText;
+using tessaro::test::Describe;
+using tessaro::test::ModalScript;
+
+namespace {
+
+DiscoveryPacket Record(std::uint8_t dhcp) {
+  DiscoveryPacket p;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    p[i] = static_cast<std::uint8_t>(0x90 + i); // every byte distinct, to see what moved
+  }
+  const std::uint8_t mac[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  std::copy(std::begin(mac), std::end(mac), p.begin() + MacOffset);
+  StoreIpv4(p, IpOffset, 0xC0A8000A);
+  StoreIpv4(p, MaskOffset, 0xFFFFFF00);
+  StoreIpv4(p, GatewayOffset, 0xC0A80001);
+  StoreIpv4(p, PJLinkOffset, 0xC0A80064);
+  p[DhcpOffset] = dhcp;
+  return p;
+}
+
+struct Dialog : ::testing::Test {
+  QWidget mainWindow;
+  TEditDlgForm dialog{&mainWindow};
+  ModalScript script;
+
+  void SetUp() override {
+    mainWindow.setGeometry(100, 100, 789, 202);
+    mainWindow.show();
+  }
+
+  // Waits until the dialog is on screen, then runs the action on it.
+  void WhenOpen(std::function<void()> action) {
+    script.Then([this] { return dialog.isVisible() && QApplication::activeModalWidget() == &dialog; }, action);
+  }
+
+  void Type(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    edit->insert(text); // as pasted: no key filter
+  }
+};
+
+std::vector<std::size_t> ChangedBytes(const DiscoveryPacket& a, const DiscoveryPacket& b) {
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      changed.push_back(i);
+    }
+  }
+  return changed;
+}
+
+} // namespace
+
+TEST_F(Dialog, LayoutFollowsTheDesign) {
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ネットワークパラメータの設定"));
+  EXPECT_EQ(dialog.size(), QSize(274, 292));
+  EXPECT_EQ(dialog.font().pixelSize(), 11);
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(dialog.MacAddrEdit->geometry(), QRect(112, 17, 137, 21));
+  EXPECT_EQ(dialog.StaticIpRadio->geometry(), QRect(35, 73, 150, 17));
+  EXPECT_EQ(dialog.GroupBox1->geometry(), QRect(12, 80, 252, 106));
+  EXPECT_EQ(dialog.GatewayEdit->geometry(), QRect(100, 75, 137, 21));
+  EXPECT_EQ(dialog.PJLinkEdit->parentWidget(), dialog.GroupBox2);
+  EXPECT_EQ(dialog.GroupBox2->title(), QStringLiteral("PJLink"));
+  EXPECT_TRUE(dialog.GroupBox1->title().isEmpty());
+  EXPECT_EQ(dialog.UpdateBtn->geometry(), QRect(84, 257, 75, 25));
+  EXPECT_EQ(dialog.Label5->text(), QStringLiteral("IP Address(VP):"));
+  for (QLineEdit* edit : {dialog.IpAddrEdit, dialog.SubnetEdit, dialog.GatewayEdit, dialog.PJLinkEdit}) {
+    EXPECT_EQ(edit->maxLength(), 15);
+  }
+  EXPECT_TRUE(dialog.MacAddrEdit->isReadOnly());
+  EXPECT_FALSE(dialog.MacAddrEdit->focusPolicy() & Qt::TabFocus);
+
+  // Tab order, with only the checked radio reached.
+  dialog.ParamData = Record(0);
+  WhenOpen([&] {
+    const std::vector<QWidget*> expected = {dialog.IpAddrEdit,    dialog.SubnetEdit, dialog.GatewayEdit,
+                                            dialog.StaticIpRadio, dialog.UpdateBtn,  dialog.CancelBtn,
+                                            dialog.PJLinkEdit,    dialog.IpAddrEdit};
+    QWidget* w = dialog.IpAddrEdit;
+    for (QWidget* next : expected) {
+      EXPECT_EQ(w, next);
+      do {
+        w = w->nextInFocusChain();
+      } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible());
+    }
+    EXPECT_FALSE(dialog.AutoIpRadio->focusPolicy() & Qt::TabFocus);
+    dialog.CancelBtn->click();
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+}
+
+TEST_F(Dialog, SetupFormShowsAStaticRecord) {
+  dialog.IpAddrEdit->setText("design time");
+  dialog.ParamData = Record(0);
+  dialog.SetupForm();
+  EXPECT_EQ(dialog.MacAddrEdit->text(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+  EXPECT_TRUE(dialog.StaticIpRadio->isChecked());
+  EXPECT_FALSE(dialog.AutoIpRadio->isChecked());
+  EXPECT_EQ(dialog.IpAddrEdit->text(), QStringLiteral("192.168.0.10"));
+  EXPECT_EQ(dialog.SubnetEdit->text(), QStringLiteral("255.255.255.0"));
+  EXPECT_EQ(dialog.GatewayEdit->text(), QStringLiteral("192.168.0.1"));
+  EXPECT_EQ(dialog.PJLinkEdit->text(), QStringLiteral("192.168.0.100"));
+  EXPECT_TRUE(dialog.IpAddrEdit->isVisibleTo(&dialog));
+}
+
+TEST_F(Dialog, SetupFormShowsADhcpRecordWithTheStaticEditsHiddenButFilled) {
+  dialog.ParamData = Record(0x80); // any non-zero byte means DHCP
+  dialog.SetupForm();
+  EXPECT_TRUE(dialog.AutoIpRadio->isChecked());
+  EXPECT_FALSE(dialog.StaticIpRadio->isChecked());
+  for (QLineEdit* edit : {dialog.IpAddrEdit, dialog.SubnetEdit, dialog.GatewayEdit}) {
+    EXPECT_FALSE(edit->isVisibleTo(&dialog));
+  }
+  EXPECT_TRUE(dialog.PJLinkEdit->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.Label2->isVisibleTo(&dialog));
+
+  dialog.StaticIpRadio->click();
+  EXPECT_TRUE(dialog.IpAddrEdit->isVisibleTo(&dialog));
+  EXPECT_EQ(dialog.IpAddrEdit->text(), QStringLiteral("192.168.0.10"));
+  EXPECT_EQ(dialog.GatewayEdit->text(), QStringLiteral("192.168.0.1"));
+}
+
+TEST_F(Dialog, StaticUpdateWritesTheAddressFieldsMostSignificantByteFirst) {
+  const DiscoveryPacket before = Record(0);
+  dialog.ParamData = before;
+  tessaro::test::BoxSeen seen;
+  WhenOpen([&] {
+    Type(dialog.IpAddrEdit, "10.1.2.3");
+    Type(dialog.SubnetEdit, "255.0.0.0");
+    Type(dialog.GatewayEdit, "10.1"); // the last of two parts fills three bytes
+    Type(dialog.PJLinkEdit, "0x0A.1.2.99");
+    dialog.UpdateBtn->click();
+  });
+  script.OnMessageBox([&](QMessageBox& box) {
+    seen = Describe(box);
+    ButtonWithText(box, QStringLiteral("はい(&Y)"))->click();
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalOk);
+  EXPECT_EQ(seen.Title, QStringLiteral("確認"));
+  EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
+  EXPECT_EQ(seen.Icon, QMessageBox::Question);
+  EXPECT_EQ(seen.Buttons.size(), 2);
+  EXPECT_EQ(seen.DefaultButton, QStringLiteral("はい(&Y)"));
+  EXPECT_EQ(seen.FocusedButton, QStringLiteral("はい(&Y)"));
+
+  const DiscoveryPacket& after = dialog.ParamData;
+  const std::vector<std::uint8_t> ip(after.begin() + IpOffset, after.begin() + DhcpOffset + 1);
+  EXPECT_EQ(ip, (std::vector<std::uint8_t>{10, 1, 2, 3, 255, 0, 0, 0, 10, 0, 0, 1, 0}));
+  const std::vector<std::uint8_t> pjlink(after.begin() + PJLinkOffset, after.begin() + PJLinkOffset + 4);
+  EXPECT_EQ(pjlink, (std::vector<std::uint8_t>{10, 1, 2, 99}));
+  for (std::size_t i : ChangedBytes(before, after)) {
+    EXPECT_TRUE((i >= IpOffset && i <= DhcpOffset) || (i >= PJLinkOffset && i < PJLinkOffset + 4)) << i;
+  }
+}
+
+TEST_F(Dialog, DhcpUpdateChecksAndWritesOnlyThePJLinkAddress) {
+  const DiscoveryPacket before = Record(0);
+  dialog.ParamData = before;
+  WhenOpen([&] {
+    dialog.AutoIpRadio->click();
+    Type(dialog.IpAddrEdit, "not an address"); // hidden: neither checked nor written
+    Type(dialog.PJLinkEdit, "1.2.3.4");
+    dialog.UpdateBtn->click();
+  });
+  script.OnMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Y); });
+  EXPECT_EQ(dialog.DoExecute(), ModalOk);
+  EXPECT_EQ(ChangedBytes(before, dialog.ParamData), (std::vector<std::size_t>{50, 52, 53, 54, 55}));
+  EXPECT_EQ(dialog.ParamData[DhcpOffset], 1);
+  EXPECT_EQ(dialog.ParamData[PJLinkOffset], 1);
+  EXPECT_EQ(dialog.ParamData[PJLinkOffset + 3], 4);
+}
+
+TEST_F(Dialog, FirstInvalidFieldIsWarnedAndFocused) {
+  struct Case {
+    bool automatic;
+    const char* ip;
+    const char* mask;
+    const char* gateway;
+    const char* pjlink;
+    const char* warning;
+    QLineEdit* TEditDlgForm::*field;
+  };
+  const Case cases[] = {
+      {false, "256.1.1.1", "x", "x", "x", "IPアドレスを正しく設定して下さい。", &TEditDlgForm::IpAddrEdit},
+      {false, "1.2.3.4", "::1", "x", "x", "サブネットマスクを正しく設定して下さい。", &TEditDlgForm::SubnetEdit},
+      {false, "1.2.3.4", "", "1.2.3.4.5", "x", "ゲートウェイアドレスを正しく設定して下さい。",
+       &TEditDlgForm::GatewayEdit},
+      {false, "1.2.3.4", "255.0.0.0", "192.168..1", "", "ゲートウェイアドレスを正しく設定して下さい。",
+       &TEditDlgForm::GatewayEdit},
+      {false, "1.2.3.4", "255.0.0.0", "1.1", "1.2.3.4 ", "PJLinkのIPアドレスを正しく設定して下さい。",
+       &TEditDlgForm::PJLinkEdit},
+      {true, "bad", "bad", "bad", "-1", "PJLinkのIPアドレスを正しく設定して下さい。", &TEditDlgForm::PJLinkEdit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    const DiscoveryPacket before = Record(0);
+    dialog.ParamData = before;
+    tessaro::test::BoxSeen seen;
+    QWidget* focusAfter = nullptr;
+    WhenOpen([&] {
+      if (c.automatic) {
+        dialog.AutoIpRadio->click();
+      }
+      Type(dialog.IpAddrEdit, c.ip);
+      Type(dialog.SubnetEdit, c.mask);
+      Type(dialog.GatewayEdit, c.gateway);
+      Type(dialog.PJLinkEdit, c.pjlink);
+      dialog.UpdateBtn->click();
+    });
+    script.OnMessageBox([&](QMessageBox& box) {
+      seen = Describe(box);
+      QTest::keyClick(&box, Qt::Key_Escape); // Esc presses OK
+    });
+    WhenOpen([&] {
+      focusAfter = dialog.focusWidget();
+      dialog.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+    EXPECT_EQ(seen.Title, QStringLiteral("警告"));
+    EXPECT_EQ(seen.Text, QString::fromUtf8(c.warning));
+    EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.Buttons, QStringList{"OK"});
+    EXPECT_EQ(focusAfter, dialog.*c.field);
+    EXPECT_EQ(dialog.ParamData, before);
+  }
+}
+
+TEST_F(Dialog, NoOrClosingTheConfirmationKeepsTheDialogOpenAndUnchanged) {
+  const DiscoveryPacket before = Record(0);
+  dialog.ParamData = before;
+  bool stillOpen = false;
+  WhenOpen([&] {
+    Type(dialog.IpAddrEdit, "10.0.0.1");
+    dialog.UpdateBtn->click();
+  });
+  script.OnMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_N); });
+  WhenOpen([&] { dialog.UpdateBtn->click(); });
+  script.OnMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  WhenOpen([&] { dialog.UpdateBtn->click(); });
+  script.OnMessageBox([](QMessageBox& box) { box.close(); });
+  WhenOpen([&] {
+    stillOpen = true;
+    dialog.CancelBtn->click();
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(dialog.ParamData, before);
+}
+
+TEST_F(Dialog, EscDoesNothingWhileCloseBoxAndCancelGiveCancel) {
+  dialog.ParamData = Record(0);
+  bool openAfterEsc = false;
+  WhenOpen([&] {
+    QTest::keyClick(dialog.IpAddrEdit, Qt::Key_Escape);
+    QTest::keyClick(dialog.IpAddrEdit, Qt::Key_Return); // no default button either
+    openAfterEsc = dialog.isVisible();
+    dialog.close(); // the close box
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+  EXPECT_TRUE(openAfterEsc);
+
+  WhenOpen([&] {
+    dialog.CancelBtn->setFocus();
+    QTest::keyClick(dialog.CancelBtn, Qt::Key_Return); // Enter presses the focused button
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+}
+
+TEST_F(Dialog, TypedCharactersAreFilteredButPastedTextIsJudged) {
+  dialog.ParamData = Record(0);
+  QString typed;
+  WhenOpen([&] {
+    dialog.IpAddrEdit->clear();
+    dialog.IpAddrEdit->setFocus();
+    for (QChar c : QStringLiteral("1a0:.-0+ .\u00E9x5\uFF11")) {
+      // Typed as the keyboard does, character by character, non-ASCII included.
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(dialog.IpAddrEdit, &press);
+    }
+    typed = dialog.IpAddrEdit->text();
+    QTest::keyClick(dialog.IpAddrEdit, Qt::Key_Backspace);
+    typed += "|" + dialog.IpAddrEdit->text();
+
+    QApplication::clipboard()->setText(QStringLiteral("fe80::1"));
+    dialog.SubnetEdit->clear();
+    dialog.SubnetEdit->paste();
+    dialog.UpdateBtn->click();
+  });
+  QString warning;
+  QString pastedText;
+  script.OnMessageBox([&](QMessageBox& box) {
+    warning = box.text();
+    pastedText = dialog.SubnetEdit->text();
+    box.buttons().front()->click();
+  });
+  WhenOpen([&] { dialog.CancelBtn->click(); });
+  dialog.DoExecute();
+  EXPECT_EQ(typed, QStringLiteral("10.0.5|10.0."));
+  EXPECT_EQ(pastedText, QStringLiteral("fe80::1"));
+  EXPECT_EQ(warning, QStringLiteral("サブネットマスクを正しく設定して下さい。"));
+}
+
+TEST_F(Dialog, ReopensWhereItWasWithTheFocusItHad) {
+  dialog.ParamData = Record(0);
+  QPoint firstPosition;
+  QWidget* firstFocus = nullptr;
+  WhenOpen([&] {
+    firstFocus = dialog.focusWidget();
+    const QPoint centre = mainWindow.frameGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 4);
+    dialog.move(dialog.pos() + QPoint(40, 30));
+    firstPosition = dialog.pos();
+    dialog.GatewayEdit->setFocus();
+    dialog.CancelBtn->click();
+  });
+  dialog.DoExecute();
+  EXPECT_EQ(firstFocus, dialog.IpAddrEdit);
+
+  QPoint secondPosition;
+  QWidget* secondFocus = nullptr;
+  WhenOpen([&] {
+    secondPosition = dialog.pos();
+    secondFocus = dialog.focusWidget();
+    dialog.CancelBtn->click();
+  });
+  dialog.DoExecute();
+  EXPECT_EQ(secondPosition, firstPosition);
+  EXPECT_EQ(secondFocus, dialog.GatewayEdit);
+
+  // The gateway edit is hidden for a DHCP record: the checked radio gets it.
+  dialog.ParamData = Record(1);
+  QWidget* thirdFocus = nullptr;
+  WhenOpen([&] {
+    thirdFocus = dialog.focusWidget();
+    dialog.CancelBtn->click();
+  });
+  dialog.DoExecute();
+  EXPECT_EQ(thirdFocus, dialog.AutoIpRadio);
+}
