@@ -1,0 +1,332 @@
+// The main window end to end: real widgets, real modal boxes, the simulator
+// as the peer inside the private network namespace.
+
+#include "device_row.h"
+#include "edit_dialog.h"
+#include "main_form.h"
+#include "message_boxes.h"
+#include "modal_script.h"
+#include "program.h"
+#include "simulator.h"
+#include "test_support.h"
+#include "visual_style.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace tessaro;
+using namespace tessaro::ui;
+using tessaro::test::BoxSeen;
+using tessaro::test::ButtonWithText;
+using tessaro::test::Describe;
+using tessaro::test::ModalScript;
+using tessaro::test::PlainSocket;
+using tessaro::test::RunLoopFor;
+using tessaro::test::RunLoopUntil;
+using tessaro::test::Simulator;
+
+namespace {
+
+const QString FindQuestion = QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？");
+
+struct MainWindow : ::testing::Test {
+  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<TEditDlgForm> dialog;
+  ModalScript script;
+  std::vector<int> rowCountsSeen;
+  std::vector<QString> statusWhenRowsChanged;
+  std::optional<BoxSeen> errorBox;
+
+  // As the program starts: the window, its FormCreate (errors to the box), the
+  // hidden dialog.
+  void Create() {
+    form = std::make_unique<TMainForm>();
+    RunHandler([this] { form->FormCreate(); });
+    dialog = std::make_unique<TEditDlgForm>(form.get());
+    form->EditDlgForm = dialog.get();
+    QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [this] {
+      rowCountsSeen.push_back(form->ListView1->rowCount());
+      statusWhenRowsChanged.push_back(Status());
+    });
+    form->show();
+    QApplication::setActiveWindow(form.get());
+  }
+
+  void TearDown() override {
+    dialog.reset();
+    form.reset();
+  }
+
+  QString Status() const { return form->StatusBar1->currentMessage(); }
+  QString Cell(int row, int column) const {
+    const QTableWidgetItem* item = form->ListView1->item(row, column);
+    return item != nullptr ? item->text() : QString();
+  }
+
+  void AnswerFind(const QString& answer) {
+    script.OnMessageBox([answer](QMessageBox& box) {
+      EXPECT_EQ(box.text(), FindQuestion);
+      ButtonWithText(box, answer)->click();
+    });
+  }
+
+  void ExpectErrorBox() {
+    script.OnMessageBox([this](QMessageBox& box) {
+      errorBox = Describe(box);
+      box.buttons().front()->click();
+    });
+  }
+
+  void Find() {
+    AnswerFind(QStringLiteral("はい(&Y)"));
+    form->FindBtn->click();
+  }
+
+  bool WaitForStatus(const QString& text, int timeoutMs = 4000) {
+    return RunLoopUntil([&] { return Status() == text; }, timeoutMs);
+  }
+
+  void SelectRow(int row) {
+    form->ListView1->setFocus();
+    form->ListView1->selectRow(row);
+  }
+
+  // Opens the dialog with EDIT, then lets `edit` change it and confirms.
+  void EditAndConfirm(const std::function<void()>& edit) {
+    script.Then([this] { return QApplication::activeModalWidget() == dialog.get(); },
+                [this, edit] {
+                  edit();
+                  dialog->UpdateBtn->click();
+                });
+    script.OnMessageBox([](QMessageBox& box) { ButtonWithText(box, QStringLiteral("はい(&Y)"))->click(); });
+    form->EditBtn->click();
+  }
+};
+
+} // namespace
+
+TEST_F(MainWindow, LayoutFollowsTheDesign) {
+  Create();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaro2 For ZQ-DC810 Ver.1.00"));
+  EXPECT_EQ(form->size(), QSize(789, 202));
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(form->FindBtn->geometry(), QRect(6, 8, 75, 25));
+  EXPECT_EQ(form->EditBtn->geometry(), QRect(86, 8, 75, 25));
+  EXPECT_TRUE(form->EditBtn->font().bold());
+  EXPECT_EQ(form->ListView1->geometry(), QRect(6, 41, 770, 135));
+  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 183, 789, 19));
+  EXPECT_FALSE(form->StatusBar1->isSizeGripEnabled());
+  EXPECT_EQ(form->focusWidget(), form->ListView1);
+  EXPECT_EQ(form->ListView1->rowCount(), 0);
+  EXPECT_TRUE(Status().isEmpty());
+  const QStringList captions = {"No",      "MAC Address", "IP Address",        "Subnet Mask",
+                                "Gateway", "DHCP",        "PJLink IP Address", "Information"};
+  const int widths[] = {30, 120, 110, 110, 110, 40, 110, 110};
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(form->ListView1->horizontalHeaderItem(c)->text(), captions[c]);
+    EXPECT_EQ(form->ListView1->columnWidth(c), widths[c]);
+  }
+  EXPECT_FALSE(form->ListView1->horizontalHeader()->sectionsClickable());
+  EXPECT_EQ(form->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(form->ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
+  Simulator sim({"--count", "5", "--dhcp-every", "2", "--info", "Hall A"});
+  Create();
+  Find();
+  EXPECT_EQ(form->ListView1->rowCount(), 0);
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
+  EXPECT_EQ(rowCountsSeen, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(statusWhenRowsChanged.back(), QString()); // the old text until the window ends
+  for (int row = 0; row < 5; ++row) {
+    const DeviceRow expected = MakeDeviceRow(row, form->Cycle().Devices().Slot(row));
+    for (int c = 0; c < 8; ++c) {
+      EXPECT_EQ(Cell(row, c), QString::fromStdU16String(expected[static_cast<std::size_t>(c)]));
+    }
+  }
+  EXPECT_EQ(Cell(0, 1), QStringLiteral("02-5A-51-00-00-01"));
+  EXPECT_EQ(Cell(0, 5), QStringLiteral(" "));
+  EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
+  EXPECT_EQ(Cell(4, 7), QStringLiteral("Hall A"));
+
+  // A second search answered No changes nothing and sends nothing.
+  AnswerFind(QStringLiteral("いいえ(&N)"));
+  form->FindBtn->click();
+  RunLoopFor(1300);
+  EXPECT_EQ(form->ListView1->rowCount(), 5);
+  EXPECT_EQ(rowCountsSeen.size(), 5U);
+}
+
+TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
+  Simulator sim({"--count", "3"});
+  Create();
+  bool anyModal = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { anyModal = anyModal || QApplication::activeModalWidget(); });
+  watch.start(5);
+  form->EditBtn->click(); // empty list
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  anyModal = false;
+  form->EditBtn->click(); // rows, none selected
+  SelectRow(0);
+  // A double-click on the blank space below the rows clears the selection first.
+  QTest::mouseDClick(form->ListView1->viewport(), Qt::LeftButton, {}, QPoint(50, 120));
+  RunLoopFor(100);
+  EXPECT_FALSE(anyModal);
+  EXPECT_TRUE(form->ListView1->selectionModel()->selectedRows().isEmpty());
+  // Enter on the list does nothing either.
+  SelectRow(1);
+  QTest::keyClick(form->ListView1, Qt::Key_Return);
+  RunLoopFor(50);
+  EXPECT_FALSE(anyModal);
+}
+
+TEST_F(MainWindow, DoubleClickOnARowOpensTheDialogForIt) {
+  Simulator sim({"--count", "3"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  QString mac;
+  script.Then([this] { return QApplication::activeModalWidget() == dialog.get(); },
+              [&] {
+                mac = dialog->MacAddrEdit->text();
+                dialog->CancelBtn->click();
+              });
+  const QRect row = form->ListView1->visualItemRect(form->ListView1->item(2, 1));
+  QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(form->ListView1->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(mac, Cell(2, 1));
+}
+
+TEST_F(MainWindow, StaticEditEndsWithTheControllersNewValuesInItsRow) {
+  Simulator sim({"--count", "4"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  SelectRow(2);
+  EditAndConfirm([this] {
+    dialog->IpAddrEdit->setText("10.20.30.40");
+    dialog->SubnetEdit->setText("255.255.0.0");
+    dialog->GatewayEdit->setText("10.20.0.1");
+    dialog->PJLinkEdit->setText("10.20.0.99");
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return Cell(2, 2) == QStringLiteral("10.20.30.40"); }));
+  EXPECT_EQ(Cell(2, 3), QStringLiteral("255.255.0.0"));
+  EXPECT_EQ(Cell(2, 4), QStringLiteral("10.20.0.1"));
+  EXPECT_EQ(Cell(2, 6), QStringLiteral("10.20.0.99"));
+  EXPECT_EQ(Cell(2, 0), QStringLiteral("3"));
+  EXPECT_EQ(form->ListView1->rowCount(), 4);
+}
+
+TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
+  Simulator sim({"--count", "2", "--delay-ms", "300"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+  SelectRow(1);
+  EditAndConfirm([this] {
+    dialog->AutoIpRadio->click();
+    dialog->PJLinkEdit->setText("10.0.0.7");
+  });
+  // Before anything was received.
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("???"));
+  EXPECT_EQ(Cell(1, 3), QStringLiteral("???"));
+  EXPECT_EQ(Cell(1, 4), QStringLiteral("???"));
+  EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
+  EXPECT_EQ(Cell(1, 6), QStringLiteral("10.0.0.7"));
+  EXPECT_EQ(Cell(0, 2), QStringLiteral("192.168.0.10"));
+  // The set reply brings the address the controller chose.
+  ASSERT_TRUE(RunLoopUntil([&] { return Cell(1, 2).startsWith("10.77."); }));
+  EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
+}
+
+TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
+  Simulator sim({"--count", "2"});
+  auto holder = std::make_unique<PlainSocket>(HostUdpPort);
+  ASSERT_TRUE(holder->Bound());
+  ExpectErrorBox();
+  Create();
+  ASSERT_TRUE(errorBox);
+  EXPECT_EQ(errorBox->Text,
+            QStringLiteral("ソケットをバインドできませんでした。アドレスとポートは既に使われています。."));
+  EXPECT_EQ(errorBox->Title, QStringLiteral("main_window_test")); // the first character stays as it is
+  EXPECT_EQ(errorBox->Icon, QMessageBox::Critical);
+  EXPECT_EQ(errorBox->Buttons, QStringList{"OK"});
+  EXPECT_EQ(form->ListView1->rowCount(), 1); // the empty row stays
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件"), 2500));
+
+  errorBox.reset();
+  AnswerFind(QStringLiteral("はい(&Y)"));
+  ExpectErrorBox();
+  form->FindBtn->click();
+  ASSERT_TRUE(RunLoopUntil([&] { return errorBox.has_value(); }));
+  EXPECT_EQ(errorBox->Text,
+            QStringLiteral("ソケットをバインドできませんでした。アドレスとポートは既に使われています。."));
+
+  holder.reset();
+  ASSERT_TRUE(RunLoopUntil([&] { return script.Finished(); }));
+  RunLoopFor(1100);
+  Find();
+  ASSERT_TRUE(RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+}
+
+TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
+  Create();
+  ASSERT_EQ(std::system("ip route del 255.255.255.255 dev lo"), 0);
+  AnswerFind(QStringLiteral("はい(&Y)"));
+  ExpectErrorBox();
+  form->FindBtn->click();
+  ASSERT_EQ(std::system("ip route add 255.255.255.255 dev lo"), 0);
+  ASSERT_TRUE(errorBox);
+  EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));
+}
+
+TEST(ErrorBox, CaptionAndTextRules) {
+  EXPECT_EQ(ErrorBoxCaption("Tessaro2.exe"), QStringLiteral("Tessaro2"));
+  EXPECT_EQ(ErrorBoxCaption("TESSARO2.EXE"), QStringLiteral("Tessaro2"));
+  EXPECT_EQ(ErrorBoxCaption("My.Tool.exe"), QStringLiteral("My"));
+  EXPECT_EQ(ErrorBoxCaption("tessaro2"), QStringLiteral("Tessaro2").toLower());
+  EXPECT_EQ(ErrorBoxText("Failed"), QStringLiteral("Failed."));
+  EXPECT_EQ(ErrorBoxText("Failed."), QStringLiteral("Failed."));
+  EXPECT_EQ(ErrorBoxText("Failed-"), QStringLiteral("Failed-")); // "-" is below "."
+  EXPECT_EQ(ErrorBoxText("失敗しました。"), QStringLiteral("失敗しました。."));
+  EXPECT_EQ(ErrorBoxText(""), QString());
+}
+
+TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
+  EXPECT_TRUE(LoadVisualStyle(ProgramStyleName));
+  ModalScript script;
+  std::optional<BoxSeen> seen;
+  QString mainSheet;
+  script.OnMessageBox([&](QMessageBox& box) {
+    seen = Describe(box);
+    box.buttons().front()->click();
+  });
+  script.Then([] { return qobject_cast<TMainForm*>(QApplication::activeWindow()) != nullptr; },
+              [&] {
+                mainSheet = QApplication::activeWindow()->styleSheet();
+                QApplication::activeWindow()->close();
+              });
+  RunProgram(*qApp, "No Such Style");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->Title, QStringLiteral("エラー"));
+  EXPECT_EQ(seen->Text, QStringLiteral("スタイル 'No Such Style' が見つかりません"));
+  EXPECT_EQ(seen->Buttons, QStringList{"閉じる(&C)"});
+  EXPECT_TRUE(mainSheet.isEmpty());
+}
