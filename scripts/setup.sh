@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6test6 libgl-dev
   libgtest-dev
   xvfb xauth x11-utils imagemagick
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
 )
 

@@ -59,9 +59,12 @@ TMainForm::TMainForm()
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setWordWrap(false);
   ListView1->setTabKeyNavigation(false);
-  // A selected row is not highlighted while the list does not have the focus.
-  ListView1->setStyleSheet(
-      QStringLiteral("QTableView:!focus { selection-background-color: transparent; selection-color: palette(text); }"));
+  // A selected row is not highlighted while the list does not have the focus
+  // (the dark style has its own rule for that).
+  if (!VisualStyleLoaded()) {
+    ListView1->setStyleSheet(QStringLiteral(
+        "QTableView:!focus { selection-background-color: palette(base); selection-color: palette(text); }"));
+  }
   ListView1->viewport()->installEventFilter(this);
   // The window comes out of its layout with one empty row; FormCreate removes it.
   ListView1->setRowCount(1);

@@ -1,7 +1,9 @@
 #include "visual_style.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QWidget>
 
 // The style lives in a static library, whose resources must be registered
@@ -10,6 +12,31 @@ static void RegisterStyleResources() { Q_INIT_RESOURCE(styles); }
 
 namespace tessaro::ui {
 namespace {
+
+QFont ProgramFont() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  return font;
+}
+
+// Once per run. Where Tahoma is not installed, Wine's metric-compatible Tahoma
+// (Debian's fonts-wine) keeps the texts within their pixel boxes; failing
+// that, a condensed face comes closest. The font is also the application's,
+// since a widget under a style sheet takes its font from the application.
+void SetUpProgramFont() {
+  static const bool done = [] {
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+      // Only the regular face: Wine's bold face draws like the regular one,
+      // while a bold made from the regular face is visibly bold.
+      QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+      QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                 {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
+    }
+    QApplication::setFont(ProgramFont());
+    return true;
+  }();
+  (void)done;
+}
 
 QString& LoadedSheet() {
   static QString sheet;
@@ -29,12 +56,13 @@ bool LoadVisualStyle(const QString& name) {
   return true;
 }
 
+bool VisualStyleLoaded() { return !LoadedSheet().isEmpty(); }
+
 void ApplyVisualStyle(QWidget& window) { window.setStyleSheet(LoadedSheet()); }
 
 void ApplyProgramFont(QWidget& window) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(11);
-  window.setFont(font);
+  SetUpProgramFont();
+  window.setFont(ProgramFont());
 }
 
 } // namespace tessaro::ui

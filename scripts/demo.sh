@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds, and starts Tessaro2 on this display against simulated
+# controllers in a private network namespace; nothing reaches the real
+# network. The simulator ends when the window closes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo.sh needs a display (DISPLAY or WAYLAND_DISPLAY)." >&2
+  exit 1
+fi
+scripts/setup.sh
+scripts/build.sh
+count="${TESSARO_DEMO_CONTROLLERS:-8}"
+exec scripts/in-private-net.sh bash -c '
+  build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 >/dev/null &
+  sim=$!
+  trap "kill $sim 2>/dev/null" EXIT
+  build/bin/Tessaro2
+' demo "$count"
