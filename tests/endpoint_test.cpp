@@ -25,7 +25,9 @@ std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
-std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) { return std::vector<std::uint8_t>(size, fill); }
+std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) {
+  return std::vector<std::uint8_t>(size, fill);
+}
 
 // An endpoint on port 50002 whose deliveries run on the test's event loop and
 // are recorded with the thread they ran on.
@@ -192,8 +194,8 @@ TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
   ASSERT_EQ(delivered.size(), 1U);
   EXPECT_EQ(delivered[0].size(), 33U);
   EXPECT_FALSE(endpoint.Active());
-  std::cout << "close with a delivery waiting took "
-            << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
+  std::cout << "close with a delivery waiting took " << std::chrono::duration<double, std::milli>(took).count()
+            << " ms\n";
 
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
   RunLoopFor(200);
@@ -209,8 +211,7 @@ TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
   const auto start = std::chrono::steady_clock::now();
   endpoint.SetActive(false);
   std::cout << "idle close took "
-            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
-            << " ms\n";
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() << " ms\n";
   endpoint.SetActive(false);
   EXPECT_FALSE(endpoint.Active());
 

@@ -38,7 +38,8 @@ using tessaro::test::Simulator;
 
 namespace {
 
-const QString FindQuestion = QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？");
+const QString FindQuestion =
+    QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？");
 
 struct MainWindow : ::testing::Test {
   std::unique_ptr<TMainForm> form;

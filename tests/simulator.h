@@ -13,7 +13,8 @@ class Simulator {
 public:
   explicit Simulator(QStringList arguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(TESSARO_SIM_PATH, arguments << "--seconds" << "120");
+    process_.start(TESSARO_SIM_PATH, arguments << "--seconds"
+                                               << "120");
     // The simulator prints one line once its port is bound.
     ready_ = process_.waitForStarted(5000) && process_.waitForReadyRead(5000);
     EXPECT_TRUE(ready_) << "the simulator did not start";

@@ -18,9 +18,8 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet) {
   case PacketKind::SetReply: {
     const auto mac = MacBytes(packet);
     const auto end = slots_.begin() + count_;
-    const auto match = std::find_if(slots_.begin(), end, [&](const DiscoveryPacket& slot) {
-      return std::ranges::equal(MacBytes(slot), mac);
-    });
+    const auto match = std::find_if(
+        slots_.begin(), end, [&](const DiscoveryPacket& slot) { return std::ranges::equal(MacBytes(slot), mac); });
     if (match == end) {
       return;
     }

@@ -10,7 +10,8 @@ constexpr const char* BroadcastHost = "255.255.255.255";
 
 void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) {
   endpoint.WakeMainLoop = [&endpoint, context] {
-    QMetaObject::invokeMethod(context, [&endpoint] { endpoint.RunPendingDeliveries(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [&endpoint] { endpoint.RunPendingDeliveries(); }, Qt::QueuedConnection);
   };
 }
 

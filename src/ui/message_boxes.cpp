@@ -47,8 +47,8 @@ void Warn(const QString& text) {
 
 void ShowError(const QString& message) {
   QMessageBox box;
-  PrepareBox(box, QMessageBox::Critical,
-             ErrorBoxCaption(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ErrorBoxText(message));
+  PrepareBox(box, QMessageBox::Critical, ErrorBoxCaption(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+             ErrorBoxText(message));
   box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
   box.exec();
 }

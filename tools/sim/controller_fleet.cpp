@@ -15,7 +15,8 @@ std::uint32_t NextRandom(std::uint32_t& state) {
 }
 
 void CopyField(DiscoveryPacket& to, const DiscoveryPacket& from, std::size_t offset, std::size_t size) {
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(offset), size, to.begin() + static_cast<std::ptrdiff_t>(offset));
+  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(offset), size,
+              to.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 } // namespace
@@ -85,9 +86,8 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
     return {};
   }
   const auto index = FindByMac(request);
-  if (!index || std::ranges::any_of(silentMacs_, [&](const auto& mac) {
-        return std::ranges::equal(mac, MacBytes(request));
-      })) {
+  if (!index ||
+      std::ranges::any_of(silentMacs_, [&](const auto& mac) { return std::ranges::equal(mac, MacBytes(request)); })) {
     return {};
   }
   DiscoveryPacket& record = records_[*index];

@@ -17,11 +17,11 @@ struct FleetOptions {
   int Count = 5;
   std::vector<std::uint8_t> MacPrefix{0x02, 0x5A, 0x51}; // locally administered
   std::string Info = "ZQ-DC810";
-  std::uint32_t IpBase = 0xC0A8000A;   // 192.168.0.10, then .11, ...
-  std::uint32_t Mask = 0xFFFFFF00;     // 255.255.255.0
-  std::uint32_t Gateway = 0xC0A80001;  // 192.168.0.1
+  std::uint32_t IpBase = 0xC0A8000A;     // 192.168.0.10, then .11, ...
+  std::uint32_t Mask = 0xFFFFFF00;       // 255.255.255.0
+  std::uint32_t Gateway = 0xC0A80001;    // 192.168.0.1
   std::uint32_t PJLinkBase = 0xC0A80064; // 192.168.0.100, then .101, ...
-  int DhcpEvery = 0;                   // every Nth controller uses DHCP; 0: none
+  int DhcpEvery = 0;                     // every Nth controller uses DHCP; 0: none
   std::uint32_t Seed = 1;
   std::vector<std::array<std::uint8_t, 6>> SilentMacs; // ignore set requests
 };
