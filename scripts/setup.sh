@@ -7,9 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6test6 libgl-dev
   libgtest-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
+  clang-format clang-tidy cppcheck
 )
 
 missing=()

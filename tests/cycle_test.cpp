@@ -49,6 +49,7 @@ struct Cycle : ::testing::Test {
 
   std::vector<DiscoveryPacket> Slots() const {
     std::vector<DiscoveryPacket> found;
+    found.reserve(static_cast<std::size_t>(cycle.Devices().DeviceCount()));
     for (int i = 0; i < cycle.Devices().DeviceCount(); ++i) {
       found.push_back(cycle.Devices().Slot(i));
     }

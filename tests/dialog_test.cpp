@@ -48,7 +48,8 @@ struct Dialog : ::testing::Test {
 
   // Waits until the dialog is on screen, then runs the action on it.
   void WhenOpen(std::function<void()> action) {
-    script.Then([this] { return dialog.isVisible() && QApplication::activeModalWidget() == &dialog; }, action);
+    script.Then([this] { return dialog.isVisible() && QApplication::activeModalWidget() == &dialog; },
+                std::move(action));
   }
 
   void Type(QLineEdit* edit, const QString& text) {

@@ -25,6 +25,16 @@ std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
+// The message of the error the action raised, or "" when it raised none.
+template <class Error, class Action> std::string MessageOf(Action&& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
 std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) {
   return std::vector<std::uint8_t>(size, fill);
 }
@@ -59,12 +69,7 @@ TEST(UdpEndpoint, SecondEndpointOnThePortFailsCleanlyAndRetriesOnSend) {
   second.SetDefaultPort(HostUdpPort);
   second.SetBroadcastEnabled(true);
   const std::size_t before = OpenDescriptors();
-  try {
-    second.SetActive(true);
-    FAIL() << "opened a port that is in use";
-  } catch (const EIdCouldNotBindSocket& e) {
-    EXPECT_STREQ(e.what(), BindMessage);
-  }
+  EXPECT_EQ(MessageOf<EIdCouldNotBindSocket>([&] { second.SetActive(true); }), BindMessage);
   EXPECT_FALSE(second.Active());
   EXPECT_EQ(OpenDescriptors(), before);
 
@@ -120,12 +125,8 @@ TEST(UdpEndpoint, SendErrorsCarryTheirExactMessages) {
     EXPECT_EQ(e.LastError(), 10013);
     EXPECT_STREQ(e.what(), "Socket エラー # 10013\r\nアクセスが拒否されました。");
   }
-  try {
-    endpoint.SendBuffer("127.0.0.1", DeviceUdpPort, Bytes(70000));
-    FAIL() << "an oversized datagram was accepted";
-  } catch (const EIdPackageSizeTooBig& e) {
-    EXPECT_STREQ(e.what(), "パッケージ サイズが大きすぎます。");
-  }
+  EXPECT_EQ(MessageOf<EIdPackageSizeTooBig>([&] { endpoint.SendBuffer("127.0.0.1", DeviceUdpPort, Bytes(70000)); }),
+            "パッケージ サイズが大きすぎます。");
   EXPECT_TRUE(endpoint.Active());
 
   // Permission given while open applies at once.

@@ -46,7 +46,7 @@ public:
   }
 
   // The next step acts on the message box on top, once one is there.
-  ModalScript& OnMessageBox(std::function<void(QMessageBox&)> action) {
+  ModalScript& OnMessageBox(const std::function<void(QMessageBox&)>& action) {
     return Then([] { return TopMessageBox() != nullptr; },
                 [action] {
                   if (QMessageBox* box = TopMessageBox()) {

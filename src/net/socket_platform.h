@@ -46,7 +46,7 @@ private:
 class SocketLibrary {
 public:
   SocketLibrary();
-  ~SocketLibrary();
+  ~SocketLibrary(); // NOLINT(performance-trivially-destructible): not trivial with Winsock
   SocketLibrary(const SocketLibrary&) = delete;
   SocketLibrary& operator=(const SocketLibrary&) = delete;
 };

@@ -32,7 +32,7 @@ ControllerFleet::ControllerFleet(const FleetOptions& options) : silentMacs_(opti
     // The prefix, then the controller's number (from 1) in the remaining bytes.
     std::array<std::uint8_t, MacSize> mac{};
     std::copy_n(options.MacPrefix.begin(), std::min(options.MacPrefix.size(), MacSize), mac.begin());
-    std::uint32_t number = static_cast<std::uint32_t>(i + 1);
+    auto number = static_cast<std::uint32_t>(i + 1);
     for (std::size_t b = MacSize; b-- > options.MacPrefix.size();) {
       mac[b] = static_cast<std::uint8_t>(number);
       number >>= 8;
