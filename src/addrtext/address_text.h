@@ -5,9 +5,11 @@
 // edit field holds it.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaro {
 
@@ -30,6 +32,10 @@ bool IsValidIpText(std::u16string_view text);
 // x; the last of fewer than four parts fills the remaining bytes. Only called
 // with text that passed IsValidIpText; any other text gives 0.
 std::uint32_t IpTextToValue(std::u16string_view text);
+
+// Hex byte pairs separated by "-" or ":", either case: 00-1A-2B-3C-4D-5E or
+// 00:1a:2b:3c:4d:5e. Gives one to six bytes; nullopt for anything else.
+std::optional<std::vector<std::uint8_t>> ParseMacText(std::string_view text);
 
 // The key rule of the address edits: control characters, digits and "." pass.
 bool IpAddrEditKeyPress(char16_t typed);

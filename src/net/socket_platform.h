@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tessaro::net {
 
@@ -87,6 +88,10 @@ int SetIpv6Only(NativeSocket s);
 int SetBroadcast(NativeSocket s, bool on);
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port);
 bool Ipv6Offered();
+
+// The directed broadcast address of every IPv4 interface that is up and not
+// loopback, first octet in bits 31..24.
+std::vector<std::uint32_t> DirectedBroadcastAddresses();
 
 // Sends one IPv4 datagram; `address` has its first octet in bits 31..24.
 int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,

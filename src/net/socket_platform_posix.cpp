@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -132,6 +134,28 @@ int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
 bool Ipv6Offered() {
   UniqueSocket probe;
   return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
+}
+
+std::vector<std::uint32_t> DirectedBroadcastAddresses() {
+  std::vector<std::uint32_t> addresses;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) {
+    return addresses;
+  }
+  for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr || a->ifa_addr->sa_family != AF_INET ||
+        (a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) {
+      continue;
+    }
+    const std::uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+    const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+    const std::uint32_t broadcast = address | ~mask;
+    if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
+      addresses.push_back(broadcast);
+    }
+  }
+  ::freeifaddrs(list);
+  return addresses;
 }
 
 int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,

@@ -45,6 +45,9 @@ void RequestCycle::OpenReplyWindow() {
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
   IdUDPServer1.SendBuffer(BroadcastHost, DeviceUdpPort, request);
+  for (const std::string& host : extraDestinations_) {
+    IdUDPServer1.SendBuffer(host, DeviceUdpPort, request);
+  }
 }
 
 void RequestCycle::SendSearchRequest() {

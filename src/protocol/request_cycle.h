@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -33,6 +35,10 @@ public:
   // thrown after the window was opened; the window ends as usual.
   void SendSearchRequest();
   void SendSetRequest(const DiscoveryPacket& record);
+
+  // Every request also goes to these dotted addresses (the command line's
+  // directed broadcasts); the window program sets none.
+  void SetExtraDestinations(std::vector<std::string> hosts) { extraDestinations_ = std::move(hosts); }
 
   void ClearDevices() { table_.Clear(); }
   const DeviceTable& Devices() const { return table_; }
@@ -56,6 +62,7 @@ private:
 
   bool replyWaiting_ = false;
   DeviceTable table_;
+  std::vector<std::string> extraDestinations_;
 };
 
 // Makes the endpoint's deliveries run on the Qt event loop of `context`'s

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "message_boxes.h"
+#include "network_settings.h"
 #include "visual_style.h"
 
 #include <QGroupBox>
@@ -13,17 +14,13 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
-#include <string_view>
 
 namespace tessaro::ui {
 namespace {
 
 constexpr int AddressMaxLength = 15;
 
-std::u16string_view Utf16(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
+std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
 QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
@@ -133,37 +130,18 @@ void TEditDlgForm::AutoIpRadioClick() {
 }
 
 void TEditDlgForm::UpdateBtnClick() {
-  struct Field {
-    QLineEdit* Edit;
-    const char* Warning;
-  };
-  const bool automatic = AutoIpRadio->isChecked();
-  const Field pjlink{PJLinkEdit, "PJLinkのIPアドレスを正しく設定して下さい。"};
-  const std::array<Field, 4> staticFields = {{
-      {IpAddrEdit, "IPアドレスを正しく設定して下さい。"},
-      {SubnetEdit, "サブネットマスクを正しく設定して下さい。"},
-      {GatewayEdit, "ゲートウェイアドレスを正しく設定して下さい。"},
-      pjlink,
-  }};
-  const std::span<const Field> toCheck = automatic ? std::span(&pjlink, 1) : std::span(staticFields);
-  for (const Field& field : toCheck) {
-    if (!IsValidIpText(Utf16(field.Edit->text()))) {
-      Warn(QString::fromUtf8(field.Warning));
-      field.Edit->setFocus();
-      return;
-    }
+  const NetworkSettingsText settings{AutoIpRadio->isChecked(), Utf16(IpAddrEdit->text()), Utf16(SubnetEdit->text()),
+                                     Utf16(GatewayEdit->text()), Utf16(PJLinkEdit->text())};
+  if (const auto invalid = FirstInvalidField(settings)) {
+    const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
+    Warn(QString::fromUtf8(FieldWarning(*invalid)));
+    edits[static_cast<std::size_t>(*invalid)]->setFocus();
+    return;
   }
   if (!Confirm(QStringLiteral("更新しますか？"))) {
     return;
   }
-  // Every text to be written passed above; nothing is written before that.
-  ParamData[DhcpOffset] = automatic ? 1 : 0;
-  StoreIpv4(ParamData, PJLinkOffset, IpTextToValue(Utf16(PJLinkEdit->text())));
-  if (!automatic) {
-    StoreIpv4(ParamData, IpOffset, IpTextToValue(Utf16(IpAddrEdit->text())));
-    StoreIpv4(ParamData, MaskOffset, IpTextToValue(Utf16(SubnetEdit->text())));
-    StoreIpv4(ParamData, GatewayOffset, IpTextToValue(Utf16(GatewayEdit->text())));
-  }
+  WriteNetworkSettings(ParamData, settings);
   done(ModalOk);
 }
 

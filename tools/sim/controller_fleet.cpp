@@ -1,7 +1,6 @@
 #include "controller_fleet.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tessaro::sim {
 namespace {
@@ -99,31 +98,6 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
   DiscoveryPacket reply = record;
   reply[CommandOffset] = CmdSetNetwork;
   return {reply};
-}
-
-std::optional<std::vector<std::uint8_t>> ParseMacText(const std::string& text) {
-  std::vector<std::uint8_t> bytes;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (pos + 2 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos])) ||
-        !std::isxdigit(static_cast<unsigned char>(text[pos + 1]))) {
-      return std::nullopt;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(pos, 2), nullptr, 16)));
-    pos += 2;
-    if (pos < text.size()) {
-      if (text[pos] != '-' && text[pos] != ':') {
-        return std::nullopt;
-      }
-      if (++pos == text.size()) {
-        return std::nullopt;
-      }
-    }
-  }
-  if (bytes.empty() || bytes.size() > MacSize) {
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 } // namespace tessaro::sim

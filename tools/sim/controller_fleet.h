@@ -43,7 +43,4 @@ private:
   std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool
 };
 
-// "00-1A-2B-3C-4D-5E", with ":" or "-", either case.
-std::optional<std::vector<std::uint8_t>> ParseMacText(const std::string& text);
-
 } // namespace tessaro::sim

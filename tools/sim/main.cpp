@@ -1,6 +1,7 @@
 // zq-dc810-sim: plays ZQ-DC810 controllers on UDP port 54321 for tests and
 // demonstrations. It refuses to run outside a private network namespace.
 
+#include "address_text.h"
 #include "controller_fleet.h"
 #include "private_network.h"
 
@@ -112,7 +113,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--count") {
       o.Fleet.Count = ParseNumber(value(), 1, 1000);
     } else if (arg == "--mac-prefix") {
-      auto mac = sim::ParseMacText(value());
+      auto mac = ParseMacText(value());
       if (!mac || mac->size() > 5) {
         Fail("--mac-prefix takes 1 to 5 bytes such as 02-5A-51");
       }
@@ -147,7 +148,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--duplicate") {
       o.Duplicate = true;
     } else if (arg == "--silent-mac") {
-      auto mac = sim::ParseMacText(value());
+      auto mac = ParseMacText(value());
       if (!mac || mac->size() != MacSize) {
         Fail("--silent-mac takes a MAC such as 02-5A-51-00-00-01");
       }
