@@ -10,7 +10,7 @@ packages=(
   xvfb xauth x11-utils
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
-  clang-format clang-tidy cppcheck
+  clang-format clang-tidy cppcheck clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build-fuzz/ and runs each one for SECONDS
+# (default 60) inside a private network namespace. New inputs go to
+# build-fuzz/corpus/; the committed seeds in fuzz/corpus/ stay as they are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+scripts/setup.sh
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON \
+  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+targets=(gate address_text simulator)
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+
+status=0
+for target in "${targets[@]}"; do
+  mkdir -p "build-fuzz/corpus/$target"
+  echo "== fuzz_$target for ${seconds}s"
+  if ! scripts/in-private-net.sh "build-fuzz/bin/fuzz_$target" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \
+    -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 -artifact_prefix="build-fuzz/crash-$target-" \
+    2>"build-fuzz/fuzz_$target.log"; then
+    status=1
+    tail -n 40 "build-fuzz/fuzz_$target.log"
+  fi
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs' "build-fuzz/fuzz_$target.log" || true
+done
+exit $status
