@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' |
-  grep -v '_win\.cpp$')
+# The fuzz targets build only with clang's fuzzer flags (scripts/fuzz.sh), so
+# they have no entry in build/'s compile commands; cppcheck still reads them.
+mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v '_win\.cpp$')
 
 echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}"
@@ -14,7 +15,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 echo "== cppcheck"
 cppcheck -q --std=c++20 --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
   --suppress=missingIncludeSystem -I src/addrtext -I src/net -I src/protocol -I src/ui -I tools/netguard \
-  -I tools/sim src tools tests
+  -I tools/sim src tools tests fuzz bench
 
 echo "== clang-tidy (${#units[@]} files)"
 # Everything clang-tidy prints goes to the log, which is then searched, so a

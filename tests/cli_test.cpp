@@ -86,9 +86,10 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
 
 TEST(Cli, FindPrintsTheListInEachFormat) {
   Simulator sim({"--count", "2", "--dhcp-every", "2", "--info", "=Hall"});
-  EXPECT_EQ(FindCsv(), std::string(Header) +
-                           "1,02-5A-51-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,\"'=Hall\"\r\n"
-                           "2,02-5A-51-00-00-02,192.168.0.11,255.255.255.0,192.168.0.1,Yes,192.168.0.101,\"'=Hall\"\r\n");
+  EXPECT_EQ(FindCsv(),
+            std::string(Header) +
+                "1,02-5A-51-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,\"'=Hall\"\r\n"
+                "2,02-5A-51-00-00-02,192.168.0.11,255.255.255.0,192.168.0.1,Yes,192.168.0.101,\"'=Hall\"\r\n");
   const CliRun json = Cli({"find", "--format", "json"});
   EXPECT_EQ(json.ExitCode, 0);
   EXPECT_NE(json.Out.find(R"({"no": 2, "mac": "02-5A-51-00-00-02", "ip": "192.168.0.11", "mask": "255.255.255.0", )"
@@ -103,14 +104,13 @@ TEST(Cli, FindPrintsTheListInEachFormat) {
 TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
   Simulator sim({"--count", "3"});
   const CliRun set = Cli({"set", "02:5a:51:00:00:02", "--ip", "10.1.2.3", "--mask", "255.0.0.0", "--gateway",
-                       "10.0.0.1", "--pjlink", "10.0.0.50", "--format", "csv"});
+                          "10.0.0.1", "--pjlink", "10.0.0.50", "--format", "csv"});
   EXPECT_EQ(set.ExitCode, 0) << set.Err;
   EXPECT_EQ(set.Out, std::string(Header) + "2,02-5A-51-00-00-02,10.1.2.3,255.0.0.0,10.0.0.1, ,10.0.0.50,ZQ-DC810\r\n");
 
   const CliRun dhcp = Cli({"set", "02-5A-51-00-00-03", "--dhcp", "--format", "csv"});
   EXPECT_EQ(dhcp.ExitCode, 0) << dhcp.Err;
-  EXPECT_NE(dhcp.Out.find(",10.77.0.100,255.255.255.0,192.168.0.1,Yes,192.168.0.102,"), std::string::npos)
-      << dhcp.Out;
+  EXPECT_NE(dhcp.Out.find(",10.77.0.100,255.255.255.0,192.168.0.1,Yes,192.168.0.102,"), std::string::npos) << dhcp.Out;
   EXPECT_NE(FindCsv().find("2,02-5A-51-00-00-02,10.1.2.3,"), std::string::npos);
 }
 

@@ -186,3 +186,19 @@ TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
 }
+
+TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
+  {
+    Simulator sim({"--count", "6", "--delay-ms", "100", "--jitter-ms", "800"});
+    Search();
+    tessaro::test::RunLoopFor(400);
+  } // killed here, with replies still due
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_LE(windowsEnded[0], 6);
+  EXPECT_EQ(windowsEnded[0], cycle.Devices().DeviceCount());
+
+  Simulator again({"--count", "3"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd(2));
+  EXPECT_EQ(windowsEnded[1], 3);
+}

@@ -42,8 +42,8 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) {
 // An endpoint on port 50002 whose deliveries run on the test's event loop and
 // are recorded with the thread they ran on.
 struct Receiving : ::testing::Test {
+  QObject context; // outlives the endpoint, which closes when destroyed
   UdpEndpoint endpoint;
-  QObject context;
   std::vector<std::vector<std::uint8_t>> delivered;
   bool allOnMainThread = true;
 

@@ -146,6 +146,7 @@ std::string MacText(const std::array<std::uint8_t, 6>& mac) { return Utf8(Format
 
 std::vector<DeviceRow> AllRows(const DeviceTable& table) {
   std::vector<DeviceRow> rows;
+  rows.reserve(static_cast<std::size_t>(table.DeviceCount()));
   for (int i = 0; i < table.DeviceCount(); ++i) {
     rows.push_back(MakeDeviceRow(i, table.Slot(i)));
   }
@@ -191,8 +192,8 @@ int Set(const Arguments& args) {
   }
   const std::string pjlink = Option(args, "--pjlink").value_or("");
   // Checked before anything is sent; an absent --pjlink keeps a valid address.
-  const NetworkSettingsText given{dhcp, Utf16(ip.value_or("")), Utf16(mask.value_or("")),
-                                  Utf16(gateway.value_or("")), pjlink.empty() ? u"0.0.0.0" : Utf16(pjlink)};
+  const NetworkSettingsText given{dhcp, Utf16(ip.value_or("")), Utf16(mask.value_or("")), Utf16(gateway.value_or("")),
+                                  pjlink.empty() ? u"0.0.0.0" : Utf16(pjlink)};
   if (const auto invalid = FirstInvalidField(given)) {
     Refuse(FieldWarning(*invalid));
   }
@@ -204,8 +205,8 @@ int Set(const Arguments& args) {
     std::cerr << "controller " << MacText(mac) << " not found\n";
     return NotFound;
   }
-  const NetworkSettingsText settings = Overlay(CurrentSettings(session.Devices().Slot(*slot)), dhcp,
-                                               ip.value_or(""), mask.value_or(""), gateway.value_or(""), pjlink);
+  const NetworkSettingsText settings = Overlay(CurrentSettings(session.Devices().Slot(*slot)), dhcp, ip.value_or(""),
+                                               mask.value_or(""), gateway.value_or(""), pjlink);
   if (!session.SetAndConfirm(*slot, settings)) {
     std::cerr << "no reply from " << MacText(mac) << "\n";
     return NoReply;
@@ -253,8 +254,8 @@ int Apply(const Arguments& args) {
     if (const auto slot = session.FindSlot(row.Mac); !slot) {
       result = "not found";
     } else {
-      const NetworkSettingsText settings = Overlay(CurrentSettings(session.Devices().Slot(*slot)), row.Dhcp,
-                                                   row.Ip, row.Mask, row.Gateway, row.PJLink);
+      const NetworkSettingsText settings =
+          Overlay(CurrentSettings(session.Devices().Slot(*slot)), row.Dhcp, row.Ip, row.Mask, row.Gateway, row.PJLink);
       if (const auto invalid = FirstInvalidField(settings)) {
         result = "invalid " + FieldName(*invalid);
       } else if (!session.SetAndConfirm(*slot, settings)) {

@@ -98,12 +98,14 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
   std::vector<std::vector<std::string>> cells;
   cells.reserve(rows.size() + 1);
   std::vector<std::string> header;
+  header.reserve(DeviceColumns.size());
   for (const auto& column : DeviceColumns) {
     header.push_back(Utf8(column.Caption));
   }
   cells.push_back(header);
   for (const auto& row : rows) {
     std::vector<std::string> line;
+    line.reserve(row.size());
     for (const auto& cell : row) {
       line.push_back(Utf8(cell));
     }

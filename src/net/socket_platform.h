@@ -62,6 +62,7 @@ public:
 
   int Create(); // error number
   void Signal();
+  void Drain(); // unsets it
   void Close();
 
   // Host handles: the two ends of a pipe on POSIX.

@@ -83,6 +83,12 @@ void WakeSignal::Signal() {
   [[maybe_unused]] auto written = ::write(static_cast<int>(Native[1]), &byte, 1);
 }
 
+void WakeSignal::Drain() {
+  char bytes[64];
+  while (::read(static_cast<int>(Native[0]), bytes, sizeof bytes) > 0) {
+  }
+}
+
 void WakeSignal::Close() {
   for (auto& fd : Native) {
     if (fd >= 0) {

@@ -1,6 +1,8 @@
 #include "request_cycle.h"
 
-#include <QMetaObject>
+#include "socket_errors.h"
+
+#include <QSocketNotifier>
 
 namespace tessaro {
 
@@ -8,12 +10,33 @@ namespace {
 constexpr const char* BroadcastHost = "255.255.255.255";
 }
 
-void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) {
-  endpoint.WakeMainLoop = [&endpoint, context] {
-    QMetaObject::invokeMethod(
-        context, [&endpoint] { endpoint.RunPendingDeliveries(); }, Qt::QueuedConnection);
-  };
-}
+namespace {
+
+// A listener wakes the event loop through a pipe watched by a socket
+// notifier: nothing is allocated per wake-up, and nothing but the endpoint's
+// own queue passes between the threads.
+class EventLoopWaker : public QObject {
+public:
+  EventLoopWaker(net::UdpEndpoint& endpoint, QObject* context) : QObject(context) {
+    if (const int error = signal_.Create(); error != 0) {
+      net::RaiseSocketError(error);
+    }
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(signal_.Native[0]), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this, &endpoint] {
+      signal_.Drain();
+      endpoint.RunPendingDeliveries();
+    });
+    endpoint.WakeMainLoop = [this] { signal_.Signal(); };
+  }
+
+private:
+  net::WakeSignal signal_;
+  QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace
+
+void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) { new EventLoopWaker(endpoint, context); }
 
 RequestCycle::RequestCycle(QObject* parent) : QObject(parent), table_([this] { emit DeviceListChanged(); }) {
   Timer1.setInterval(ReplyWindowMs);

@@ -67,6 +67,7 @@ private:
 
 // Makes the endpoint's deliveries run on the Qt event loop of `context`'s
 // thread, including the nested loops of modal dialogs and message boxes.
+// The context must outlive every time the endpoint is open.
 void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context);
 
 } // namespace tessaro

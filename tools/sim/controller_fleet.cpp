@@ -100,4 +100,22 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
   return {reply};
 }
 
+std::vector<std::uint8_t> MakeJunkDatagram(std::uint64_t k, const DiscoveryPacket& sample) {
+  std::vector<std::uint8_t> bytes(sample.begin(), sample.end());
+  switch (k % 4) {
+  case 0:
+    return std::vector<std::uint8_t>((k * 97) % 9001, static_cast<std::uint8_t>(k));
+  case 1:
+    bytes[k % SignatureSize] ^= 0x20;
+    break;
+  case 2:
+    bytes[DirectionOffset] = DirRequest;
+    break;
+  default:
+    bytes[CommandOffset] = static_cast<std::uint8_t>(5 + k % 200);
+    break;
+  }
+  return bytes;
+}
+
 } // namespace tessaro::sim

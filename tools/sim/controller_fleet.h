@@ -43,4 +43,9 @@ private:
   std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool
 };
 
+// Junk datagram number k for a host's port: sizes 0 to 9000, signatures off
+// by one byte, well-formed requests and replies with commands nobody uses,
+// in turn. `sample` is a reply to take the well-formed ones from.
+std::vector<std::uint8_t> MakeJunkDatagram(std::uint64_t k, const DiscoveryPacket& sample);
+
 } // namespace tessaro::sim

@@ -176,25 +176,6 @@ struct Outgoing {
   sockaddr_in To;
 };
 
-// Junk number k: cycles through sizes 0..9000, signatures off by one byte,
-// and well-formed requests, none of which a host may accept as a reply.
-std::vector<std::uint8_t> MakeJunk(std::uint64_t k, const DiscoveryPacket& sample) {
-  switch (k % 3) {
-  case 0:
-    return std::vector<std::uint8_t>((k * 97) % 9001, static_cast<std::uint8_t>(k));
-  case 1: {
-    std::vector<std::uint8_t> bytes(sample.begin(), sample.end());
-    bytes[k % SignatureSize] ^= 0x20;
-    return bytes;
-  }
-  default: {
-    std::vector<std::uint8_t> bytes(sample.begin(), sample.end());
-    bytes[DirectionOffset] = DirRequest;
-    return bytes;
-  }
-  }
-}
-
 volatile std::sig_atomic_t stopRequested = 0;
 
 } // namespace
@@ -289,7 +270,7 @@ int main(int argc, char** argv) {
       }
     }
     for (int j = 0; j < options.Junk; ++j) {
-      outgoing.push_back({received, MakeJunk(junkCounter++, replies.front()), to});
+      outgoing.push_back({received, sim::MakeJunkDatagram(junkCounter++, replies.front()), to});
     }
   }
   close(s);

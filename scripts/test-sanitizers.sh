@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The test suite under sanitizers, inside a private network namespace:
+# every test with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/),
+# and the endpoint, request-cycle and end-to-end tests with ThreadSanitizer
+# (build-tsan/). Any report fails the run; nothing is suppressed. The widget
+# tests stay out of the ThreadSanitizer run: Qt Gui's own threads synchronize
+# inside the uninstrumented Qt libraries, which ThreadSanitizer cannot see.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+build() { # dir sanitizers
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_WERROR=ON -DBUILD_TESTING=ON \
+    -DTESSARO_SANITIZE="$2" >/dev/null
+  cmake --build "$1" ${3:+--target $3}
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: all tests"
+build build-asan address,undefined
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300)
+
+echo "== ThreadSanitizer: endpoint, request cycle, end to end"
+build build-tsan thread "endpoint_test cycle_test cli_test flood_test zq-dc810-sim tessaro2-cli udp-flood"
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300 -R '^(UdpEndpoint|Receiving|Cycle|Cli|Flood)\.')

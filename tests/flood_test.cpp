@@ -1,0 +1,96 @@
+// A search under a flood of junk from a second process: nothing crashes,
+// memory does not grow with the flood, the endpoint closes promptly, and a
+// search afterwards finds every controller. The main loop's delays are
+// printed as figures, not asserted.
+
+#include "controller_fleet.h"
+#include "request_cycle.h"
+#include "simulator.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+using namespace tessaro;
+using tessaro::test::RunLoopUntil;
+using tessaro::test::Simulator;
+
+namespace {
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+} // namespace
+
+TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
+  Simulator sim({"--count", "5"});
+  RequestCycle cycle;
+  int windows = 0;
+  QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { ++windows; });
+  cycle.Start();
+
+  // One flood to warm up allocations, then one ten times longer: memory after
+  // both must be about the same.
+  auto flood = [&](int datagrams) {
+    QProcess sender;
+    sender.start(TESSARO_FLOOD_PATH, {"--count", QString::number(datagrams), "--seconds", "20", "--surplus-replies"});
+    EXPECT_TRUE(sender.waitForStarted());
+    cycle.ClearDevices();
+    cycle.SendSearchRequest();
+    std::vector<qint64> gaps;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
+    tick.start(5);
+    const int windowsBefore = windows;
+    EXPECT_TRUE(RunLoopUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
+    std::sort(gaps.begin(), gaps.end());
+    std::cout << sender.readAllStandardOutput().toStdString() << "main loop, 5 ms timer during the flood: median "
+              << gaps[gaps.size() / 2] << " ms, p99 " << gaps[gaps.size() * 99 / 100] << " ms, max " << gaps.back()
+              << " ms over " << gaps.size() << " ticks\n";
+    EXPECT_LE(cycle.Devices().DeviceCount(), MaxDevices);
+  };
+  flood(20000);
+  const long warmedUp = ResidentKilobytes();
+  flood(200000);
+  const long afterFlood = ResidentKilobytes();
+  std::cout << "resident memory: " << warmedUp << " kB after the small flood, " << afterFlood
+            << " kB after the large one\n";
+  EXPECT_LT(afterFlood - warmedUp, 4096);
+
+  QElapsedTimer closing;
+  closing.start();
+  cycle.IdUDPServer1.SetActive(false);
+  std::cout << "close after the flood: " << closing.nsecsElapsed() / 1000 << " us\n";
+
+  cycle.ClearDevices();
+  cycle.SendSearchRequest(); // opens the endpoint again
+  const int windowsBefore = windows;
+  ASSERT_TRUE(RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
+  sim::FleetOptions options;
+  options.Count = 5;
+  const auto expected = sim::ControllerFleet(options).Records();
+  ASSERT_EQ(cycle.Devices().DeviceCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(cycle.Devices().Slot(i), expected[static_cast<std::size_t>(i)]);
+  }
+}

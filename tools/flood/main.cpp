@@ -1,0 +1,76 @@
+// udp-flood: sends junk to a host's port 50002 on loopback as fast as it can,
+// for tests and benchmarks of a noisy network. Bounded in count and time,
+// and only inside a private network namespace.
+
+#include "controller_fleet.h"
+#include "private_network.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+using namespace tessaro;
+
+int main(int argc, char** argv) {
+  long long count = 100000;
+  double seconds = 10;
+  bool surplusReplies = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--count" && i + 1 < argc) {
+      count = std::atoll(argv[++i]);
+    } else if (arg == "--seconds" && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (arg == "--surplus-replies") {
+      surplusReplies = true;
+    } else {
+      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies]\n"
+                   "Sends N junk datagrams (sizes 0 to 9000, wrong signatures, requests, unknown\n"
+                   "commands; with --surplus-replies also well-formed search replies) to\n"
+                   "127.0.0.1:50002, stopping after S seconds at the latest.\n";
+      return arg == "--help" ? 0 : 2;
+    }
+  }
+  const std::string why = WhyNotPrivateNetwork();
+  if (!why.empty()) {
+    std::cerr << "udp-flood: refusing to run: " << why << "\n";
+    return 1;
+  }
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(HostUdpPort);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  sim::FleetOptions options;
+  options.Count = 1;
+  options.MacPrefix = {0x0E, 0xF1};
+  const DiscoveryPacket sample = sim::ControllerFleet(options).Records()[0];
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::duration<double>(seconds);
+  long long sent = 0;
+  for (; sent < count; ++sent) {
+    if ((sent & 1023) == 0 && std::chrono::steady_clock::now() >= end) {
+      break;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (surplusReplies && sent % 5 == 4) {
+      bytes.assign(sample.begin(), sample.end());
+      bytes[MacOffset + 5] = static_cast<std::uint8_t>(sent); // another controller each time
+    } else {
+      bytes = sim::MakeJunkDatagram(static_cast<std::uint64_t>(sent), sample);
+    }
+    sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "udp-flood: sent " << sent << " datagrams in " << took << " s (" << static_cast<long long>(sent / took)
+            << "/s)" << std::endl;
+  close(s);
+  return 0;
+}
