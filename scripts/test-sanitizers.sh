@@ -22,6 +22,8 @@ build build-asan address,undefined
   ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300)
 
 echo "== ThreadSanitizer: endpoint, request cycle, end to end"
+# die_after_fork=0: the tests start the simulator and the flood sender with
+# fork and exec while listener threads run; the child only execs.
 build build-tsan thread "endpoint_test cycle_test cli_test flood_test zq-dc810-sim tessaro2-cli udp-flood"
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
   ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300 -R '^(UdpEndpoint|Receiving|Cycle|Cli|Flood)\.')

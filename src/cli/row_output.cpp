@@ -78,20 +78,19 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
 std::string CsvCell(std::string_view text) {
-  std::string cell(text);
-  bool quote = cell.find_first_of(",\"\r\n") != std::string::npos;
-  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) {
-    cell.insert(0, "'");
-    quote = true;
+  const bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
   }
-  if (!quote) {
-    return cell;
+  std::string out = formula ? "\"'" : "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') {
+      out += '"';
+    }
   }
-  std::string out = "\"";
-  for (char c : cell) {
-    out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) {
@@ -119,7 +118,10 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
   case OutputFormat::Csv:
     for (const auto& line : cells) {
       for (std::size_t c = 0; c < line.size(); ++c) {
-        out += (c > 0 ? "," : "") + CsvCell(line[c]);
+        if (c > 0) {
+          out += ',';
+        }
+        out += CsvCell(line[c]);
       }
       out += "\r\n";
     }

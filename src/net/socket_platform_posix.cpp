@@ -84,9 +84,9 @@ void WakeSignal::Signal() {
 }
 
 void WakeSignal::Drain() {
+  // Signals are written only while nothing waits, so one read takes them all.
   char bytes[64];
-  while (::read(static_cast<int>(Native[0]), bytes, sizeof bytes) > 0) {
-  }
+  [[maybe_unused]] auto read = ::read(static_cast<int>(Native[0]), bytes, sizeof bytes);
 }
 
 void WakeSignal::Close() {
@@ -179,16 +179,10 @@ int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<
   return 0;
 }
 
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
-                              SenderAddress& sender) {
-  std::array<pollfd, 2> fds{{{s, POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}}};
-  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-  if (fds[1].revents != 0) {
-    return {ReceiveStatus::Woken, 0};
-  }
-  if (ready <= 0) {
-    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
-  }
+namespace {
+
+// One datagram if one is queued; Failed with EAGAIN's number when none is.
+ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender, int& error) {
   sockaddr_storage from{};
   iovec io{buffer.data(), buffer.size()};
   msghdr message{};
@@ -198,6 +192,7 @@ ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeou
   message.msg_iovlen = 1;
   const ssize_t length = ::recvmsg(s, &message, MSG_DONTWAIT);
   if (length < 0) {
+    error = errno;
     return {ReceiveStatus::Failed, 0};
   }
   if ((message.msg_flags & MSG_TRUNC) != 0) {
@@ -213,6 +208,28 @@ ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeou
     sender.Port = ntohs(v6.sin6_port);
   }
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
+}
+
+} // namespace
+
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+                              SenderAddress& sender) {
+  // A datagram already queued is taken without waiting; the caller checks for
+  // a stop between datagrams.
+  int error = 0;
+  const ReceiveOutcome first = ReceiveNow(s, buffer, sender, error);
+  if (first.Status != ReceiveStatus::Failed || (error != EAGAIN && error != EWOULDBLOCK)) {
+    return first;
+  }
+  std::array<pollfd, 2> fds{{{s, POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}}};
+  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+  if (fds[1].revents != 0) {
+    return {ReceiveStatus::Woken, 0};
+  }
+  if (ready <= 0) {
+    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
+  }
+  return ReceiveNow(s, buffer, sender, error);
 }
 
 } // namespace tessaro::net

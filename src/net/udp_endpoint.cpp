@@ -3,13 +3,21 @@
 #include "socket_errors.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 
 namespace tessaro::net {
 namespace {
 
 // A listener wakes at least this often even when nothing arrives.
 constexpr int ListenerWaitMs = 1000;
+
+// Checks of a finished delivery before a listener blocks (a few microseconds).
+constexpr int SpinBeforeBlocking = 4000;
+
+// How long the main thread waits after a delivery for the next hand-off.
+constexpr auto LingerAfterDelivery = std::chrono::microseconds(30);
 
 // Four decimal octets 0..255; no name lookup.
 bool ParseDottedQuad(std::string_view text, std::uint32_t& address) {
@@ -45,7 +53,8 @@ struct UdpEndpoint::Delivery {
   std::span<const std::uint8_t> Data;
   const SocketBinding* Binding = nullptr;
   Delivery* Next = nullptr;
-  bool Done = false;
+  bool Done = false;                // under the mutex, for the blocking wait
+  std::atomic<bool> Finished{false}; // the same, for the spin before it
 };
 
 struct UdpEndpoint::Listener {
@@ -113,6 +122,7 @@ void UdpEndpoint::Open() {
   ThrowOnError(stopSignal_.Create());
 
   stopping_ = false;
+  stopRequested_ = false;
   listenersEnded_ = 0;
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     bindings_[i]->Handle = std::move(sockets[i]);
@@ -131,6 +141,7 @@ void UdpEndpoint::Close() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  stopRequested_ = true;
   stopSignal_.Signal();
   {
     // Deliveries handed over before the stop still run, so a listener blocked
@@ -161,7 +172,7 @@ void UdpEndpoint::Listen(Listener& listener) {
   SenderAddress sender;
   while (true) {
     const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, ListenerWaitMs, buffer, sender);
-    if (outcome.Status == ReceiveStatus::Woken) {
+    if (outcome.Status == ReceiveStatus::Woken || stopRequested_.load(std::memory_order_relaxed)) {
       break;
     }
     // Errors, oversized and empty datagrams are dropped without a word.
@@ -186,13 +197,22 @@ bool UdpEndpoint::HandOff(Delivery& delivery) {
     if (stopping_) {
       return false;
     }
-    // The main thread is woken once per batch: only when the queue was empty.
-    wake = queueHead_ == nullptr;
-    (wake ? queueHead_ : queueTail_->Next) = &delivery;
+    // The main thread is woken once per batch: only when the queue was empty
+    // and the main thread is not already waiting for this hand-off.
+    wake = queueHead_ == nullptr && !lingering_;
+    (queueHead_ == nullptr ? queueHead_ : queueTail_->Next) = &delivery;
     queueTail_ = &delivery;
+    queued_.fetch_add(1, std::memory_order_release);
   }
   if (wake && WakeMainLoop) {
     WakeMainLoop();
+  }
+  // The handler usually takes microseconds: a short spin saves the sleep and
+  // wake-up of a blocking wait on most datagrams.
+  for (int spin = 0; spin < SpinBeforeBlocking; ++spin) {
+    if (delivery.Finished.load(std::memory_order_acquire)) {
+      return true;
+    }
   }
   std::unique_lock lock(mutex_);
   delivered_.wait(lock, [&delivery] { return delivery.Done; });
@@ -203,12 +223,27 @@ void UdpEndpoint::RunPendingDeliveries() {
   std::unique_lock lock(mutex_);
   while (queueHead_ != nullptr) {
     RunOneDelivery(lock);
+    if (queueHead_ != nullptr) {
+      continue;
+    }
+    // A listener with more datagrams queued hands the next one over within
+    // microseconds; waiting that long here saves a wake-up of the event loop
+    // per datagram. Handlers run outside this wait, so nested event loops
+    // are woken as usual.
+    lingering_ = true;
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + LingerAfterDelivery;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+    }
+    lock.lock();
+    lingering_ = false;
   }
 }
 
 void UdpEndpoint::RunOneDelivery(std::unique_lock<std::mutex>& lock) {
   Delivery* delivery = queueHead_;
   queueHead_ = delivery->Next;
+  queued_.fetch_sub(1, std::memory_order_relaxed);
   if (queueHead_ == nullptr) {
     queueTail_ = nullptr;
   }
@@ -222,6 +257,7 @@ void UdpEndpoint::RunOneDelivery(std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   delivery->Done = true;
+  delivery->Finished.store(true, std::memory_order_release);
   delivered_.notify_all();
 }
 

@@ -125,15 +125,26 @@ void TMainForm::EditBtnClick() {
 }
 
 void TMainForm::RefreshDeviceList() {
+  // Every row is rewritten from the table and the selection goes, as in a
+  // rebuild; the cells are reused and drawn once at the end, which keeps a
+  // burst of replies cheap.
   const DeviceTable& table = cycle_.Devices();
-  ListView1->setRowCount(0);
+  ListView1->setUpdatesEnabled(false);
+  ListView1->clearSelection();
+  ListView1->setCurrentItem(nullptr);
   ListView1->setRowCount(table.DeviceCount());
   for (int i = 0; i < table.DeviceCount(); ++i) {
     const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
     for (int c = 0; c < DeviceColumnCount; ++c) {
-      ListView1->setItem(i, c, new QTableWidgetItem(QString::fromStdU16String(row[static_cast<std::size_t>(c)])));
+      const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
+      if (QTableWidgetItem* item = ListView1->item(i, c)) {
+        item->setText(text);
+      } else {
+        ListView1->setItem(i, c, new QTableWidgetItem(text));
+      }
     }
   }
+  ListView1->setUpdatesEnabled(true);
 }
 
 void TMainForm::Timer1Timer(int deviceCount) {

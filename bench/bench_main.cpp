@@ -1,0 +1,442 @@
+// tessaro2-bench: delivery, close, search, start and event-loop lag, measured
+// side by side in one run and printed as one table. Runs only inside a
+// private network namespace (scripts/bench.sh).
+
+#include "bench_support.h"
+#include "controller_fleet.h"
+#include "edit_dialog.h"
+#include "main_form.h"
+#include "message_boxes.h"
+#include "private_network.h"
+#include "request_cycle.h"
+#include "udp_endpoint.h"
+#include "visual_style.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTableWidget>
+#include <QWindow>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+using namespace tessaro;
+using namespace tessaro::bench;
+
+namespace {
+
+int PlainSocket(std::uint16_t port, bool broadcast = false) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  const int on = 1;
+  if (broadcast) {
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  }
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (port != 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    std::perror("bind");
+    std::exit(1);
+  }
+  return s;
+}
+
+sockaddr_in Address(std::uint32_t host, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(host);
+  return a;
+}
+
+// ---- 1. Delivery -----------------------------------------------------------
+
+struct Delivered {
+  std::atomic<long> Count{0};
+  std::vector<double> LatencyUs;
+
+  void Record(const std::uint8_t* data) {
+    std::int64_t sent = 0;
+    std::memcpy(&sent, data, sizeof sent);
+    LatencyUs.push_back(static_cast<double>(NowNs() - sent) / 1000.0);
+    Count.fetch_add(1, std::memory_order_release);
+  }
+};
+
+// Sends n datagrams to port 50002 with at most `window` not yet delivered, so
+// none is lost to a full receive queue.
+std::thread StartSender(Delivered& delivered, long n, long window) {
+  return std::thread([&delivered, n, window] {
+    const int s = PlainSocket(0);
+    const sockaddr_in to = Address(INADDR_LOOPBACK, HostUdpPort);
+    std::uint8_t payload[64] = {};
+    for (long i = 0; i < n; ++i) {
+      while (i - delivered.Count.load(std::memory_order_acquire) >= window) {
+        std::this_thread::yield();
+      }
+      const std::int64_t now = NowNs();
+      std::memcpy(payload, &now, sizeof now);
+      sendto(s, payload, sizeof payload, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    close(s);
+  });
+}
+
+struct DeliveryFigures {
+  double Rate = 0;
+  double MedianUs = 0;
+  double P99Us = 0;
+};
+
+enum class Handoff { Endpoint, QtBlockingQueued, PlainRecv };
+
+// One measurement: rate with 32 in flight, latency with one in flight.
+DeliveryFigures MeasureDelivery(Handoff kind) {
+  DeliveryFigures figures;
+  for (const long window : {32L, 1L}) {
+    const long n = window == 1 ? 5000 : 20000;
+    Delivered delivered;
+    delivered.LatencyUs.reserve(static_cast<std::size_t>(n));
+    const auto done = [&] { return delivered.Count.load() >= n; };
+
+    QObject context;
+    std::unique_ptr<net::UdpEndpoint> endpoint;
+    std::thread listener;
+    std::atomic<bool> stop{false};
+    int socket = -1;
+    if (kind == Handoff::Endpoint) {
+      endpoint = std::make_unique<net::UdpEndpoint>();
+      endpoint->SetDefaultPort(HostUdpPort);
+      DeliverOnEventLoop(*endpoint, &context);
+      endpoint->OnUDPRead = [&](std::span<const std::uint8_t> data, const net::SocketBinding&) {
+        delivered.Record(data.data());
+      };
+      endpoint->SetActive(true);
+    } else {
+      socket = PlainSocket(HostUdpPort);
+      listener = std::thread([&] {
+        std::uint8_t buffer[8192];
+        while (!stop.load()) {
+          pollfd p{socket, POLLIN, 0};
+          if (poll(&p, 1, 100) <= 0) {
+            continue;
+          }
+          const ssize_t length = recv(socket, buffer, sizeof buffer, 0);
+          if (length <= 0) {
+            continue;
+          }
+          if (kind == Handoff::PlainRecv) {
+            delivered.Record(buffer);
+          } else {
+            QMetaObject::invokeMethod(
+                &context, [&] { delivered.Record(buffer); }, Qt::BlockingQueuedConnection);
+          }
+        }
+      });
+    }
+    const std::int64_t start = NowNs();
+    std::thread sender = StartSender(delivered, n, window);
+    if (kind == Handoff::PlainRecv) {
+      while (!done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else {
+      RunLoopUntil(done, 60000);
+    }
+    const double seconds = static_cast<double>(NowNs() - start) / 1e9;
+    sender.join();
+    stop = true;
+    if (listener.joinable()) {
+      listener.join();
+      close(socket);
+    }
+    endpoint.reset();
+    if (window == 1) {
+      figures.MedianUs = Percentile(delivered.LatencyUs, 0.5);
+      figures.P99Us = Percentile(delivered.LatencyUs, 0.99);
+    } else {
+      figures.Rate = static_cast<double>(n) / seconds;
+    }
+  }
+  return figures;
+}
+
+void BenchDelivery() {
+  std::printf("1. Delivery to the main thread (64-byte datagrams over loopback)\n");
+  const DeliveryFigures endpoint = MeasureDelivery(Handoff::Endpoint);
+  const DeliveryFigures qt = MeasureDelivery(Handoff::QtBlockingQueued);
+  const DeliveryFigures plain = MeasureDelivery(Handoff::PlainRecv);
+  auto line = [](const char* name, const DeliveryFigures& f) {
+    Report(name, Fixed(f.Rate, 0) + " datagrams/s; latency median " + Fixed(f.MedianUs) + " us, p99 " +
+                     Fixed(f.P99Us) + " us");
+  };
+  line("(a) UdpEndpoint, blocking hand-off", endpoint);
+  line("(b) listener + Qt BlockingQueuedConnection", qt);
+  line("(c) plain recv loop, no hand-off", plain);
+  Report("rate (a)/(b)", Fixed(endpoint.Rate / qt.Rate, 2) + "x", "at least 2x");
+  Report("rate (a)/(c)", Fixed(endpoint.Rate / plain.Rate, 2) + "x");
+}
+
+// ---- 2. Close --------------------------------------------------------------
+
+void BenchClose() {
+  std::printf("2. Close (Active := false)\n");
+  for (const bool traffic : {false, true}) {
+    std::vector<double> us;
+    for (int round = 0; round < 30; ++round) {
+      QObject context;
+      net::UdpEndpoint endpoint;
+      endpoint.SetDefaultPort(HostUdpPort);
+      DeliverOnEventLoop(endpoint, &context);
+      endpoint.OnUDPRead = [](std::span<const std::uint8_t>, const net::SocketBinding&) {};
+      endpoint.SetActive(true);
+      std::atomic<bool> stop{false};
+      std::thread sender;
+      if (traffic) {
+        sender = std::thread([&] {
+          const int s = PlainSocket(0);
+          const sockaddr_in to = Address(INADDR_LOOPBACK, HostUdpPort);
+          std::uint8_t payload[64] = {};
+          while (!stop) {
+            sendto(s, payload, sizeof payload, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+          }
+          close(s);
+        });
+      }
+      RunLoopUntil([] { return false; }, 20);
+      const std::int64_t start = NowNs();
+      endpoint.SetActive(false);
+      us.push_back(static_cast<double>(NowNs() - start) / 1000.0);
+      stop = true;
+      if (sender.joinable()) {
+        sender.join();
+      }
+    }
+    Report(traffic ? "close while datagrams arrive" : "close, idle",
+           "median " + Fixed(Percentile(us, 0.5)) + " us, max " + Fixed(Percentile(us, 1.0)) + " us", "under 10 ms");
+  }
+}
+
+// ---- 3. Search of 32 controllers -------------------------------------------
+
+// 32 controllers in a thread: each search request is answered by 32 replies
+// at once; the time the last one left is kept.
+class ControllerThread {
+public:
+  ControllerThread() {
+    socket_ = PlainSocket(DeviceUdpPort, true);
+    thread_ = std::thread([this] {
+      sim::FleetOptions options;
+      options.Count = 32;
+      sim::ControllerFleet fleet(options);
+      std::uint8_t buffer[9000];
+      const sockaddr_in to = Address(INADDR_BROADCAST, HostUdpPort);
+      while (!stop_) {
+        pollfd p{socket_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) {
+          continue;
+        }
+        const ssize_t length = recv(socket_, buffer, sizeof buffer, 0);
+        for (const auto& reply : fleet.HandleRequest(buffer, static_cast<std::size_t>(std::max<ssize_t>(length, 0)))) {
+          sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        lastSentNs_ = NowNs();
+      }
+    });
+  }
+  ~ControllerThread() {
+    stop_ = true;
+    thread_.join();
+    close(socket_);
+  }
+  std::int64_t LastSentNs() const { return lastSentNs_; }
+
+private:
+  int socket_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> lastSentNs_{0};
+  std::thread thread_;
+};
+
+void BenchSearch() {
+  std::printf("3. Search: 32 controllers answering at once\n");
+  ControllerThread controllers;
+  std::vector<double> headless;
+  std::vector<double> window;
+  bool all = true;
+  for (int round = 0; round < 10; ++round) {
+    {
+      RequestCycle cycle;
+      std::int64_t lastSlot = 0;
+      QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [&] {
+        if (cycle.Devices().DeviceCount() == 32) {
+          lastSlot = NowNs();
+        }
+      });
+      cycle.Start();
+      cycle.SendSearchRequest();
+      RunLoopUntil([&] { return lastSlot != 0; }, 2000);
+      all = all && lastSlot != 0;
+      headless.push_back(static_cast<double>(lastSlot - controllers.LastSentNs()) / 1000.0);
+    }
+    {
+      ui::TMainForm form;
+      form.FormCreate();
+      form.show();
+      std::int64_t lastRow = 0;
+      QObject::connect(&form.Cycle(), &RequestCycle::DeviceListChanged, [&] {
+        if (form.ListView1->rowCount() == 32) {
+          lastRow = NowNs();
+        }
+      });
+      form.Cycle().SendSearchRequest();
+      RunLoopUntil([&] { return lastRow != 0; }, 2000);
+      all = all && lastRow != 0;
+      window.push_back(static_cast<double>(lastRow - controllers.LastSentNs()) / 1000.0);
+    }
+  }
+  Report("last reply sent -> last slot (headless)", "median " + Fixed(Percentile(headless, 0.5)) + " us");
+  Report("last reply sent -> last row (offscreen window)", "median " + Fixed(Percentile(window, 0.5)) + " us");
+  Report("all 32 arrived in every round", all ? "yes" : "NO", "all 32");
+}
+
+// ---- 4. Start and memory ---------------------------------------------------
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+// The child: starts as the program does, prints when its main window is on
+// screen, and, after a search of 32 controllers, its peak memory.
+int StartChild(QApplication& app) {
+  ui::LoadVisualStyle(ui::ProgramStyleName);
+  ui::TMainForm form;
+  ui::RunHandler([&] { form.FormCreate(); });
+  ui::TEditDlgForm dialog(&form);
+  form.EditDlgForm = &dialog;
+  form.show();
+  RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 10000);
+  std::printf("shown %lld\n", static_cast<long long>(NowNs()));
+  {
+    ControllerThread controllers;
+    form.Cycle().SendSearchRequest();
+    RunLoopUntil([&] { return form.ListView1->rowCount() == 32; }, 3000);
+  }
+  std::printf("rows %d peak %ld\n", form.ListView1->rowCount(), PeakResidentKb());
+  (void)app;
+  return 0;
+}
+
+void BenchStart(const char* self) {
+  std::printf("4. Start: process start to main window shown; peak memory after a search of 32\n");
+  for (const char* platform : {"offscreen", "xcb"}) {
+    if (std::strcmp(platform, "xcb") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")) {
+      Report("start under Xvfb", "skipped: no DISPLAY");
+      continue;
+    }
+    std::vector<double> ms;
+    long peak = 0;
+    int rows = 0;
+    for (int round = 0; round < 5; ++round) {
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert("QT_QPA_PLATFORM", platform);
+      child.setProcessEnvironment(environment);
+      const std::int64_t start = NowNs();
+      child.start(self, {"--start-child"});
+      child.waitForFinished(20000);
+      long long shown = 0;
+      const std::string out = child.readAllStandardOutput().toStdString();
+      std::sscanf(out.c_str(), "shown %lld\nrows %d peak %ld", &shown, &rows, &peak);
+      ms.push_back(static_cast<double>(shown - start) / 1e6);
+    }
+    const std::string where = std::strcmp(platform, "xcb") == 0 ? "under Xvfb" : "offscreen";
+    Report("start to window shown, " + where, "median " + Fixed(Percentile(ms, 0.5)) + " ms", "under 300 ms");
+    Report("peak RSS after a search of 32, " + where,
+           Fixed(static_cast<double>(peak) / 1024.0) + " MB (" + std::to_string(rows) + " rows)", "under 60 MB");
+  }
+}
+
+// ---- 5. Event-loop lag under a flood ---------------------------------------
+
+void BenchLag(const std::string& floodPath) {
+  std::printf("5. Event-loop lateness under a junk flood (1 ms timer)\n");
+  RequestCycle cycle;
+  QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { cycle.SendSearchRequest(); });
+  cycle.Start();
+  cycle.SendSearchRequest();
+  std::vector<double> quiet;
+  std::vector<double> lateness;
+  std::vector<double>* samples = &quiet;
+  std::int64_t last = NowNs();
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const std::int64_t now = NowNs();
+    samples->push_back(std::max(0.0, static_cast<double>(now - last) / 1e6 - 1.0));
+    last = now;
+  });
+  tick.start(1);
+  RunLoopUntil([] { return false; }, 1000);
+  samples = &lateness;
+  QProcess flood;
+  flood.start(QString::fromStdString(floodPath), {"--count", "100000000", "--seconds", "3"});
+  RunLoopUntil([&] { return flood.state() == QProcess::NotRunning; }, 10000);
+  const std::string out = flood.readAllStandardOutput().trimmed().toStdString();
+  Report("flood sender", out.substr(out.find("sent")));
+  Report("lateness without flood", "median " + Fixed(Percentile(quiet, 0.5), 2) + " ms, p99 " +
+                                       Fixed(Percentile(quiet, 0.99), 2) + " ms");
+  Report("lateness during flood", "median " + Fixed(Percentile(lateness, 0.5), 2) + " ms, p99 " +
+                                      Fixed(Percentile(lateness, 0.99), 2) + " ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::string why = WhyNotPrivateNetwork();
+  if (!why.empty()) {
+    std::fprintf(stderr, "tessaro2-bench: refusing to run: %s (use scripts/bench.sh)\n", why.c_str());
+    return 1;
+  }
+  const bool child = argc > 1 && std::strcmp(argv[1], "--start-child") == 0;
+  if (!child && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication app(argc, argv);
+  if (child) {
+    return StartChild(app);
+  }
+  const std::string self = QCoreApplication::applicationFilePath().toStdString();
+  const std::string flood = QCoreApplication::applicationDirPath().toStdString() + "/udp-flood";
+  BenchDelivery();
+  BenchClose();
+  BenchSearch();
+  BenchStart(self.c_str());
+  BenchLag(flood);
+
+  std::printf("\n| Benchmark | Figure | Goal |\n|---|---|---|\n");
+  for (const Row& row : Results()) {
+    std::printf("| %s | %s | %s |\n", row.Benchmark.c_str(), row.Figure.c_str(), row.Goal.c_str());
+  }
+  return 0;
+}
