@@ -64,24 +64,33 @@ struct Delivered {
   std::atomic<long> Count{0};
   std::vector<double> LatencyUs;
 
+  long Window = 1;
+
   void Record(const std::uint8_t* data) {
     std::int64_t sent = 0;
     std::memcpy(&sent, data, sizeof sent);
     LatencyUs.push_back(static_cast<double>(NowNs() - sent) / 1000.0);
-    Count.fetch_add(1, std::memory_order_release);
+    if ((Count.fetch_add(1, std::memory_order_release) + 1) % Window == 0) {
+      Count.notify_all();
+    }
   }
 };
 
-// Sends n datagrams to port 50002 with at most `window` not yet delivered, so
-// none is lost to a full receive queue.
+// Sends n datagrams to port 50002 in bursts of `window`, each once the one
+// before was delivered, so none is lost to a full receive queue. The sender
+// sleeps between bursts and takes no processor from the receiving side.
 std::thread StartSender(Delivered& delivered, long n, long window) {
+  delivered.Window = window;
   return std::thread([&delivered, n, window] {
     const int s = PlainSocket(0);
     const sockaddr_in to = Address(INADDR_LOOPBACK, HostUdpPort);
     std::uint8_t payload[64] = {};
     for (long i = 0; i < n; ++i) {
-      while (i - delivered.Count.load(std::memory_order_acquire) >= window) {
-        std::this_thread::yield();
+      if (i % window == 0) {
+        for (long seen = delivered.Count.load(std::memory_order_acquire); seen < i;
+             seen = delivered.Count.load(std::memory_order_acquire)) {
+          delivered.Count.wait(seen);
+        }
       }
       const std::int64_t now = NowNs();
       std::memcpy(payload, &now, sizeof now);
@@ -99,7 +108,7 @@ struct DeliveryFigures {
 
 enum class Handoff { Endpoint, QtBlockingQueued, PlainRecv };
 
-// One measurement: rate with 32 in flight, latency with one in flight.
+// One measurement: rate with bursts of 32, latency with one at a time.
 DeliveryFigures MeasureDelivery(Handoff kind) {
   DeliveryFigures figures;
   for (const long window : {32L, 1L}) {
