@@ -185,8 +185,8 @@ void BenchDelivery() {
   const DeliveryFigures qt = MeasureDelivery(Handoff::QtBlockingQueued);
   const DeliveryFigures plain = MeasureDelivery(Handoff::PlainRecv);
   auto line = [](const char* name, const DeliveryFigures& f) {
-    Report(name, Fixed(f.Rate, 0) + " datagrams/s; latency median " + Fixed(f.MedianUs) + " us, p99 " +
-                     Fixed(f.P99Us) + " us");
+    Report(name, Fixed(f.Rate, 0) + " datagrams/s; latency median " + Fixed(f.MedianUs) + " us, p99 " + Fixed(f.P99Us) +
+                     " us");
   };
   line("(a) UdpEndpoint, blocking hand-off", endpoint);
   line("(b) listener + Qt BlockingQueuedConnection", qt);
@@ -412,10 +412,10 @@ void BenchLag(const std::string& floodPath) {
   RunLoopUntil([&] { return flood.state() == QProcess::NotRunning; }, 10000);
   const std::string out = flood.readAllStandardOutput().trimmed().toStdString();
   Report("flood sender", out.substr(out.find("sent")));
-  Report("lateness without flood", "median " + Fixed(Percentile(quiet, 0.5), 2) + " ms, p99 " +
-                                       Fixed(Percentile(quiet, 0.99), 2) + " ms");
-  Report("lateness during flood", "median " + Fixed(Percentile(lateness, 0.5), 2) + " ms, p99 " +
-                                      Fixed(Percentile(lateness, 0.99), 2) + " ms");
+  Report("lateness without flood",
+         "median " + Fixed(Percentile(quiet, 0.5), 2) + " ms, p99 " + Fixed(Percentile(quiet, 0.99), 2) + " ms");
+  Report("lateness during flood",
+         "median " + Fixed(Percentile(lateness, 0.5), 2) + " ms, p99 " + Fixed(Percentile(lateness, 0.99), 2) + " ms");
 }
 
 } // namespace

@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
   clang-format clang-tidy cppcheck clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
 missing=()

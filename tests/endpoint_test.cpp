@@ -1,29 +1,76 @@
-#include "request_cycle.h"
-#include "socket_errors.h"
-#include "test_support.h"
-#include "udp_endpoint.h"
+// The endpoint with real sockets. The test thread plays the main thread with
+// a small loop of its own, so these tests need no Qt and run on Windows too.
 
-#include <QThread>
+#include "discovery_packet.h"
+#include "plain_socket.h"
+#include "socket_errors.h"
+#include "udp_endpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 using namespace tessaro;
 using namespace tessaro::net;
 using tessaro::test::PlainSocket;
-using tessaro::test::RunLoopFor;
-using tessaro::test::RunLoopUntil;
 
 namespace {
 
 constexpr const char* BindMessage = "ソケットをバインドできませんでした。アドレスとポートは既に使われています。";
 
+// Open descriptors of this process on a POSIX host; Windows has no such
+// table to read (under Wine, /proc shows Wine's own), so it counts 0 there.
 std::size_t OpenDescriptors() {
+#ifdef _WIN32
+  return 0;
+#else
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+#endif
 }
+
+// The main thread's loop: woken by the listeners, it runs the deliveries.
+class MainLoop {
+public:
+  explicit MainLoop(UdpEndpoint& endpoint) : endpoint_(endpoint) {
+    endpoint.WakeMainLoop = [this] {
+      {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+      }
+      wake_.notify_one();
+    };
+  }
+
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return woken_; });
+        woken_ = false;
+      }
+      endpoint_.RunPendingDeliveries();
+    }
+    return done();
+  }
+
+  void RunFor(int ms) {
+    RunUntil([] { return false; }, ms);
+  }
+
+private:
+  UdpEndpoint& endpoint_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+};
 
 // The message of the error the action raised, or "" when it raised none.
 template <class Error, class Action> std::string MessageOf(Action&& action) {
@@ -39,19 +86,19 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0x42) {
   return std::vector<std::uint8_t>(size, fill);
 }
 
-// An endpoint on port 50002 whose deliveries run on the test's event loop and
-// are recorded with the thread they ran on.
+// An endpoint on port 50002 whose deliveries run on the test's loop and are
+// recorded with the thread they ran on.
 struct Receiving : ::testing::Test {
-  QObject context; // outlives the endpoint, which closes when destroyed
   UdpEndpoint endpoint;
+  MainLoop loop{endpoint};
+  const std::thread::id mainThread = std::this_thread::get_id();
   std::vector<std::vector<std::uint8_t>> delivered;
   bool allOnMainThread = true;
 
   void SetUp() override {
     endpoint.SetDefaultPort(HostUdpPort);
-    DeliverOnEventLoop(endpoint, &context);
     endpoint.OnUDPRead = [this](std::span<const std::uint8_t> data, const SocketBinding&) {
-      allOnMainThread = allOnMainThread && QThread::currentThread() == context.thread();
+      allOnMainThread = allOnMainThread && std::this_thread::get_id() == mainThread;
       delivered.emplace_back(data.begin(), data.end());
     };
     endpoint.SetActive(true);
@@ -146,8 +193,8 @@ TEST_F(Receiving, DeliversEachDatagramWithItsLengthOnTheMainThread) {
   for (std::size_t size : {1, 64, 8192, 0, 8193, 9000, 64}) {
     sender.SendTo("127.0.0.1", HostUdpPort, Bytes(size, static_cast<std::uint8_t>(size)));
   }
-  ASSERT_TRUE(RunLoopUntil([&] { return delivered.size() >= 4; }));
-  RunLoopFor(100);
+  ASSERT_TRUE(loop.RunUntil([&] { return delivered.size() >= 4; }));
+  loop.RunFor(100);
   std::vector<std::size_t> sizes;
   for (const auto& d : delivered) {
     sizes.push_back(d.size());
@@ -163,7 +210,7 @@ TEST_F(Receiving, DeliversDatagramsThatArriveOverIpv6) {
   }
   PlainSocket sender(0, AF_INET6);
   sender.SendTo("::1", HostUdpPort, Bytes(64));
-  ASSERT_TRUE(RunLoopUntil([&] { return !delivered.empty(); }));
+  ASSERT_TRUE(loop.RunUntil([&] { return !delivered.empty(); }));
   EXPECT_EQ(delivered[0].size(), 64U);
   EXPECT_EQ(endpoint.Bindings()[1]->Peer.IpText(), "::1");
 }
@@ -178,7 +225,7 @@ TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
   PlainSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
-  EXPECT_TRUE(RunLoopUntil([&] { return calls == 2; }));
+  EXPECT_TRUE(loop.RunUntil([&] { return calls == 2; }));
 }
 
 TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
@@ -199,7 +246,7 @@ TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
             << " ms\n";
 
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
-  RunLoopFor(200);
+  loop.RunFor(200);
   EXPECT_EQ(delivered.size(), 1U);
 }
 
@@ -220,5 +267,5 @@ TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
   endpoint.SetActive(true);
   PlainSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(5));
-  EXPECT_TRUE(RunLoopUntil([&] { return delivered.size() == 1; }));
+  EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 1; }));
 }

@@ -1,18 +1,17 @@
 // Main of every test program that sends: it refuses to run outside a private
-// network namespace, and gives the tests a Qt event loop.
+// network namespace, and gives the tests a Qt event loop where they use Qt.
 
 #include "private_network.h"
 
-#ifdef TESSARO_TEST_WIDGETS
+#if defined(TESSARO_TEST_WIDGETS)
 #include <QApplication>
-#else
+#elif defined(TESSARO_TEST_QT)
 #include <QCoreApplication>
 #endif
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <memory>
 
 int main(int argc, char** argv) {
   const std::string why = tessaro::WhyNotPrivateNetwork();
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
-#else
+#elif defined(TESSARO_TEST_QT)
   QCoreApplication app(argc, argv);
 #endif
   return RUN_ALL_TESTS();

@@ -53,7 +53,7 @@ struct UdpEndpoint::Delivery {
   std::span<const std::uint8_t> Data;
   const SocketBinding* Binding = nullptr;
   Delivery* Next = nullptr;
-  bool Done = false;                // under the mutex, for the blocking wait
+  bool Done = false;                 // under the mutex, for the blocking wait
   std::atomic<bool> Finished{false}; // the same, for the spin before it
 };
 

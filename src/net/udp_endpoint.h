@@ -90,8 +90,8 @@ private:
   Delivery* queueHead_ = nullptr;
   Delivery* queueTail_ = nullptr;
   bool stopping_ = false;
-  bool lingering_ = false;     // the main thread waits briefly for the next hand-off
-  std::atomic<int> queued_{0}; // the queue's length, for that wait
+  bool lingering_ = false;                 // the main thread waits briefly for the next hand-off
+  std::atomic<int> queued_{0};             // the queue's length, for that wait
   std::atomic<bool> stopRequested_{false}; // read between datagrams, without the lock
   std::size_t listenersEnded_ = 0;
 };

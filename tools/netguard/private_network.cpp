@@ -1,5 +1,39 @@
 #include "private_network.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <array>
+
+namespace tessaro {
+
+// Windows (under Wine in a private namespace, for the tests): every
+// interface that is up must be loopback.
+std::string WhyNotPrivateNetwork() {
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+  std::string why;
+  const SOCKET probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  std::array<INTERFACE_INFO, 64> interfaces{};
+  DWORD bytes = 0;
+  if (probe == INVALID_SOCKET || ::WSAIoctl(probe, SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
+                                            sizeof interfaces, &bytes, nullptr, nullptr) == SOCKET_ERROR) {
+    why = "the network interfaces cannot be listed";
+  }
+  for (std::size_t i = 0; why.empty() && i < bytes / sizeof(INTERFACE_INFO); ++i) {
+    if ((interfaces[i].iiFlags & IFF_UP) != 0 && (interfaces[i].iiFlags & IFF_LOOPBACK) == 0) {
+      why = "a network interface other than loopback is up";
+    }
+  }
+  ::closesocket(probe);
+  ::WSACleanup();
+  return why;
+}
+
+} // namespace tessaro
+
+#else
 #include <net/if.h>
 
 #include <fstream>
@@ -71,3 +105,5 @@ std::string WhyNotPrivateNetwork() {
 }
 
 } // namespace tessaro
+
+#endif

@@ -1,0 +1,222 @@
+#include "socket_platform.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace tessaro::net {
+namespace {
+
+// Winsock's numbers are the Windows Sockets numbers already.
+int LastError() { return ::WSAGetLastError(); }
+
+int Check(int result) { return result == SOCKET_ERROR ? LastError() : 0; }
+
+SOCKET Raw(NativeSocket s) { return static_cast<SOCKET>(s); }
+
+} // namespace
+
+UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    socket_ = other.Release();
+  }
+  return *this;
+}
+
+NativeSocket UniqueSocket::Release() { return std::exchange(socket_, InvalidSocket); }
+
+void UniqueSocket::Reset() {
+  if (socket_ != InvalidSocket) {
+    ::closesocket(Raw(socket_));
+    socket_ = InvalidSocket;
+  }
+}
+
+SocketLibrary::SocketLibrary() {
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+SocketLibrary::~SocketLibrary() { ::WSACleanup(); }
+
+// Winsock polls sockets only, so the wake-up is a datagram from one loopback
+// socket to another: Native[0] receives and is polled, Native[1] sends.
+int WakeSignal::Create() {
+  Close();
+  UniqueSocket receiver(::socket(AF_INET, SOCK_DGRAM, 0));
+  UniqueSocket sender(::socket(AF_INET, SOCK_DGRAM, 0));
+  if (!receiver.IsOpen() || !sender.IsOpen()) {
+    return LastError();
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  u_long nonBlocking = 1;
+  if (::bind(Raw(receiver.Get()), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+      ::getsockname(Raw(receiver.Get()), reinterpret_cast<sockaddr*>(&address), &length) == SOCKET_ERROR ||
+      ::connect(Raw(sender.Get()), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+      ::ioctlsocket(Raw(receiver.Get()), FIONBIO, &nonBlocking) == SOCKET_ERROR) {
+    return LastError();
+  }
+  Native = {static_cast<std::intptr_t>(receiver.Release()), static_cast<std::intptr_t>(sender.Release())};
+  return 0;
+}
+
+void WakeSignal::Signal() {
+  const char byte = 1;
+  ::send(static_cast<SOCKET>(Native[1]), &byte, 1, 0);
+}
+
+void WakeSignal::Drain() {
+  char bytes[64];
+  while (::recv(static_cast<SOCKET>(Native[0]), bytes, sizeof bytes, 0) > 0) {
+  }
+}
+
+void WakeSignal::Close() {
+  for (auto& s : Native) {
+    if (s != -1) {
+      ::closesocket(static_cast<SOCKET>(s));
+      s = -1;
+    }
+  }
+}
+
+int OpenDatagramSocket(AddressFamily family, UniqueSocket& result) {
+  const SOCKET s = ::socket(family == AddressFamily::IPv4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+  if (s == INVALID_SOCKET) {
+    return LastError();
+  }
+  result = UniqueSocket(static_cast<NativeSocket>(s));
+  // Receiving never blocks: the listener waits in WSAPoll instead.
+  u_long nonBlocking = 1;
+  return Check(::ioctlsocket(s, FIONBIO, &nonBlocking));
+}
+
+int SetReuseAddress(NativeSocket s, bool on) {
+  const BOOL value = on ? TRUE : FALSE;
+  return Check(::setsockopt(Raw(s), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+int SetIpv6Only(NativeSocket s) {
+  const DWORD value = 1;
+  return Check(::setsockopt(Raw(s), IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+int SetBroadcast(NativeSocket s, bool on) {
+  const BOOL value = on ? TRUE : FALSE;
+  return Check(::setsockopt(Raw(s), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
+  if (family == AddressFamily::IPv4) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    return Check(::bind(Raw(s), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  }
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_any;
+  address.sin6_port = htons(port);
+  return Check(::bind(Raw(s), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+bool Ipv6Offered() {
+  SocketLibrary library;
+  UniqueSocket probe;
+  return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
+}
+
+std::vector<std::uint32_t> DirectedBroadcastAddresses() {
+  SocketLibrary library;
+  std::vector<std::uint32_t> addresses;
+  UniqueSocket probe(static_cast<NativeSocket>(::socket(AF_INET, SOCK_DGRAM, 0)));
+  std::array<INTERFACE_INFO, 64> interfaces{};
+  DWORD bytes = 0;
+  if (!probe.IsOpen() || ::WSAIoctl(Raw(probe.Get()), SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
+                                    sizeof interfaces, &bytes, nullptr, nullptr) == SOCKET_ERROR) {
+    return addresses;
+  }
+  for (std::size_t i = 0; i < bytes / sizeof(INTERFACE_INFO); ++i) {
+    const INTERFACE_INFO& info = interfaces[i];
+    if ((info.iiFlags & IFF_UP) == 0 || (info.iiFlags & IFF_LOOPBACK) != 0) {
+      continue;
+    }
+    const std::uint32_t address = ntohl(info.iiAddress.AddressIn.sin_addr.s_addr);
+    const std::uint32_t mask = ntohl(info.iiNetmask.AddressIn.sin_addr.s_addr);
+    const std::uint32_t broadcast = address | ~mask;
+    if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
+      addresses.push_back(broadcast);
+    }
+  }
+  return addresses;
+}
+
+int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+           std::size_t& sent) {
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_addr.s_addr = htonl(address);
+  target.sin_port = htons(port);
+  const int result = ::sendto(Raw(s), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+                              reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  if (result == SOCKET_ERROR) {
+    return LastError();
+  }
+  sent = static_cast<std::size_t>(result);
+  return 0;
+}
+
+namespace {
+
+ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender, int& error) {
+  sockaddr_storage from{};
+  int fromLength = sizeof from;
+  const int length = ::recvfrom(Raw(s), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
+                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (length == SOCKET_ERROR) {
+    error = LastError();
+    // Winsock reports a datagram longer than the buffer as an error; the
+    // rest of it is discarded.
+    return {error == WSAEMSGSIZE ? ReceiveStatus::Truncated : ReceiveStatus::Failed, 0};
+  }
+  if (from.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(from);
+    ::inet_ntop(AF_INET, &v4.sin_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v4.sin_port);
+  } else if (from.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(from);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v6.sin6_port);
+  }
+  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
+}
+
+} // namespace
+
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+                              SenderAddress& sender) {
+  int error = 0;
+  const ReceiveOutcome first = ReceiveNow(s, buffer, sender, error);
+  if (first.Status != ReceiveStatus::Failed || error != WSAEWOULDBLOCK) {
+    return first;
+  }
+  std::array<WSAPOLLFD, 2> fds{{{Raw(s), POLLRDNORM, 0}, {static_cast<SOCKET>(wake.Native[0]), POLLRDNORM, 0}}};
+  const int ready = ::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs);
+  if (fds[1].revents != 0) {
+    return {ReceiveStatus::Woken, 0};
+  }
+  if (ready <= 0) {
+    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
+  }
+  return ReceiveNow(s, buffer, sender, error);
+}
+
+} // namespace tessaro::net
