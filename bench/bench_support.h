@@ -2,20 +2,18 @@
 
 // Small helpers shared by the benchmarks: clocks, statistics, a table.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "test_support.h" // RunLoopUntil: a real event loop with a deadline
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessaro::bench {
+
+using test::RunLoopUntil;
 
 inline std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -28,23 +26,6 @@ inline double Percentile(std::vector<double> values, double p) {
   }
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
-inline bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || elapsed.elapsed() > timeoutMs) {
-      loop.quit();
-    }
-  });
-  check.start(1);
-  if (!done()) {
-    loop.exec();
-  }
-  return done();
 }
 
 struct Row {

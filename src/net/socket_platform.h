@@ -29,15 +29,25 @@ public:
   UniqueSocket() = default;
   explicit UniqueSocket(NativeSocket s) : socket_(s) {}
   UniqueSocket(UniqueSocket&& other) noexcept : socket_(other.Release()) {}
-  UniqueSocket& operator=(UniqueSocket&& other) noexcept;
+  UniqueSocket& operator=(UniqueSocket&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      socket_ = other.Release();
+    }
+    return *this;
+  }
   UniqueSocket(const UniqueSocket&) = delete;
   UniqueSocket& operator=(const UniqueSocket&) = delete;
   ~UniqueSocket() { Reset(); }
 
   NativeSocket Get() const { return socket_; }
   bool IsOpen() const { return socket_ != InvalidSocket; }
-  NativeSocket Release();
-  void Reset();
+  NativeSocket Release() {
+    const NativeSocket s = socket_;
+    socket_ = InvalidSocket;
+    return s;
+  }
+  void Reset(); // closes it
 
 private:
   NativeSocket socket_ = InvalidSocket;

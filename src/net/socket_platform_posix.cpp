@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <utility>
+
+#include "socket_address.h"
 
 namespace tessaro::net {
 namespace {
@@ -42,16 +42,6 @@ int LastError() { return WinsockNumber(errno); }
 int Check(int result) { return result < 0 ? LastError() : 0; }
 
 } // namespace
-
-UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    socket_ = other.Release();
-  }
-  return *this;
-}
-
-NativeSocket UniqueSocket::Release() { return std::exchange(socket_, InvalidSocket); }
 
 void UniqueSocket::Reset() {
   if (socket_ != InvalidSocket) {
@@ -155,10 +145,7 @@ std::vector<std::uint32_t> DirectedBroadcastAddresses() {
     }
     const std::uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
     const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
-    const std::uint32_t broadcast = address | ~mask;
-    if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
-      addresses.push_back(broadcast);
-    }
+    AddDirectedBroadcast(addresses, address, mask);
   }
   ::freeifaddrs(list);
   return addresses;
@@ -198,15 +185,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
   if ((message.msg_flags & MSG_TRUNC) != 0) {
     return {ReceiveStatus::Truncated, 0};
   }
-  if (from.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(from);
-    ::inet_ntop(AF_INET, &v4.sin_addr, sender.Ip.data(), sender.Ip.size());
-    sender.Port = ntohs(v4.sin_port);
-  } else if (from.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(from);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, sender.Ip.data(), sender.Ip.size());
-    sender.Port = ntohs(v6.sin6_port);
-  }
+  RecordSender(from, sender);
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
 }
 

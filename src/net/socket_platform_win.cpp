@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
+
+#include "socket_address.h"
 
 namespace tessaro::net {
 namespace {
@@ -18,16 +19,6 @@ int Check(int result) { return result == SOCKET_ERROR ? LastError() : 0; }
 SOCKET Raw(NativeSocket s) { return static_cast<SOCKET>(s); }
 
 } // namespace
-
-UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    socket_ = other.Release();
-  }
-  return *this;
-}
-
-NativeSocket UniqueSocket::Release() { return std::exchange(socket_, InvalidSocket); }
 
 void UniqueSocket::Reset() {
   if (socket_ != InvalidSocket) {
@@ -151,10 +142,7 @@ std::vector<std::uint32_t> DirectedBroadcastAddresses() {
     }
     const std::uint32_t address = ntohl(info.iiAddress.AddressIn.sin_addr.s_addr);
     const std::uint32_t mask = ntohl(info.iiNetmask.AddressIn.sin_addr.s_addr);
-    const std::uint32_t broadcast = address | ~mask;
-    if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
-      addresses.push_back(broadcast);
-    }
+    AddDirectedBroadcast(addresses, address, mask);
   }
   return addresses;
 }
@@ -187,15 +175,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
     // rest of it is discarded.
     return {error == WSAEMSGSIZE ? ReceiveStatus::Truncated : ReceiveStatus::Failed, 0};
   }
-  if (from.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(from);
-    ::inet_ntop(AF_INET, &v4.sin_addr, sender.Ip.data(), sender.Ip.size());
-    sender.Port = ntohs(v4.sin_port);
-  } else if (from.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(from);
-    ::inet_ntop(AF_INET6, &v6.sin6_addr, sender.Ip.data(), sender.Ip.size());
-    sender.Port = ntohs(v6.sin6_port);
-  }
+  RecordSender(from, sender);
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// What both halves of the socket layer do alike with socket addresses.
+// Included after the host's socket headers.
+
+#include "socket_platform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace tessaro::net {
+
+// Records the sender of a received datagram without allocating.
+inline void RecordSender(const sockaddr_storage& from, SenderAddress& sender) {
+  if (from.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(from);
+    ::inet_ntop(AF_INET, &v4.sin_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v4.sin_port);
+  } else if (from.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(from);
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, sender.Ip.data(), sender.Ip.size());
+    sender.Port = ntohs(v6.sin6_port);
+  }
+}
+
+// Adds an interface's directed broadcast address once.
+inline void AddDirectedBroadcast(std::vector<std::uint32_t>& addresses, std::uint32_t address, std::uint32_t mask) {
+  const std::uint32_t broadcast = address | ~mask;
+  if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
+    addresses.push_back(broadcast);
+  }
+}
+
+} // namespace tessaro::net
