@@ -39,6 +39,9 @@ private:
 void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) { new EventLoopWaker(endpoint, context); }
 
 RequestCycle::RequestCycle(QObject* parent) : QObject(parent), table_([this] { emit DeviceListChanged(); }) {
+  // A coarse timer may end the window up to 5% early; the window is a full
+  // ReplyWindowMs.
+  Timer1.setTimerType(Qt::PreciseTimer);
   Timer1.setInterval(ReplyWindowMs);
   Timer1.start();
   connect(&Timer1, &QTimer::timeout, this, &RequestCycle::Timer1Timer);
