@@ -12,8 +12,9 @@ scripts/setup.sh
 scripts/build.sh
 count="${TESSARO_DEMO_CONTROLLERS:-8}"
 exec scripts/in-private-net.sh bash -c '
-  build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 >/dev/null &
+  # Bounded like every sender: an hour at most, or until the window closes.
+  build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 --seconds 3600 >/dev/null &
   sim=$!
-  trap "kill $sim 2>/dev/null" EXIT
+  trap "kill $sim 2>/dev/null" EXIT INT TERM
   build/bin/Tessaro2
 ' demo "$count"
