@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -319,9 +320,12 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
     seen = Describe(box);
     box.buttons().front()->click();
   });
+  QPoint offCentre;
   script.Then([] { return qobject_cast<TMainForm*>(QApplication::activeWindow()) != nullptr; },
               [&] {
-                mainSheet = QApplication::activeWindow()->styleSheet();
+                QWidget* main = QApplication::activeWindow();
+                offCentre = main->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+                mainSheet = main->styleSheet();
                 QApplication::activeWindow()->close();
               });
   RunProgram(*qApp, "No Such Style");
@@ -330,4 +334,5 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_EQ(seen->Text, QStringLiteral("スタイル 'No Such Style' が見つかりません"));
   EXPECT_EQ(seen->Buttons, QStringList{"閉じる(&C)"});
   EXPECT_TRUE(mainSheet.isEmpty());
+  EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
 }

@@ -7,6 +7,7 @@
 #include "visual_style.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace tessaro::ui {
 
@@ -20,6 +21,9 @@ int RunProgram(QApplication& app, const QString& styleName) {
   RunHandler([&] { mainForm.FormCreate(); });
   TEditDlgForm editDlgForm(&mainForm);
   mainForm.EditDlgForm = &editDlgForm;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    mainForm.move(screen->availableGeometry().center() - mainForm.rect().center());
+  }
   mainForm.show();
   return app.exec();
 }
