@@ -127,12 +127,17 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
     }
     return out;
   case OutputFormat::Json:
-    out = "[";
+    out += '[';
     for (std::size_t r = 1; r < cells.size(); ++r) {
       const auto& line = cells[r];
       out += r > 1 ? ",\n  {" : "\n  {";
       for (std::size_t c = 0; c < line.size(); ++c) {
-        out += std::string(c > 0 ? ", " : "") + "\"" + JsonKeys[c] + "\": ";
+        if (c > 0) {
+          out += ", ";
+        }
+        out += '"';
+        out += JsonKeys[c];
+        out += "\": ";
         if (c == 0) {
           out += line[c];
         } else if (c == 5) {
@@ -143,7 +148,8 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
       }
       out += "}";
     }
-    return out + (cells.size() > 1 ? "\n]\n" : "]\n");
+    out += cells.size() > 1 ? "\n]\n" : "]\n";
+    return out;
   }
   return out;
 }
