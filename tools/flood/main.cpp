@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "udp-flood: sent " << sent << " datagrams in " << took << " s (" << static_cast<long long>(static_cast<double>(sent) / took)
-            << "/s)" << std::endl;
+  std::cout << "udp-flood: sent " << sent << " datagrams in " << took << " s ("
+            << static_cast<long long>(static_cast<double>(sent) / took) << "/s)" << std::endl;
   close(s);
   return 0;
 }
