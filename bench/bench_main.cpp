@@ -25,7 +25,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -320,20 +319,6 @@ void BenchSearch() {
 
 // ---- 4. Start and memory ---------------------------------------------------
 
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
-
 // The child: starts as the program does, prints when its main window is on
 // screen, and, after a search of 32 controllers, its peak memory.
 int StartChild(QApplication& app) {
@@ -350,7 +335,7 @@ int StartChild(QApplication& app) {
     form.Cycle().SendSearchRequest();
     RunLoopUntil([&] { return form.ListView1->rowCount() == 32; }, 3000);
   }
-  std::printf("rows %d peak %ld\n", form.ListView1->rowCount(), PeakResidentKb());
+  std::printf("rows %d peak %ld\n", form.ListView1->rowCount(), test::ProcessMemoryKb("VmHWM:"));
   (void)app;
   return 0;
 }

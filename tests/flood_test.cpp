@@ -14,30 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
 using namespace tessaro;
 using tessaro::test::RunLoopUntil;
 using tessaro::test::Simulator;
 
-namespace {
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
-
-} // namespace
+using tessaro::test::ProcessMemoryKb;
 
 TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   Simulator sim({"--count", "5"});
@@ -70,9 +53,9 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
     EXPECT_LE(cycle.Devices().DeviceCount(), MaxDevices);
   };
   flood(20000);
-  const long warmedUp = ResidentKilobytes();
+  const long warmedUp = ProcessMemoryKb("VmRSS:");
   flood(200000);
-  const long afterFlood = ResidentKilobytes();
+  const long afterFlood = ProcessMemoryKb("VmRSS:");
   std::cout << "resident memory: " << warmedUp << " kB after the small flood, " << afterFlood
             << " kB after the large one\n";
   EXPECT_LT(afterFlood - warmedUp, 4096);

@@ -9,7 +9,9 @@
 
 #include "plain_socket.h"
 
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace tessaro::test {
 
@@ -29,6 +31,22 @@ inline bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = 3000
     loop.exec();
   }
   return done();
+}
+
+// A memory figure of this process in kB, by its key in /proc/self/status
+// ("VmRSS:" resident now, "VmHWM:" peak); 0 where there is none.
+inline long ProcessMemoryKb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == key) {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
 }
 
 inline void RunLoopFor(int ms) {
