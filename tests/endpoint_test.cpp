@@ -103,6 +103,9 @@ struct Receiving : ::testing::Test {
     };
     endpoint.SetActive(true);
   }
+
+  // Closed before the loop goes, so no listener wakes a loop that is gone.
+  void TearDown() override { endpoint.SetActive(false); }
 };
 
 } // namespace
