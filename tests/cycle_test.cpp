@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 using namespace tessaro;
 using tessaro::test::PlainSocket;
 using tessaro::test::RunLoopFor;
-using tessaro::test::RunLoopUntil;
 using tessaro::test::Simulator;
 
 namespace {
@@ -26,6 +26,7 @@ struct Cycle : ::testing::Test {
   std::vector<int> windowsEnded;
   QElapsedTimer sinceRequest;
   qint64 windowEndedAfterMs = -1;
+  QSignalSpy windowEnds{&cycle, &RequestCycle::ReplyWindowEnded};
 
   void SetUp() override {
     QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [this] { ++refreshes; });
@@ -43,8 +44,14 @@ struct Cycle : ::testing::Test {
     cycle.SendSearchRequest();
   }
 
-  bool WaitForWindowEnd(std::size_t windows = 1) {
-    return RunLoopUntil([&] { return windowsEnded.size() >= windows; }, 5000);
+  // Runs the event loop until `windows` reply windows have ended in all.
+  bool WaitForWindowEnd(qsizetype windows = 1) {
+    while (windowEnds.size() < windows) {
+      if (!windowEnds.wait(5000)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   std::vector<DiscoveryPacket> Slots() const {

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   // both must be about the same.
   auto flood = [&](int datagrams) {
     QProcess sender;
+    QSignalSpy senderFinished(&sender, &QProcess::finished);
     sender.start(TESSARO_FLOOD_PATH, {"--count", QString::number(datagrams), "--seconds", "20", "--surplus-replies"});
     EXPECT_TRUE(sender.waitForStarted());
     cycle.ClearDevices();
@@ -44,7 +46,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
     QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
     tick.start(5);
     const int windowsBefore = windows;
-    EXPECT_TRUE(RunLoopUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(sender.state() == QProcess::NotRunning || senderFinished.wait(30000));
     EXPECT_TRUE(RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
     std::sort(gaps.begin(), gaps.end());
     std::cout << sender.readAllStandardOutput().toStdString() << "main loop, 5 ms timer during the flood: median "

@@ -2,6 +2,7 @@
 
 // The controller simulator as a child process, for end-to-end tests.
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -15,8 +16,7 @@ public:
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TESSARO_SIM_PATH, arguments << "--seconds"
                                                << "120");
-    // The simulator prints one line once its port is bound.
-    ready_ = process_.waitForStarted(5000) && process_.waitForReadyRead(5000);
+    ready_ = process_.waitForStarted(5000) && WaitForReadyLine(5000);
     EXPECT_TRUE(ready_) << "the simulator did not start";
   }
   ~Simulator() { Stop(); }
@@ -31,6 +31,18 @@ public:
   }
 
 private:
+  // The simulator prints one line once its port is bound; tests send only
+  // after it.
+  bool WaitForReadyLine(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!process_.canReadLine()) {
+      if (deadline.hasExpired() || !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        return false;
+      }
+    }
+    return process_.readLine().startsWith("zq-dc810-sim:");
+  }
+
   QProcess process_;
   bool ready_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// Event-loop helpers for tests that talk over the private network namespace.
+// Helpers for the tests and the benchmark: a real event loop with a deadline,
+// and this process's memory figures.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
