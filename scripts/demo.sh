@@ -11,10 +11,13 @@ fi
 scripts/setup.sh
 scripts/build.sh
 count="${TESSARO_DEMO_CONTROLLERS:-8}"
+# shellcheck disable=SC2016 # the script runs in the inner shell
 exec scripts/in-private-net.sh bash -c '
+  set -euo pipefail
+  source scripts/simulator.sh
+  trap "kill \${sim_pids[*]} 2>/dev/null" EXIT INT TERM
   # Bounded like every sender: an hour at most, or until the window closes.
-  build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 --seconds 3600 >/dev/null &
-  sim=$!
-  trap "kill $sim 2>/dev/null" EXIT INT TERM
+  start_simulator build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 \
+    --seconds 3600
   build/bin/Tessaro2
 ' demo "$count"

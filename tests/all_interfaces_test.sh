@@ -12,9 +12,11 @@ if [ -n "$(ip route show default)" ] || ip -o link | grep -vqE '^[0-9]+: (lo|tsr
   exit 1
 fi
 
+# shellcheck source=scripts/simulator.sh
+source "$(dirname "$0")/../scripts/simulator.sh"
 pids=()
 cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
+  kill "${pids[@]}" "${sim_pids[@]}" 2>/dev/null || true
   ip link del tsra0 2>/dev/null || true
   ip link del tsrb0 2>/dev/null || true
 }
@@ -25,7 +27,14 @@ adapter() { # name subnet mac-prefix
   unshare -n sleep 30 &
   local holder=$!
   pids+=("$holder")
-  sleep 0.1
+  # Until unshare has moved it into its own namespace (a few ms; 5 s at most).
+  local ours tries=0
+  ours=$(readlink /proc/self/ns/net)
+  while [ "$(readlink "/proc/$holder/ns/net")" = "$ours" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 500 ] || return 1
+    sleep 0.01
+  done
   ip link add "tsr${1}0" type veth peer name "tsr${1}1"
   ip link set "tsr${1}1" netns "$holder"
   ip addr add "$2.1/24" dev "tsr${1}0"
@@ -33,12 +42,11 @@ adapter() { # name subnet mac-prefix
   nsenter -t "$holder" -n ip link set lo up
   nsenter -t "$holder" -n ip addr add "$2.2/24" dev "tsr${1}1"
   nsenter -t "$holder" -n ip link set "tsr${1}1" up
-  nsenter -t "$holder" -n "$sim" --count 2 --mac-prefix "$3" --ip-base "$2.10" --reply unicast --seconds 20 >/dev/null &
-  pids+=("$!")
+  start_simulator nsenter -t "$holder" -n "$sim" --count 2 --mac-prefix "$3" --ip-base "$2.10" --reply unicast \
+    --seconds 20
 }
 adapter a 10.61.0 02-AA
 adapter b 10.62.0 02-BB
-sleep 0.5
 
 plain=$("$cli" find --format csv | tail -n +2 | wc -l)
 all=$("$cli" find --format csv --all-interfaces)
