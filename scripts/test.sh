@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors, and runs every test inside a
-# private network namespace. The exit status is ctest's.
+# Sets up, builds with warnings as errors (preset "debug", into build/), and
+# runs every test inside a private network namespace. Arguments go to ctest
+# (e.g. -L unit, -R Cycle). The exit status is ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh -DTESSARO_WERROR=ON -DBUILD_TESTING=ON
+cmake --preset debug >/dev/null
+cmake --build --preset debug
 cd build
-exec ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300 "$@"
+exec ../scripts/in-private-net.sh ctest --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"
