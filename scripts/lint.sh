@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Format check, clang-tidy over the build's compile commands, and cppcheck.
-# Fails on any finding. Needs a configured build/ (scripts/build.sh).
+# Format check, shellcheck on every script, and cppcheck and clang-tidy with
+# the include paths of the build's compile commands (build/, configured with
+# the "debug" preset when it is not there yet). Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ ! -f build/compile_commands.json ]; then
+  cmake --preset debug >/dev/null
+fi
+# The project's own include directories, as the compiler gets them.
+mapfile -t includes < <(grep -o -- '-I[^ "]*' build/compile_commands.json | sort -u)
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 # The fuzz targets build only with clang's fuzzer flags (scripts/fuzz.sh), so
@@ -12,10 +19,13 @@ mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench
 echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}"
 
+echo "== shellcheck"
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+shellcheck --external-sources "${scripts[@]}"
+
 echo "== cppcheck"
 cppcheck -q --std=c++20 --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
-  --suppress=missingIncludeSystem -I src/addrtext -I src/net -I src/protocol -I src/ui -I tools/netguard \
-  -I tools/sim src tools tests fuzz bench
+  --suppress=missingIncludeSystem "${includes[@]}" src tools tests fuzz bench
 
 echo "== clang-tidy (${#units[@]} files)"
 # Everything clang-tidy prints goes to the log, which is then searched, so a

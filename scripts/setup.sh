@@ -10,7 +10,7 @@ packages=(
   xvfb xauth x11-utils
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
-  clang-format clang-tidy cppcheck clang libclang-rt-14-dev
+  clang-format clang-tidy cppcheck shellcheck clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
