@@ -1,6 +1,7 @@
-// tessaro2-bench: delivery, close, search, start and event-loop lag, measured
-// side by side in one run and printed as one table. Runs only inside a
-// private network namespace (scripts/bench.sh).
+// tessaro2-bench: delivery, close, search, start and event-loop lag. The
+// whole set runs --runs times (compared variants take turns in each run) and
+// every figure is printed as min / median / max over the runs. Runs only
+// inside a private network namespace (scripts/bench.sh).
 
 #include "bench_support.h"
 #include "controller_fleet.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QWindow>
 
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -178,26 +181,30 @@ DeliveryFigures MeasureDelivery(Handoff kind) {
   return figures;
 }
 
-void BenchDelivery() {
+// The three variants take turns, starting with a different one each run.
+void BenchDelivery(int run) {
   std::printf("1. Delivery to the main thread (64-byte datagrams over loopback)\n");
-  const DeliveryFigures endpoint = MeasureDelivery(Handoff::Endpoint);
-  const DeliveryFigures qt = MeasureDelivery(Handoff::QtBlockingQueued);
-  const DeliveryFigures plain = MeasureDelivery(Handoff::PlainRecv);
-  auto line = [](const char* name, const DeliveryFigures& f) {
-    Report(name, Fixed(f.Rate, 0) + " datagrams/s; latency median " + Fixed(f.MedianUs) + " us, p99 " + Fixed(f.P99Us) +
-                     " us");
-  };
-  line("(a) UdpEndpoint, blocking hand-off", endpoint);
-  line("(b) listener + Qt BlockingQueuedConnection", qt);
-  line("(c) plain recv loop, no hand-off", plain);
-  Report("rate (a)/(b)", Fixed(endpoint.Rate / qt.Rate, 2) + "x", "at least 2x");
-  Report("rate (a)/(c)", Fixed(endpoint.Rate / plain.Rate, 2) + "x");
+  const Handoff kinds[] = {Handoff::Endpoint, Handoff::QtBlockingQueued, Handoff::PlainRecv};
+  DeliveryFigures figures[3];
+  for (int i = 0; i < 3; ++i) {
+    const int k = (run + i) % 3;
+    figures[k] = MeasureDelivery(kinds[k]);
+  }
+  const char* names[] = {"(a) UdpEndpoint, blocking hand-off", "(b) listener + Qt BlockingQueuedConnection",
+                         "(c) plain recv loop, no hand-off"};
+  for (int k = 0; k < 3; ++k) {
+    Sample(std::string(names[k]) + ", rate", figures[k].Rate, "datagrams/s", 0);
+    Sample(std::string(names[k]) + ", latency median", figures[k].MedianUs, "us");
+    Sample(std::string(names[k]) + ", latency p99", figures[k].P99Us, "us");
+  }
+  Sample("rate (a)/(b)", figures[0].Rate / figures[1].Rate, "x", 2, "at least 2x");
+  Sample("rate (a)/(c)", figures[0].Rate / figures[2].Rate, "x", 2);
 }
 
 // ---- 2. Close --------------------------------------------------------------
 
 void BenchClose() {
-  std::printf("2. Close (Active := false)\n");
+  std::printf("2. Closing the endpoint\n");
   for (const bool traffic : {false, true}) {
     std::vector<double> us;
     for (int round = 0; round < 30; ++round) {
@@ -229,8 +236,9 @@ void BenchClose() {
         sender.join();
       }
     }
-    Report(traffic ? "close while datagrams arrive" : "close, idle",
-           "median " + Fixed(Percentile(us, 0.5)) + " us, max " + Fixed(Percentile(us, 1.0)) + " us", "under 10 ms");
+    const std::string name = traffic ? "close while datagrams arrive" : "close, idle";
+    Sample(name + ", median", Percentile(us, 0.5), "us", 1, "under 10 ms");
+    Sample(name + ", max", Percentile(us, 1.0), "us", 1, "under 10 ms");
   }
 }
 
@@ -280,7 +288,7 @@ void BenchSearch() {
   ControllerThread controllers;
   std::vector<double> headless;
   std::vector<double> window;
-  bool all = true;
+  int missing = 0;
   for (int round = 0; round < 10; ++round) {
     {
       RequestCycle cycle;
@@ -293,7 +301,7 @@ void BenchSearch() {
       cycle.Start();
       cycle.SendSearchRequest();
       RunLoopUntil([&] { return lastSlot != 0; }, 2000);
-      all = all && lastSlot != 0;
+      missing += lastSlot == 0 ? 1 : 0;
       headless.push_back(static_cast<double>(lastSlot - controllers.LastSentNs()) / 1000.0);
     }
     {
@@ -308,13 +316,13 @@ void BenchSearch() {
       });
       form.Cycle().SendSearchRequest();
       RunLoopUntil([&] { return lastRow != 0; }, 2000);
-      all = all && lastRow != 0;
+      missing += lastRow == 0 ? 1 : 0;
       window.push_back(static_cast<double>(lastRow - controllers.LastSentNs()) / 1000.0);
     }
   }
-  Report("last reply sent -> last slot (headless)", "median " + Fixed(Percentile(headless, 0.5)) + " us");
-  Report("last reply sent -> last row (offscreen window)", "median " + Fixed(Percentile(window, 0.5)) + " us");
-  Report("all 32 arrived in every round", all ? "yes" : "NO", "all 32");
+  Sample("last reply sent -> last slot (headless), median", Percentile(headless, 0.5), "us");
+  Sample("last reply sent -> last row (offscreen window), median", Percentile(window, 0.5), "us", 1, "under 5 ms");
+  Sample("rounds where a reply was missing", missing, "", 0, "0");
 }
 
 // ---- 4. Start and memory ---------------------------------------------------
@@ -344,7 +352,7 @@ void BenchStart(const char* self) {
   std::printf("4. Start: process start to main window shown; peak memory after a search of 32\n");
   for (const char* platform : {"offscreen", "xcb"}) {
     if (std::strcmp(platform, "xcb") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")) {
-      Report("start under Xvfb", "skipped: no DISPLAY");
+      std::printf("  start under Xvfb skipped: no DISPLAY\n");
       continue;
     }
     std::vector<double> ms;
@@ -364,9 +372,9 @@ void BenchStart(const char* self) {
       ms.push_back(static_cast<double>(shown - start) / 1e6);
     }
     const std::string where = std::strcmp(platform, "xcb") == 0 ? "under Xvfb" : "offscreen";
-    Report("start to window shown, " + where, "median " + Fixed(Percentile(ms, 0.5)) + " ms", "under 300 ms");
-    Report("peak RSS after a search of 32, " + where,
-           Fixed(static_cast<double>(peak) / 1024.0) + " MB (" + std::to_string(rows) + " rows)", "under 60 MB");
+    Sample("start to window shown, " + where + ", median", Percentile(ms, 0.5), "ms", 1, "under 300 ms");
+    Sample("peak RSS after a search of 32, " + where, static_cast<double>(peak) / 1024.0, "MB", 1, "under 60 MB");
+    Sample("rows after a search of 32, " + where, rows, "", 0, "32");
   }
 }
 
@@ -395,12 +403,14 @@ void BenchLag(const std::string& floodPath) {
   QProcess flood;
   flood.start(QString::fromStdString(floodPath), {"--count", "100000000", "--seconds", "3"});
   RunLoopUntil([&] { return flood.state() == QProcess::NotRunning; }, 10000);
-  const std::string out = flood.readAllStandardOutput().trimmed().toStdString();
-  Report("flood sender", out.substr(out.find("sent")));
-  Report("lateness without flood",
-         "median " + Fixed(Percentile(quiet, 0.5), 2) + " ms, p99 " + Fixed(Percentile(quiet, 0.99), 2) + " ms");
-  Report("lateness during flood",
-         "median " + Fixed(Percentile(lateness, 0.5), 2) + " ms, p99 " + Fixed(Percentile(lateness, 0.99), 2) + " ms");
+  // The sender's last line: "... sent N datagrams in S s (R/s)".
+  const QString out = QString::fromLocal8Bit(flood.readAllStandardOutput().trimmed());
+  const QString rate = out.section('(', -1).section('/', 0, 0);
+  Sample("flood sender", rate.toDouble(), "datagrams/s", 0);
+  Sample("lateness without flood, median", Percentile(quiet, 0.5), "ms", 2);
+  Sample("lateness without flood, p99", Percentile(quiet, 0.99), "ms", 2);
+  Sample("lateness during flood, median", Percentile(lateness, 0.5), "ms", 2);
+  Sample("lateness during flood, p99", Percentile(lateness, 0.99), "ms", 2);
 }
 
 } // namespace
@@ -422,15 +432,29 @@ int main(int argc, char** argv) {
   }
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string flood = QCoreApplication::applicationDirPath().toStdString() + "/udp-flood";
-  BenchDelivery();
-  BenchClose();
-  BenchSearch();
-  BenchStart(self.c_str());
-  BenchLag(flood);
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0) {
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+  }
+  for (int run = 0; run < runs; ++run) {
+    std::printf("== run %d of %d\n", run + 1, runs);
+    BenchDelivery(run);
+    BenchClose();
+    BenchSearch();
+    BenchStart(self.c_str());
+    BenchLag(flood);
+  }
 
-  std::printf("\n| Benchmark | Figure | Goal |\n|---|---|---|\n");
-  for (const Row& row : Results()) {
-    std::printf("| %s | %s | %s |\n", row.Benchmark.c_str(), row.Figure.c_str(), row.Goal.c_str());
+  std::printf("\n%d runs on %s\n\n| Benchmark | min | median | max | Goal |\n|---|---|---|---|---|\n", runs,
+              QSysInfo::prettyProductName().toStdString().c_str());
+  for (const Series& series : AllSeries()) {
+    const auto figure = [&](double p) {
+      return Fixed(Percentile(series.Values, p), series.Decimals) + (series.Unit.empty() ? "" : " " + series.Unit);
+    };
+    std::printf("| %s | %s | %s | %s | %s |\n", series.Benchmark.c_str(), figure(0).c_str(), figure(0.5).c_str(),
+                figure(1).c_str(), series.Goal.c_str());
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small helpers shared by the benchmarks: clocks, statistics, a table.
+// Small helpers shared by the benchmarks: clocks, statistics, figures
+// collected over repeated runs.
 
 #include "test_support.h" // RunLoopUntil: a real event loop with a deadline
 
@@ -28,21 +29,31 @@ inline double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
-struct Row {
+// One figure, measured once per run of the whole benchmark; printed as
+// min / median / max over the runs, so that one noisy run decides nothing.
+struct Series {
   std::string Benchmark;
-  std::string Figure;
+  std::string Unit;
+  int Decimals = 1;
   std::string Goal;
+  std::vector<double> Values;
 };
 
-inline std::vector<Row>& Results() {
-  static std::vector<Row> rows;
-  return rows;
+inline std::vector<Series>& AllSeries() {
+  static std::vector<Series> series;
+  return series;
 }
 
-inline void Report(std::string benchmark, std::string figure, std::string goal = "") {
-  std::printf("  %-52s %s\n", benchmark.c_str(), figure.c_str());
+inline void Sample(const std::string& benchmark, double value, const std::string& unit, int decimals = 1,
+                   const std::string& goal = "") {
+  auto& all = AllSeries();
+  auto found = std::find_if(all.begin(), all.end(), [&](const Series& s) { return s.Benchmark == benchmark; });
+  if (found == all.end()) {
+    found = all.insert(all.end(), Series{benchmark, unit, decimals, goal, {}});
+  }
+  found->Values.push_back(value);
+  std::printf("  %-52s %.*f %s\n", benchmark.c_str(), decimals, value, unit.c_str());
   std::fflush(stdout);
-  Results().push_back({std::move(benchmark), std::move(figure), std::move(goal)});
 }
 
 inline std::string Fixed(double value, int decimals = 1) {
