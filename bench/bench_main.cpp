@@ -308,6 +308,10 @@ void BenchSearch() {
       ui::TMainForm form;
       form.FormCreate();
       form.show();
+      // FIND is pressed on a window that is already on screen: its first
+      // layout and paint are done before the search.
+      RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 2000);
+      RunLoopFor(100);
       std::int64_t lastRow = 0;
       QObject::connect(&form.Cycle(), &RequestCycle::DeviceListChanged, [&] {
         if (form.ListView1->rowCount() == 32) {

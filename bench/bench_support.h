@@ -14,6 +14,7 @@
 
 namespace tessaro::bench {
 
+using test::RunLoopFor;
 using test::RunLoopUntil;
 
 inline std::int64_t NowNs() {
