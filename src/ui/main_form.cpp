@@ -125,11 +125,10 @@ void TMainForm::EditBtnClick() {
 }
 
 void TMainForm::RefreshDeviceList() {
-  // Every row is rewritten from the table and the selection goes, as in a
-  // rebuild; the cells are reused and drawn once at the end, which keeps a
-  // burst of replies cheap.
+  // The list shows the whole table anew and the selection goes, as in a
+  // rebuild; only cells whose text differs are written, so each reply of a
+  // burst costs little here and repaints just its own row.
   const DeviceTable& table = cycle_.Devices();
-  ListView1->setUpdatesEnabled(false);
   ListView1->clearSelection();
   ListView1->setCurrentItem(nullptr);
   ListView1->setRowCount(table.DeviceCount());
@@ -138,13 +137,14 @@ void TMainForm::RefreshDeviceList() {
     for (int c = 0; c < DeviceColumnCount; ++c) {
       const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
       if (QTableWidgetItem* item = ListView1->item(i, c)) {
-        item->setText(text);
+        if (item->text() != text) {
+          item->setText(text);
+        }
       } else {
         ListView1->setItem(i, c, new QTableWidgetItem(text));
       }
     }
   }
-  ListView1->setUpdatesEnabled(true);
 }
 
 void TMainForm::Timer1Timer(int deviceCount) {
