@@ -148,6 +148,8 @@ TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
       {"02-00-00-00-00-09,static,192.168.0.50,255.255.255.0,192.168.0.1,\n"
        "02-00-00-00-00-01,,192.168.0.50,,,\n",
        1, SettingsField::Ip, "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-08,static,192.168.0.50,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.50\": is also the IP address planned on line 1"},
       {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-02,,192.168.0.50,,,\n", 1, SettingsField::Ip,
        "ip \"192.168.0.50\": is also the IP address planned on line 1"},
       {"02-00-00-00-00-01,,192.168.0.11,,,\n", 0, SettingsField::Ip,

@@ -190,15 +190,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       }
     }
     const auto text = [&](SettingsField field) { return Utf8(TextOf(settings, field)); };
-    if (record == nullptr) {
-      // Nothing is sent for it; a static address it names still counts.
-      check.Changes.emplace_back();
-      if (row.Dhcp == false && !row.Ip.empty()) {
-        staticIps.try_emplace(IpTextToValue(settings.Ip), StaticIp{i, row.Ip, false});
-      }
-      continue;
-    }
-    if (settings.Dhcp) {
+    if (record != nullptr && settings.Dhcp) {
       for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
         if (!Cell(row, field).empty()) {
           return refuse(i, field, Cell(row, field), false,
@@ -206,15 +198,22 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
         }
       }
     }
-    if (const auto invalid = FirstInvalidField(settings)) {
+    if (const auto invalid = record != nullptr ? FirstInvalidField(settings) : std::nullopt) {
       return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldWarning(*invalid));
     }
-    if (!settings.Dhcp) {
+    // A row whose controller was not found is not sent, but the static
+    // address it names still counts.
+    const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
+    if (endsStatic) {
       const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty()};
       if (const auto [it, added] = staticIps.try_emplace(IpTextToValue(settings.Ip), ip); !added) {
         return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
                       "is also the IP address planned on line " + std::to_string(rows[it->second.Row].Line));
       }
+    }
+    if (record == nullptr) {
+      check.Changes.emplace_back();
+      continue;
     }
     DiscoveryPacket change = *record;
     WriteNetworkSettings(change, settings);
