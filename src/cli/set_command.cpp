@@ -99,9 +99,9 @@ const Command SetCommand = {
     "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\"\n"
     "or \"-\", either case) and waits for its set reply, then prints its new row.\n"
     "Only a set reply that holds the settings sent confirms the change.\n"
-    "Refused, with nothing sent: an address text that is not four plain numbers\n"
-    "of 0 to 255, a setting that would leave the controller unreachable, and an\n"
-    "IP address that another controller found has.",
+    "Refused, with no set request sent: an address text that is not four plain\n"
+    "numbers of 0 to 255, a setting that would leave the controller unreachable,\n"
+    "and the IP address of another controller that the search found.",
     AddOptions,
     Run,
 };
