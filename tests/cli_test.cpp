@@ -43,7 +43,7 @@ std::string FindCsv() { return Cli({"find", "--format", "csv"}).Out; }
 const char* const Header = "No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n";
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(content);

@@ -13,7 +13,7 @@ namespace tessaro::cli {
 namespace {
 
 // Far more than 32 controllers' rows; anything larger is no plan.
-constexpr qint64 MaxPlanBytes = 1024 * 1024;
+constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
 
 std::string ReadPlanFile(const QString& path) {
   const std::string name = path.toStdString();

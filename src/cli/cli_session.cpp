@@ -28,6 +28,7 @@ std::vector<DiscoveryPacket> CliSession::Search() {
   cycle_.SendSearchRequest();
   loop.exec();
   std::vector<DiscoveryPacket> found;
+  found.reserve(static_cast<std::size_t>(cycle_.Devices().DeviceCount()));
   for (int i = 0; i < cycle_.Devices().DeviceCount(); ++i) {
     found.push_back(cycle_.Devices().Slot(i));
   }

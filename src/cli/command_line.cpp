@@ -34,7 +34,7 @@ std::optional<std::string> OptionValue(const QCommandLineParser& parser, const Q
 }
 
 QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const char* missing) {
-  const QStringList given = parser.positionalArguments();
+  QStringList given = parser.positionalArguments();
   if (given.size() > count) {
     throw CommandFailure(ExitBadInput, "unexpected argument " + Quoted(given[count].toStdString()));
   }

@@ -17,6 +17,7 @@ int Run(const QCommandLineParser& parser) {
   CliSession session(parser.isSet("all-interfaces"));
   const std::vector<DiscoveryPacket> found = session.Search();
   std::vector<NumberedRecord> records;
+  records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     records.push_back({static_cast<int>(i), found[i]});
   }
