@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.Count = 40;
     options.DhcpEvery = 3;
     options.SilentMacs.push_back({0x02, 0x5A, 0x51, 0x00, 0x00, 0x05});
+    options.KeepSettingsMacs.push_back({0x02, 0x5A, 0x51, 0x00, 0x00, 0x06});
+    options.AnswerTwiceMacs.push_back({0x02, 0x5A, 0x51, 0x00, 0x00, 0x07});
+    options.StaleReplyMacs.push_back({0x02, 0x5A, 0x51, 0x00, 0x00, 0x08});
     return options;
   }());
   const auto replies = fleet.HandleRequest(data, size);

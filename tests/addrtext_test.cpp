@@ -24,64 +24,68 @@ std::uint32_t Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint3
 
 } // namespace
 
-// Every text either stores exactly the address it denotes or is refused.
+// Every text either stores exactly the address a person reads in it or is
+// refused.
 TEST(AddressText, ValidityAndValueOfTypedAndPastedTexts) {
   const IpCase cases[] = {
+      // Valid, the bytes as read.
       {"192.168.0.10", true, Quad(192, 168, 0, 10)},
-      {"", true, 0},
-      {"10.1", true, Quad(10, 0, 0, 1)},
-      {"1.2.3", true, Quad(1, 2, 0, 3)},
-      {"10.65535", true, Quad(10, 0, 255, 255)},
-      {"3232235530", true, Quad(192, 168, 0, 10)},
-      {"4294967295", true, 0xFFFFFFFF},
       {"1.2.3.4.", true, Quad(1, 2, 3, 4)},
-      {"1.2.3.", true, Quad(1, 2, 0, 3)},
-      {"0x7f.1", true, Quad(127, 0, 0, 1)},
+      {"0x7f.0.0.1", true, Quad(127, 0, 0, 1)},
       {"0X7F.0.0.1", true, Quad(127, 0, 0, 1)},
       {"$7f.0.0.1", true, Quad(127, 0, 0, 1)},
       {"x7f.0.0.1", true, Quad(127, 0, 0, 1)},
       {" 1.2.3.4", true, Quad(1, 2, 3, 4)},
-      {"192.168.000.010", true, Quad(192, 168, 0, 8)},
-      {"192.168.001.010", true, Quad(192, 168, 1, 8)},
-      {"077.0.0.1", true, Quad(63, 0, 0, 1)},
-      {"192.168.0.08", true, Quad(192, 168, 0, 8)},
-      {" 010.0.0.1", true, Quad(10, 0, 0, 1)},
       {"+1.2.3.4", true, Quad(1, 2, 3, 4)},
+      {"0.0.0.0", true, 0},
       {"255.255.255.255", true, 0xFFFFFFFF},
-      {"1.16777215", true, Quad(1, 255, 255, 255)},
+      {"0x00ff.0.0.1", true, Quad(255, 0, 0, 1)},
+      {"", true, 0},
+      // Zero-padded parts, read as octal elsewhere.
+      {"192.168.000.010", false, 0},
+      {"192.168.001.010", false, 0},
+      {"077.0.0.1", false, 0},
+      {"192.168.0.08", false, 0},
+      {"00.1.2.3", false, 0},
+      {" 010.0.0.1", false, 0},
+      // Short forms, where the last part fills several bytes.
+      {"10.1", false, 0},
+      {"1.2.3", false, 0},
+      {"1.2.3.", false, 0},
+      {"10.65535", false, 0},
+      {"4294967295", false, 0},
+      {"0x7f.1", false, 0},
       // Texts whose stored bytes would differ from what was typed.
       {"256.1.1.1", false, 0},
       {"1.2.3.300", false, 0},
-      {"4294967297", false, 0},
-      {"1.16777216", false, 0},
-      {"1.2.65536", false, 0},
       {"-1", false, 0},
       {"1.2.3.-1", false, 0},
+      {"-0.1.2.3", false, 0},
       {"1.2.3.4.5", false, 0},
       {".", false, 0},
       {".1.2.3", false, 0},
       {"1.2..", false, 0},
       {"192.168..1", false, 0},
       {"10.0..abc", false, 0},
+      {"1.2.3.4..", false, 0},
+      {"0x1FFFFFFFFFFFFFFFF.0.0.1", false, 0},
+      {"99999999999999999999999.1.1.1", false, 0},
+      // IPv6 forms.
       {"::1", false, 0},
       {"fe80::1", false, 0},
       {"1:2:3", false, 0},
       {"::ffff:1.2.3.4", false, 0},
-      // Refused as they always were.
+      // Neither a number nor an address.
       {"1.2.3.4 ", false, 0},
       {"0x.1", false, 0},
       {"1.2.3.a", false, 0},
       {"1::2::3", false, 0},
       {":", false, 0},
-      {"0x1FFFFFFFFFFFFFFFF", false, 0},
-      {"99999999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IsValidIpText(U(c.text)), c.valid);
-    if (c.valid) {
-      EXPECT_EQ(IpTextToValue(U(c.text)), c.value);
-    }
+    EXPECT_EQ(IpTextToValue(U(c.text)), c.value);
   }
 }
 

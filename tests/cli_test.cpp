@@ -5,8 +5,12 @@
 #include "site_plan.h"
 #include "test_support.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +27,11 @@ struct CliRun {
   std::string Err;
 };
 
-CliRun Cli(const QStringList& arguments) {
+CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
   QProcess process;
+  if (!standardOutput.isEmpty()) {
+    process.setStandardOutputFile(standardOutput);
+  }
   process.start(TESSARO_CLI_PATH, arguments);
   process.waitForFinished(15000);
   return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -34,6 +41,35 @@ CliRun Cli(const QStringList& arguments) {
 std::string FindCsv() { return Cli({"find", "--format", "csv"}).Out; }
 
 const char* const Header = "No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n";
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+  QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+  return path;
+}
+
+// The set requests the simulator has received so far, by its log. A search
+// first makes sure that it has read everything sent before.
+int SetRequestsReceived(const QString& log) {
+  FindCsv();
+  QFile file(log);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return static_cast<int>(file.readAll().count("set request"));
+}
+
+DiscoveryPacket Found(std::uint8_t last, std::uint32_t ip, std::uint8_t dhcp = 0) {
+  DiscoveryPacket record{};
+  record[MacOffset] = 0x02;
+  record[MacOffset + 5] = last;
+  StoreIpv4(record, IpOffset, ip);
+  StoreIpv4(record, MaskOffset, 0xFFFFFF00);
+  StoreIpv4(record, GatewayOffset, 0xC0A80001);
+  StoreIpv4(record, PJLinkOffset, 0xC0A80064);
+  record[DhcpOffset] = dhcp;
+  return record;
+}
 
 } // namespace
 
@@ -50,14 +86,14 @@ TEST(CliOutput, CsvCellsAreQuotedAndGuardedAgainstFormulas) {
 
 TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
   std::optional<PlanError> error;
-  const auto rows = ParsePlan("mac,mode,ip,mask,gateway,pjlink\r\n"
+  const auto rows = ParsePlan("\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\r\n"
                               "# first floor\n"
                               "02-5A-51-00-00-01,static,10.0.0.1,255.0.0.0,10.0.0.254,\n"
                               "\n"
                               "02:5a:51:00:00:02,dhcp,,,,\"10.0.0.99\"\n"
                               "02-5A-51-00-00-03,,,,,\n",
                               error);
-  ASSERT_FALSE(error);
+  ASSERT_FALSE(error) << error->Message;
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0].Line, 3);
   EXPECT_EQ(rows[0].Dhcp, false);
@@ -68,19 +104,87 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
   struct Bad {
     const char* plan;
     int line;
+    const char* message;
   };
   for (const Bad& bad : {
-           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,,\n02-5A-51-00-00-01,dhcp,,,,\n", 2},
-           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,,\n02-5A-51-00-00-02,static,10.0.0.1,,,\n", 2},
-           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,\n", 1},
-           Bad{"# x\n02-5A-51-00-00,static,,,,\n", 2},
-           Bad{"02-5A-51-00-00-01,auto,,,,\n", 1},
-           Bad{"02-5A-51-00-00-01,static,\"10.0.0.1,,,\n", 1},
+           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,,\n02-5A-51-00-00-01,dhcp,,,,\n", 2,
+               "02-5A-51-00-00-01 is already planned on line 1"},
+           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,\n", 1, "expected 6 cells"},
+           Bad{"# x\n02-5A-51-00-00,static,,,,\n", 2, "not a MAC address"},
+           Bad{"02-5A-51-00-00-01,auto,,,,\n", 1, "mode must be"},
+           Bad{"02-5A-51-00-00-01,static,\"10.0.0.1,,,\n", 1, "a quote is not closed"},
+           Bad{"02-5A-51-00-00-01,,,,,\n02-5A-51-00-00-02,static,192.168.001.010,,,\n", 2,
+               "ip \"192.168.001.010\": IPアドレスを正しく設定して下さい。"},
+           Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1, "gateway \"10.1\": ゲートウェイアドレスを正しく設定して下さい。"},
+           Bad{"mac,mode\n\xEF\xBB\xBF"
+               "02-5A-51-00-00-01,,,,,\n",
+               2, "not a MAC address"},
        }) {
     std::optional<PlanError> refused;
     EXPECT_TRUE(ParsePlan(bad.plan, refused).empty()) << bad.plan;
     ASSERT_TRUE(refused) << bad.plan;
     EXPECT_EQ(refused->Line, bad.line) << bad.plan;
+    EXPECT_NE(refused->Message.find(bad.message), std::string::npos) << refused->Message;
+  }
+}
+
+// Against what a search found: every row's settings and every IP address the
+// plan ends with.
+TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
+  const std::vector<DiscoveryPacket> found = {Found(1, 0xC0A8000A), Found(2, 0xC0A8000B), Found(3, 0xC0A8000C, 1),
+                                              Found(4, 0xC0A8000D)};
+  struct Case {
+    const char* plan;
+    std::optional<std::size_t> row; // the refused row, none when accepted
+    SettingsField field;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Rows of controllers that keep their mode and IP address.
+      {"02-00-00-00-00-01,,,,,192.168.0.90\n02-00-00-00-00-02,static,,,,\n", std::nullopt, SettingsField::Ip, ""},
+      // Two controllers trade addresses: each ends where the other was.
+      {"02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n", std::nullopt, SettingsField::Ip, ""},
+      // A controller not found takes part with the address it names.
+      {"02-00-00-00-00-09,static,192.168.0.50,255.255.255.0,192.168.0.1,\n"
+       "02-00-00-00-00-01,,192.168.0.50,,,\n",
+       1, SettingsField::Ip, "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-08,static,192.168.0.50,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-02,,192.168.0.50,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.11,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.11\": is the IP address of controller 02-00-00-00-00-02, which is left as it is"},
+      {"02-00-00-00-00-01,,192.168.0.12,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.12\": is the IP address of controller 02-00-00-00-00-03, which is left as it is"},
+      {"02-00-00-00-00-02,,192.168.0.77,,,\n02-00-00-00-00-01,,,,,\n02-00-00-00-00-04,static,192.168.0.10,,,\n", 2,
+       SettingsField::Ip, "ip \"192.168.0.10\": is also the IP address planned on line 2"},
+      {"02-00-00-00-00-03,,192.168.0.40,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
+      {"02-00-00-00-00-01,dhcp,,255.255.0.0,,\n", 0, SettingsField::Mask,
+       "mask \"255.255.0.0\": is given, but the controller stays on DHCP and would not use it"},
+      {"02-00-00-00-00-01,,10.0.0.5,,,\n", 0, SettingsField::Gateway,
+       "gateway \"192.168.0.1\" (the controller's current value): ゲートウェイアドレスを正しく設定して下さい。"},
+      {"02-00-00-00-00-03,static,,,,\n02-00-00-00-00-01,,192.168.0.0,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.0\": IPアドレスを正しく設定して下さい。"},
+      {"02-00-00-00-00-04,,,,,224.0.0.1\n", 0, SettingsField::PJLink,
+       "pjlink \"224.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    std::optional<PlanError> error;
+    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    ASSERT_FALSE(error);
+    const PlanCheck check = CheckPlan(rows, found);
+    if (!c.row) {
+      EXPECT_FALSE(check.Refusal) << RefusalText(*check.Refusal, FieldName(check.Refusal->Field));
+      EXPECT_EQ(check.Changes.size(), rows.size());
+      continue;
+    }
+    ASSERT_TRUE(check.Refusal);
+    EXPECT_EQ(check.Refusal->Row, *c.row);
+    EXPECT_EQ(check.Refusal->Field, c.field);
+    EXPECT_EQ(RefusalText(*check.Refusal, FieldName(check.Refusal->Field)), c.text);
+    EXPECT_TRUE(check.Changes.empty());
   }
 }
 
@@ -92,13 +196,25 @@ TEST(Cli, FindPrintsTheListInEachFormat) {
                 "2,02-5A-51-00-00-02,192.168.0.11,255.255.255.0,192.168.0.1,Yes,192.168.0.101,\"'=Hall\"\r\n");
   const CliRun json = Cli({"find", "--format", "json"});
   EXPECT_EQ(json.ExitCode, 0);
-  EXPECT_NE(json.Out.find(R"({"no": 2, "mac": "02-5A-51-00-00-02", "ip": "192.168.0.11", "mask": "255.255.255.0", )"
-                          R"("gateway": "192.168.0.1", "dhcp": true, "pjlink": "192.168.0.101", "info": "=Hall"})"),
-            std::string::npos)
+  const QJsonArray controllers = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
+  ASSERT_EQ(controllers.size(), 2) << json.Out;
+  EXPECT_EQ(controllers[1].toObject(), (QJsonObject{{"no", 2},
+                                                    {"mac", "02-5A-51-00-00-02"},
+                                                    {"ip", "192.168.0.11"},
+                                                    {"mask", "255.255.255.0"},
+                                                    {"gateway", "192.168.0.1"},
+                                                    {"dhcp", true},
+                                                    {"pjlink", "192.168.0.101"},
+                                                    {"info", "=Hall"}}))
       << json.Out;
+  EXPECT_EQ(controllers[0].toObject()["dhcp"], false);
   const CliRun table = Cli({"find"});
   EXPECT_EQ(table.Out.substr(0, table.Out.find('\n')),
             "No  MAC Address        IP Address    Subnet Mask    Gateway      DHCP  PJLink IP Address  Information");
+
+  const CliRun full = Cli({"find"}, "/dev/full");
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_EQ(full.Err, "tessaro2-cli: standard output could not be written\n");
 }
 
 TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
@@ -114,58 +230,203 @@ TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
   EXPECT_NE(FindCsv().find("2,02-5A-51-00-00-02,10.1.2.3,"), std::string::npos);
 }
 
-TEST(Cli, InvalidTextIsRefusedBeforeAnythingIsSent) {
-  // With the port held, anything that tried to send would fail with exit 1.
+// With the port held, anything that tried to send would fail with exit 1.
+TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
   PlainSocket holder(50002);
   ASSERT_TRUE(holder.Bound());
-  const CliRun run = Cli({"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1", "--mask", "256.0.0.0", "--gateway", "1.1"});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, "tessaro2-cli: サブネットマスクを正しく設定して下さい。\n");
-  EXPECT_EQ(Cli({"set", "02-5A-51-00-00-01", "--dhcp", "--ip", "10.0.0.1"}).ExitCode, 2);
-  EXPECT_EQ(Cli({"find", "--format", "xml"}).ExitCode, 2);
+  QTemporaryDir dir;
+  const QString empty = WriteFile(dir, "empty.csv", "");
+  const QString headerOnly = WriteFile(dir, "header.csv", "\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\r\n# none\r\n");
+  const QString typo = WriteFile(dir, "typo.csv",
+                                 "02-5A-51-00-00-01,static,192.168.0.21,255.255.255.0,192.168.0.1,\n"
+                                 "02-5A-51-00-00-02,static,192.168.0.2x,255.255.255.0,192.168.0.1,\n"
+                                 "02-5A-51-00-00-03,static,192.168.0.23,255.255.255.0,192.168.0.1,\n");
+  const QString large = WriteFile(dir, "large.csv", QByteArray(1024 * 1024 + 1, '#'));
+  const std::string mac = "02-5A-51-00-00-01";
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1", "--mask", "256.0.0.0", "--gateway", "1.1"},
+       2,
+       "tessaro2-cli: --mask \"256.0.0.0\": サブネットマスクを正しく設定して下さい。\n"},
+      {{"set", "02-5A-51-00-00-01", "--ip", "192.168.001.010", "--mask", "255.255.255.0", "--gateway", ""},
+       2,
+       "tessaro2-cli: --ip \"192.168.001.010\": IPアドレスを正しく設定して下さい。\n"},
+      {{"set", "02-5A-51-00-00-01", "--ip", "192.168.0.20", "--mask", "255.255.255.0", "--gateway", "10.0.0.1"},
+       2,
+       "tessaro2-cli: --gateway \"10.0.0.1\": ゲートウェイアドレスを正しく設定して下さい。\n"},
+      {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "127.0.0.1"},
+       2,
+       "tessaro2-cli: --pjlink \"127.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。\n"},
+      {{"set", "02-5A-51-00-00-01", "--dhcp", "--ip", "10.0.0.1"},
+       2,
+       "tessaro2-cli: give either --dhcp or all of --ip, --mask and --gateway\n"},
+      {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "1.2.3.4", "--pjlink", "1.2.3.5"},
+       2,
+       "tessaro2-cli: --pjlink is given more than once\n"},
+      {{"set", "02-5A-51-00-00", "--dhcp"},
+       2,
+       "tessaro2-cli: \"02-5A-51-00-00\": not a MAC address such as 00-1A-2B-3C-4D-5E\n"},
+      {{"set", "--dhcp"}, 2, "tessaro2-cli: give the controller's MAC address (see --help)\n"},
+      {{"find", "--format", "xml"}, 2, "tessaro2-cli: --format \"xml\": takes table, csv or json\n"},
+      {{"find", "junk"}, 2, "tessaro2-cli: unexpected argument \"junk\"\n"},
+      {{"find", "--dhcp"}, 2, "tessaro2-cli: Unknown option 'dhcp'. (see tessaro2-cli find --help)\n"},
+      {{"find", "--format"}, 2, "tessaro2-cli: Missing value after '--format'. (see tessaro2-cli find --help)\n"},
+      {{"--format", "csv", "find"}, 2, "tessaro2-cli: Unknown option 'format'. (see tessaro2-cli --help)\n"},
+      {{"fnd"}, 2, "tessaro2-cli: unknown command \"fnd\" (see tessaro2-cli --help)\n"},
+      {{}, 2, "tessaro2-cli: give a command: find, set or apply (see tessaro2-cli --help)\n"},
+      {{"apply", dir.path()}, 2, "tessaro2-cli: " + dir.path().toStdString() + ": not a regular file\n"},
+      {{"apply", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"},
+      {{"apply", dir.filePath("missing.csv")},
+       2,
+       "tessaro2-cli: " + dir.filePath("missing.csv").toStdString() + ": no such file\n"},
+      {{"apply", large}, 2, "tessaro2-cli: " + large.toStdString() + ": larger than 1 MiB, which no plan is\n"},
+      {{"apply", typo},
+       2,
+       "tessaro2-cli: " + typo.toStdString() +
+           ":2: ip \"192.168.0.2x\": IPアドレスを正しく設定して下さい。\n"
+           "tessaro2-cli: the plan was refused; nothing was set\n"},
+      {{"apply", typo, "--format", "csv"},
+       2,
+       "tessaro2-cli: Unknown option 'format'. (see tessaro2-cli apply --help)\n"},
+      {{"apply", empty}, 0, "tessaro2-cli: " + empty.toStdString() + ": the plan has no rows; nothing was sent\n"},
+      {{"apply", headerOnly},
+       0,
+       "tessaro2-cli: " + headerOnly.toStdString() + ": the plan has no rows; nothing was sent\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CliRun run = Cli(c.arguments);
+    EXPECT_EQ(run.ExitCode, c.exitCode);
+    EXPECT_EQ(run.Err, c.err);
+    EXPECT_EQ(run.Out, "");
+  }
   const CliRun busy = Cli({"find"});
   EXPECT_EQ(busy.ExitCode, 1);
   EXPECT_NE(busy.Err.find("ソケットをバインドできませんでした。"), std::string::npos);
+  EXPECT_EQ(busy.Err.rfind("tessaro2-cli: ", 0), 0U);
+}
+
+TEST(Cli, HelpAndVersion) {
+  const CliRun help = Cli({"--help"});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find("  apply   set many controllers from a CSV plan\n"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("  6  (set) the controller answered with other settings"), std::string::npos);
+  const CliRun setHelp = Cli({"set", "--help"});
+  EXPECT_EQ(setHelp.ExitCode, 0);
+  EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | --ip IP", 0), 0U) << setHelp.Out;
+  EXPECT_NE(setHelp.Out.find("--pjlink <IP>"), std::string::npos) << setHelp.Out;
+  EXPECT_EQ(Cli({"--version"}).Out, "tessaro2-cli 1.0.0\n");
 }
 
 TEST(Cli, UnknownAndSilentControllers) {
   Simulator sim({"--count", "2", "--silent-mac", "02-5A-51-00-00-02"});
   const CliRun unknown = Cli({"set", "02-5A-51-00-00-07", "--dhcp"});
   EXPECT_EQ(unknown.ExitCode, 3);
-  EXPECT_EQ(unknown.Err, "controller 02-5A-51-00-00-07 not found\n");
+  EXPECT_EQ(unknown.Err, "tessaro2-cli: controller 02-5A-51-00-00-07 not found\n");
   const CliRun silent = Cli({"set", "02-5A-51-00-00-02", "--dhcp"});
   EXPECT_EQ(silent.ExitCode, 4);
-  EXPECT_EQ(silent.Err, "no reply from 02-5A-51-00-00-02\n");
+  EXPECT_EQ(silent.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-02\n");
 }
 
-TEST(Cli, ApplyReportsEachRowAndRefusesBadPlansWhole) {
-  Simulator sim({"--count", "4", "--silent-mac", "02-5A-51-00-00-04"});
-  QTemporaryFile plan;
-  ASSERT_TRUE(plan.open());
-  plan.write("mac,mode,ip,mask,gateway,pjlink\n"
-             "02-5A-51-00-00-01,static,10.0.0.1,255.0.0.0,10.0.0.254,\n"
-             "02-5A-51-00-00-02,dhcp,,,,10.0.0.99\n"
-             "02-5A-51-00-00-09,dhcp,,,,\n"
-             "02-5A-51-00-00-03,static,,255.0.0.256,,\n"
-             "02-5A-51-00-00-04,,,,,10.0.0.98\n");
-  plan.flush();
-  const CliRun run = Cli({"apply", plan.fileName()});
+// Only a set reply that comes after the request and holds the settings sent
+// confirms a change.
+TEST(Cli, OnlyAFreshReplyWithTheSentSettingsConfirms) {
+  {
+    Simulator sim({"--count", "3", "--stale-reply-mac", "02-5A-51-00-00-01", "--silent-mac", "02-5A-51-00-00-01",
+                   "--keep-settings-mac", "02-5A-51-00-00-02", "--answer-twice-mac", "02-5A-51-00-00-03"});
+    const CliRun stale = Cli({"set", "02-5A-51-00-00-01", "--dhcp"});
+    EXPECT_EQ(stale.ExitCode, 4) << stale.Out;
+    EXPECT_EQ(stale.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01\n");
+
+    const CliRun kept = Cli({"set", "02-5A-51-00-00-02", "--ip", "192.168.0.30", "--mask", "255.255.255.0", "--gateway",
+                             "192.168.0.1", "--pjlink", "0.0.0.0"});
+    EXPECT_EQ(kept.ExitCode, 6) << kept.Out;
+    EXPECT_EQ(kept.Err,
+              "tessaro2-cli: controller 02-5A-51-00-00-02 answered with other settings: "
+              "sent static ip 192.168.0.30 mask 255.255.255.0 gateway 192.168.0.1 pjlink 0.0.0.0, "
+              "answered static ip 192.168.0.11 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.101\n");
+    EXPECT_EQ(kept.Out, "");
+
+    const CliRun twice = Cli({"set", "02-5A-51-00-00-03", "--ip", "192.168.0.33", "--mask", "255.255.255.0",
+                              "--gateway", "192.168.0.1", "--format", "csv"});
+    EXPECT_EQ(twice.ExitCode, 0) << twice.Err;
+    EXPECT_EQ(twice.Out, std::string(Header) +
+                             "3,02-5A-51-00-00-03,192.168.0.33,255.255.255.0,192.168.0.1, ,192.168.0.102,ZQ-DC810\r\n");
+  }
+  // A reply well after the reply window does not count either.
+  Simulator late({"--count", "1", "--set-delay-ms", "2500"});
+  const CliRun run = Cli({"set", "02-5A-51-00-00-01", "--dhcp"});
+  EXPECT_EQ(run.ExitCode, 4);
+  EXPECT_EQ(run.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01\n");
+}
+
+TEST(Cli, ApplyReportsEachRow) {
+  Simulator sim({"--count", "5", "--silent-mac", "02-5A-51-00-00-04", "--keep-settings-mac", "02-5A-51-00-00-03"});
+  QTemporaryDir dir;
+  const QString plan = WriteFile(dir, "room.csv",
+                                 "\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\n"
+                                 "02-5A-51-00-00-01,static,10.0.0.1,255.0.0.0,10.0.0.254,\n"
+                                 "02-5A-51-00-00-02,dhcp,,,,10.0.0.99\n"
+                                 "02-5A-51-00-00-09,dhcp,,,,\n"
+                                 "02-5A-51-00-00-03,,,,,192.168.0.98\n"
+                                 "02-5A-51-00-00-04,,,,,192.168.0.97\n");
+  const CliRun run = Cli({"apply", plan});
   EXPECT_EQ(run.ExitCode, 5) << run.Err;
   EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n"
                      "02-5A-51-00-00-02 ok\n"
                      "02-5A-51-00-00-09 not found\n"
-                     "02-5A-51-00-00-03 invalid mask\n"
+                     "02-5A-51-00-00-03 answered with other settings: "
+                     "sent static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.98, "
+                     "answered static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.102\n"
                      "02-5A-51-00-00-04 no reply\n");
+  EXPECT_EQ(run.Err, "");
   const std::string after = FindCsv();
   EXPECT_NE(after.find("1,02-5A-51-00-00-01,10.0.0.1,255.0.0.0,10.0.0.254, ,192.168.0.100,"), std::string::npos);
   EXPECT_NE(after.find(",Yes,10.0.0.99,"), std::string::npos);
+}
 
-  QTemporaryFile refused;
-  ASSERT_TRUE(refused.open());
-  refused.write("02-5A-51-00-00-03,static,10.9.9.9,255.0.0.0,10.0.0.1,\n02-5A-51-00-00-03,dhcp,,,,\n");
-  refused.flush();
-  const CliRun whole = Cli({"apply", refused.fileName()});
-  EXPECT_EQ(whole.ExitCode, 2);
-  EXPECT_NE(whole.Err.find(":2: 02-5A-51-00-00-03 is already planned on line 1"), std::string::npos) << whole.Err;
-  EXPECT_EQ(FindCsv(), after);
+// A refused plan sends no set request at all, whatever its other rows hold.
+TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath("sim.log");
+  Simulator sim({"--count", "4", "--dhcp-every", "4", "--log", log});
+  const std::string rowOne = "02-5A-51-00-00-01,static,192.168.0.21,255.255.255.0,192.168.0.1,\n";
+  struct Case {
+    const char* name;
+    std::string plan;
+    std::string err; // after "tessaro2-cli: PATH:"
+  };
+  const Case cases[] = {
+      {"typo.csv", rowOne + "02-5A-51-00-00-02,static,192.168.O.22,255.255.255.0,192.168.0.1,\n" + rowOne,
+       "2: ip \"192.168.O.22\": IPアドレスを正しく設定して下さい。"},
+      {"same-ip.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.30,,,\n02-5A-51-00-00-03,,192.168.0.30,,,\n",
+       "3: ip \"192.168.0.30\": is also the IP address planned on line 2"},
+      {"taken.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.12,,,\n",
+       "2: ip \"192.168.0.12\": is the IP address of controller 02-5A-51-00-00-03, which is left as it is"},
+      {"dhcp.csv", rowOne + "02-5A-51-00-00-04,,192.168.0.40,,,\n",
+       "2: ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
+      {"strand.csv", rowOne + "02-5A-51-00-00-02,,,255.255.255.248,,\n",
+       "2: gateway \"192.168.0.1\" (the controller's current value): ゲートウェイアドレスを正しく設定して下さい。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString plan = WriteFile(dir, c.name, QByteArray::fromStdString(c.plan));
+    const CliRun run = Cli({"apply", plan});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "tessaro2-cli: " + plan.toStdString() + ":" + c.err +
+                           "\ntessaro2-cli: the plan was refused; nothing was set\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_EQ(SetRequestsReceived(log), 0);
+
+  // The same log counts the set requests of a plan that passes.
+  const QString good = WriteFile(dir, "good.csv", QByteArray::fromStdString(rowOne + "02-5A-51-00-00-04,,,,,\n"));
+  const CliRun run = Cli({"apply", good});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-04 ok\n");
+  EXPECT_EQ(SetRequestsReceived(log), 2);
 }

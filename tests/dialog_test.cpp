@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace tessaro;
 using namespace tessaro::ui;
 using tessaro::test::ButtonWithText;
@@ -148,7 +151,7 @@ TEST_F(Dialog, StaticUpdateWritesTheAddressFieldsMostSignificantByteFirst) {
   WhenOpen([&] {
     Type(dialog.IpAddrEdit, "10.1.2.3");
     Type(dialog.SubnetEdit, "255.0.0.0");
-    Type(dialog.GatewayEdit, "10.1"); // the last of two parts fills three bytes
+    Type(dialog.GatewayEdit, "10.0.0.1");
     Type(dialog.PJLinkEdit, "0x0A.1.2.99");
     dialog.UpdateBtn->click();
   });
@@ -191,29 +194,103 @@ TEST_F(Dialog, DhcpUpdateChecksAndWritesOnlyThePJLinkAddress) {
   EXPECT_EQ(dialog.ParamData[PJLinkOffset + 3], 4);
 }
 
-TEST_F(Dialog, FirstInvalidFieldIsWarnedAndFocused) {
+// Every way of writing an address nobody meant or a setting that strands the
+// controller is warned about at its field; the settings that stay valid are
+// written as read.
+TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
+  enum Field { Ip, Mask, Gateway, PJLink, Accepted };
+  using Texts = std::array<const char*, 4>;
+  const Texts good = {"192.168.0.20", "255.255.255.0", "192.168.0.1", "192.168.0.100"};
+  const auto only = [&good](Field field, const char* text) {
+    Texts texts = good;
+    texts[field] = text;
+    return texts;
+  };
   struct Case {
     bool automatic;
-    const char* ip;
-    const char* mask;
-    const char* gateway;
-    const char* pjlink;
-    const char* warning;
-    QLineEdit* TEditDlgForm::*field;
+    Texts texts;
+    Field warned;
+    std::array<std::uint32_t, 4> stored{}; // IP, mask, gateway, PJLink when accepted
   };
-  const Case cases[] = {
-      {false, "256.1.1.1", "x", "x", "x", "IPアドレスを正しく設定して下さい。", &TEditDlgForm::IpAddrEdit},
-      {false, "1.2.3.4", "::1", "x", "x", "サブネットマスクを正しく設定して下さい。", &TEditDlgForm::SubnetEdit},
-      {false, "1.2.3.4", "", "1.2.3.4.5", "x", "ゲートウェイアドレスを正しく設定して下さい。",
-       &TEditDlgForm::GatewayEdit},
-      {false, "1.2.3.4", "255.0.0.0", "192.168..1", "", "ゲートウェイアドレスを正しく設定して下さい。",
-       &TEditDlgForm::GatewayEdit},
-      {false, "1.2.3.4", "255.0.0.0", "1.1", "1.2.3.4 ", "PJLinkのIPアドレスを正しく設定して下さい。",
-       &TEditDlgForm::PJLinkEdit},
-      {true, "bad", "bad", "bad", "-1", "PJLinkのIPアドレスを正しく設定して下さい。", &TEditDlgForm::PJLinkEdit},
+  const std::vector<Case> cases = {
+      // Address texts that do not say one address plainly.
+      {false, only(Ip, "192.168.000.010"), Ip},
+      {false, only(Ip, "077.0.0.1"), Ip},
+      {false, only(Mask, "255.255.255.00"), Mask},
+      {false, only(Gateway, "192.168.0.08"), Gateway},
+      {false, only(PJLink, "00.1.2.3"), PJLink},
+      {false, only(Ip, "10.1"), Ip},
+      {false, only(Ip, "1.2.3"), Ip},
+      {false, only(Mask, "10.65535"), Mask},
+      {false, only(Gateway, "4294967295"), Gateway},
+      {false, only(PJLink, "0x7f.1"), PJLink},
+      {false, only(Ip, "256.1.1.1"), Ip},
+      {false, only(Ip, "1.2.3.300"), Ip},
+      {false, only(Mask, "-1"), Mask},
+      {false, only(Gateway, "1.2.3.-1"), Gateway},
+      {false, only(PJLink, "1.2.3.4.5"), PJLink},
+      {false, only(Ip, "."), Ip},
+      {false, only(Ip, ".1.2.3"), Ip},
+      {false, only(Mask, "1.2.."), Mask},
+      {false, only(Gateway, "192.168..1"), Gateway},
+      {false, only(PJLink, "10.0..abc"), PJLink},
+      {false, only(Ip, "::1"), Ip},
+      {false, only(Mask, "fe80::1"), Mask},
+      {false, only(Gateway, "1:2:3"), Gateway},
+      {false, only(PJLink, "::ffff:1.2.3.4"), PJLink},
+      {false, only(Ip, "1.2.3.4 "), Ip},
+      {false, only(Mask, "0x.1"), Mask},
+      {false, only(Gateway, "1.2.3.a"), Gateway},
+      {false, only(PJLink, "1::2::3"), PJLink},
+      {false, only(PJLink, ":"), PJLink},
+      {true, {"bad", "bad", "bad", "-1"}, PJLink},
+      // Static settings no working network can use.
+      {false, only(Ip, ""), Ip},
+      {false, only(Ip, "0.0.0.0"), Ip},
+      {false, only(Ip, "0.1.2.3"), Ip},
+      {false, only(Ip, "127.0.0.1"), Ip},
+      {false, only(Ip, "224.0.0.1"), Ip},
+      {false, only(Ip, "255.255.255.255"), Ip},
+      {false, only(Ip, "192.168.0.0"), Ip},
+      {false, only(Ip, "192.168.0.255"), Ip},
+      {false, {"10.0.0.7", "255.255.255.252", "0.0.0.0", ""}, Ip},
+      {false, {"127.0.0.1", "255.0.255.0", "1.1.1.1", ""}, Ip},
+      {false, only(Mask, "0.0.0.0"), Mask},
+      {false, only(Mask, ""), Mask},
+      {false, only(Mask, "255.0.255.0"), Mask},
+      {false, {"192.168.0.20", "255.255.255.1", "10.0.0.1", ""}, Mask},
+      {false, only(Gateway, "10.0.0.1"), Gateway},
+      {false, only(Gateway, "192.168.0.20"), Gateway},
+      {false, only(Gateway, "192.168.0.0"), Gateway},
+      {false, only(Gateway, "192.168.0.255"), Gateway},
+      {false, only(PJLink, "127.0.0.1"), PJLink},
+      {false, only(PJLink, "0x7f.0.0.1"), PJLink},
+      {false, only(PJLink, "224.0.0.1"), PJLink},
+      {true, {"", "", "", "255.255.255.255"}, PJLink},
+      // Kept valid, and written as read.
+      {false, good, Accepted, {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0xC0A80064}},
+      {false,
+       {"$C0.168.0.20", "255.255.255.0.", " 192.168.0.1", "+10.0.0.9"},
+       Accepted,
+       {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009}},
+      {false, {"x0A.1.2.3", "128.0.0.0", "0.0.0.0", "0.0.0.0"}, Accepted, {0x0A010203, 0x80000000, 0, 0}},
+      {false, {"223.255.255.254", "255.255.255.255", "0.0.0.0", ""}, Accepted, {0xDFFFFFFE, 0xFFFFFFFF, 0, 0}},
+      {false,
+       {"10.0.0.0", "255.255.255.254", "10.0.0.1", "1.2.3.4."},
+       Accepted,
+       {0x0A000000, 0xFFFFFFFE, 0x0A000001, 0x01020304}},
+      {false,
+       {"10.0.0.6", "255.255.255.252", "10.0.0.5", "0.0.0.0"},
+       Accepted,
+       {0x0A000006, 0xFFFFFFFC, 0x0A000005, 0}},
   };
+  const std::array<QLineEdit * TEditDlgForm::*, 4> edits = {&TEditDlgForm::IpAddrEdit, &TEditDlgForm::SubnetEdit,
+                                                            &TEditDlgForm::GatewayEdit, &TEditDlgForm::PJLinkEdit};
+  const std::array<const char*, 4> warnings = {
+      "IPアドレスを正しく設定して下さい。", "サブネットマスクを正しく設定して下さい。",
+      "ゲートウェイアドレスを正しく設定して下さい。", "PJLinkのIPアドレスを正しく設定して下さい。"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.warning);
+    SCOPED_TRACE(std::string(c.texts[0]) + " | " + c.texts[1] + " | " + c.texts[2] + " | " + c.texts[3]);
     const DiscoveryPacket before = Record(0);
     dialog.ParamData = before;
     tessaro::test::BoxSeen seen;
@@ -222,12 +299,28 @@ TEST_F(Dialog, FirstInvalidFieldIsWarnedAndFocused) {
       if (c.automatic) {
         dialog.AutoIpRadio->click();
       }
-      Type(dialog.IpAddrEdit, c.ip);
-      Type(dialog.SubnetEdit, c.mask);
-      Type(dialog.GatewayEdit, c.gateway);
-      Type(dialog.PJLinkEdit, c.pjlink);
+      for (std::size_t f = 0; f < edits.size(); ++f) {
+        Type(dialog.*edits[f], c.texts[f]);
+      }
       dialog.UpdateBtn->click();
     });
+    if (c.warned == Accepted) {
+      script.OnMessageBox([&](QMessageBox& box) {
+        seen = Describe(box);
+        QTest::keyClick(&box, Qt::Key_Y);
+      });
+      EXPECT_EQ(dialog.DoExecute(), ModalOk);
+      EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
+      const std::array<std::size_t, 4> offsets = {IpOffset, MaskOffset, GatewayOffset, PJLinkOffset};
+      for (std::size_t f = 0; f < offsets.size(); ++f) {
+        const std::array<std::uint8_t, 4> stored = {
+            static_cast<std::uint8_t>(c.stored[f] >> 24), static_cast<std::uint8_t>(c.stored[f] >> 16),
+            static_cast<std::uint8_t>(c.stored[f] >> 8), static_cast<std::uint8_t>(c.stored[f])};
+        EXPECT_TRUE(std::ranges::equal(Ipv4Bytes(dialog.ParamData, offsets[f]), stored)) << "field " << f;
+      }
+      EXPECT_EQ(dialog.ParamData[DhcpOffset], 0);
+      continue;
+    }
     script.OnMessageBox([&](QMessageBox& box) {
       seen = Describe(box);
       QTest::keyClick(&box, Qt::Key_Escape); // Esc presses OK
@@ -238,10 +331,10 @@ TEST_F(Dialog, FirstInvalidFieldIsWarnedAndFocused) {
     });
     EXPECT_EQ(dialog.DoExecute(), ModalCancel);
     EXPECT_EQ(seen.Title, QStringLiteral("警告"));
-    EXPECT_EQ(seen.Text, QString::fromUtf8(c.warning));
+    EXPECT_EQ(seen.Text, QString::fromUtf8(warnings[c.warned]));
     EXPECT_EQ(seen.Icon, QMessageBox::Warning);
     EXPECT_EQ(seen.Buttons, QStringList{"OK"});
-    EXPECT_EQ(focusAfter, dialog.*c.field);
+    EXPECT_EQ(focusAfter, dialog.*edits[c.warned]);
     EXPECT_EQ(dialog.ParamData, before);
   }
 }
@@ -251,7 +344,7 @@ TEST_F(Dialog, NoOrClosingTheConfirmationKeepsTheDialogOpenAndUnchanged) {
   dialog.ParamData = before;
   bool stillOpen = false;
   WhenOpen([&] {
-    Type(dialog.IpAddrEdit, "10.0.0.1");
+    Type(dialog.IpAddrEdit, "192.168.0.20");
     dialog.UpdateBtn->click();
   });
   script.OnMessageBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_N); });
@@ -302,6 +395,7 @@ TEST_F(Dialog, TypedCharactersAreFilteredButPastedTextIsJudged) {
     typed = dialog.IpAddrEdit->text();
     QTest::keyClick(dialog.IpAddrEdit, Qt::Key_Backspace);
     typed += "|" + dialog.IpAddrEdit->text();
+    Type(dialog.IpAddrEdit, "192.168.0.20");
 
     QApplication::clipboard()->setText(QStringLiteral("fe80::1"));
     dialog.SubnetEdit->clear();

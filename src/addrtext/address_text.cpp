@@ -1,6 +1,6 @@
 #include "address_text.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
 
 namespace tessaro {
@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::u16string_view HexDigits = u"0123456789ABCDEF";
 
-// Anything above this does not fit an IPv4 field, so reading stops there and
-// no overflow is possible.
-constexpr std::uint64_t TooLarge = 0x1'0000'0000ULL;
+// Anything above this does not fit one byte; reading saturates here, so no
+// overflow is possible however many digits a part holds.
+constexpr std::uint64_t TooLarge = 0x100;
 
 std::optional<unsigned> DigitValue(char16_t c, unsigned base) {
   unsigned v = 0;
@@ -41,92 +41,71 @@ std::optional<std::uint64_t> ReadDigits(std::u16string_view digits, unsigned bas
     if (!d) {
       return std::nullopt;
     }
-    value = value * base + *d;
-    if (value >= TooLarge) {
-      value = TooLarge;
-    }
+    value = std::min(value * base + *d, TooLarge);
   }
   return value;
+}
+
+std::optional<std::uint8_t> ToByte(std::optional<std::uint64_t> value) {
+  if (!value || *value > 0xFF) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(*value);
 }
 
 bool StartsWithHexPrefix0x(std::u16string_view s) {
   return s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X');
 }
 
-// One dotted part as a number that is not negative. A value of TooLarge means
-// "does not fit any field"; nullopt means "no number".
-std::optional<std::uint64_t> ReadPart(std::u16string_view part) {
+// One dotted part as the byte it denotes: decimal, or hexadecimal after 0x,
+// $ or x, after any leading spaces and one "+". A minus sign, a value above
+// 255 and a zero-padded decimal part (read as octal elsewhere) are no byte.
+std::optional<std::uint8_t> ReadByte(std::u16string_view part) {
   if (StartsWithHexPrefix0x(part)) {
-    return ReadDigits(part.substr(2), 16);
+    part.remove_prefix(2);
+    return ToByte(ReadDigits(part, 16));
   }
-  std::size_t pos = 0;
-  while (pos < part.size() && part[pos] == u' ') {
-    ++pos;
+  while (!part.empty() && part.front() == u' ') {
+    part.remove_prefix(1);
   }
-  bool negative = false;
-  if (pos < part.size() && (part[pos] == u'+' || part[pos] == u'-')) {
-    negative = part[pos] == u'-';
-    ++pos;
+  if (!part.empty() && part.front() == u'+') {
+    part.remove_prefix(1);
   }
-  std::u16string_view body = part.substr(pos);
-  std::optional<std::uint64_t> value;
-  if (StartsWithHexPrefix0x(body)) {
-    value = ReadDigits(body.substr(2), 16);
-  } else if (!body.empty() && (body[0] == u'$' || body[0] == u'x' || body[0] == u'X')) {
-    value = ReadDigits(body.substr(1), 16);
-  } else {
-    value = ReadDigits(body, 10);
-    // A leading zero without space or sign makes the part octal.
-    if (value && pos == 0 && body[0] == u'0') {
-      value = ReadDigits(body, 8).value_or(*value);
-    }
+  if (StartsWithHexPrefix0x(part)) {
+    return ToByte(ReadDigits(part.substr(2), 16));
   }
-  if (value && negative && *value != 0) {
-    return TooLarge;
+  if (!part.empty() && (part.front() == u'$' || part.front() == u'x' || part.front() == u'X')) {
+    return ToByte(ReadDigits(part.substr(1), 16));
   }
-  return value;
+  if (part.size() > 1 && part.front() == u'0') {
+    return std::nullopt;
+  }
+  return ToByte(ReadDigits(part, 10));
 }
 
+// Exactly four parts separated by single dots, optionally followed by one
+// final dot; the empty text is 0.0.0.0.
 std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text) {
   if (text.empty()) {
     return 0U;
   }
-  // A single final dot changes nothing.
   if (text.back() == u'.') {
     text.remove_suffix(1);
   }
-  std::array<std::uint64_t, 4> parts{};
-  std::size_t count = 0;
-  while (true) {
+  std::uint32_t value = 0;
+  for (int part = 0; part < 4; ++part) {
     const std::size_t dot = text.find(u'.');
-    const std::u16string_view part = text.substr(0, dot);
-    if (count == parts.size() || part.empty()) {
+    if ((part < 3) == (dot == std::u16string_view::npos)) {
       return std::nullopt;
     }
-    auto value = ReadPart(part);
-    if (!value) {
+    const auto byte = ReadByte(text.substr(0, dot));
+    if (!byte) {
       return std::nullopt;
     }
-    parts[count++] = *value;
-    if (dot == std::u16string_view::npos) {
-      break;
-    }
-    text.remove_prefix(dot + 1);
+    value = value << 8 | *byte;
+    text.remove_prefix(part < 3 ? dot + 1 : text.size());
   }
-  // Every part fills one byte except the last, which fills what is left.
-  std::uint32_t result = 0;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    if (parts[i] > 0xFF) {
-      return std::nullopt;
-    }
-    result |= static_cast<std::uint32_t>(parts[i]) << (8 * (3 - i));
-  }
-  const unsigned lastBits = 8 * static_cast<unsigned>(5 - count);
-  const std::uint64_t last = parts[count - 1];
-  if (last >= (std::uint64_t{1} << lastBits)) {
-    return std::nullopt;
-  }
-  return result | static_cast<std::uint32_t>(last);
+  return value;
 }
 
 } // namespace

@@ -23,14 +23,15 @@ std::u16string FormatIpv4(std::span<const std::uint8_t, 4> bytes);
 // so the result always holds 14 code units.
 std::u16string FormatInfoText(std::span<const std::uint8_t, 14> bytes);
 
-// True when the text denotes exactly one IPv4 address that fits the four
-// bytes (or is empty, meaning 0.0.0.0). See IpTextToValue for the forms.
+// True when the text denotes one IPv4 address and the one a person reads in
+// it: exactly four parts of 0 to 255 separated by single dots, optionally
+// with one final dot. A part is decimal without zero padding (0 alone is
+// fine), or hexadecimal after 0x, $ or x; leading spaces and one "+" may come
+// first. The empty text is valid too and means 0.0.0.0 (not set).
 bool IsValidIpText(std::u16string_view text);
 
-// The address a valid text denotes, bits 31..24 being the first octet.
-// Parts may be decimal, octal after a leading 0, or hexadecimal after 0x, $ or
-// x; the last of fewer than four parts fills the remaining bytes. Only called
-// with text that passed IsValidIpText; any other text gives 0.
+// The address a valid text denotes, bits 31..24 being the first octet; any
+// other text gives 0.
 std::uint32_t IpTextToValue(std::u16string_view text);
 
 // Hex byte pairs separated by "-" or ":", either case: 00-1A-2B-3C-4D-5E or

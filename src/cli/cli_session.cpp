@@ -1,5 +1,6 @@
 #include "cli_session.h"
 
+#include "network_settings.h"
 #include "socket_platform.h"
 
 #include <QEventLoop>
@@ -20,38 +21,40 @@ CliSession::CliSession(bool allInterfaces) {
   cycle_.Start();
 }
 
-void CliSession::Search() {
+std::vector<DiscoveryPacket> CliSession::Search() {
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
   cycle_.ClearDevices();
   cycle_.SendSearchRequest();
   loop.exec();
-}
-
-std::optional<int> CliSession::FindSlot(const std::array<std::uint8_t, 6>& mac) const {
-  for (int i = 0; i < Devices().DeviceCount(); ++i) {
-    if (std::ranges::equal(MacBytes(Devices().Slot(i)), mac)) {
-      return i;
-    }
+  std::vector<DiscoveryPacket> found;
+  found.reserve(static_cast<std::size_t>(cycle_.Devices().DeviceCount()));
+  for (int i = 0; i < cycle_.Devices().DeviceCount(); ++i) {
+    found.push_back(cycle_.Devices().Slot(i));
   }
-  return std::nullopt;
+  return found;
 }
 
-bool CliSession::SetAndConfirm(int slot, const NetworkSettingsText& settings) {
-  DiscoveryPacket record = Devices().Slot(slot);
-  WriteNetworkSettings(record, settings);
-  // The set reply replaces the first slot with this MAC, which is this one.
-  const auto confirmed = [this, slot] { return Devices().Slot(slot)[CommandOffset] == CmdSetNetwork; };
+SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {
+  SetOutcome outcome;
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
-  QObject::connect(&cycle_, &RequestCycle::DeviceListChanged, &loop, [&] {
-    if (confirmed()) {
+  // Connected only now: what arrived before the request is not an answer to it.
+  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
+    if (outcome.Result == SetResult::Confirmed || ClassifyPacket(reply) != PacketKind::SetReply ||
+        !std::ranges::equal(MacBytes(reply), MacBytes(record))) {
+      return;
+    }
+    // A later reply may still confirm: a late answer to an earlier request
+    // can come first.
+    outcome = {HoldsSentSettings(reply, record) ? SetResult::Confirmed : SetResult::OtherSettings, reply};
+    if (outcome.Result == SetResult::Confirmed) {
       loop.quit();
     }
   });
   cycle_.SendSetRequest(record);
   loop.exec();
-  return confirmed();
+  return outcome;
 }
 
 } // namespace tessaro::cli

@@ -1,38 +1,36 @@
 #include "row_output.h"
 
+#include "address_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace tessaro::cli {
 namespace {
 
-constexpr std::array<const char*, DeviceColumnCount> JsonKeys = {"no",      "mac",  "ip",     "mask",
-                                                                 "gateway", "dhcp", "pjlink", "info"};
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-        out += escaped;
-      } else {
-        out += c;
-      }
-    }
+std::string RenderJson(const std::vector<NumberedRecord>& records) {
+  QJsonArray controllers;
+  for (const auto& [index, record] : records) {
+    const auto text = [](const std::u16string& utf16) { return QString::fromStdU16String(utf16); };
+    std::u16string info = FormatInfoText(InfoBytes(record));
+    info.resize(std::min(info.find(u'\0'), info.size())); // a zero byte ends the text
+    controllers.append(QJsonObject{
+        {"no", index + 1},
+        {"mac", text(FormatMac(MacBytes(record)))},
+        {"ip", text(FormatIpv4(Ipv4Bytes(record, IpOffset)))},
+        {"mask", text(FormatIpv4(Ipv4Bytes(record, MaskOffset)))},
+        {"gateway", text(FormatIpv4(Ipv4Bytes(record, GatewayOffset)))},
+        {"dhcp", record[DhcpOffset] != 0},
+        {"pjlink", text(FormatIpv4(Ipv4Bytes(record, PJLinkOffset)))},
+        {"info", text(info)},
+    });
   }
-  return out + "\"";
+  return QJsonDocument(controllers).toJson(QJsonDocument::Indented).toStdString();
 }
 
 std::string RenderTable(const std::vector<std::vector<std::string>>& cells) {
@@ -77,6 +75,8 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
 
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
+std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
+
 std::string CsvCell(std::string_view text) {
   const bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
   if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -93,19 +93,22 @@ std::string CsvCell(std::string_view text) {
   return out;
 }
 
-std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) {
+std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format) {
+  if (format == OutputFormat::Json) {
+    return RenderJson(records);
+  }
   std::vector<std::vector<std::string>> cells;
-  cells.reserve(rows.size() + 1);
+  cells.reserve(records.size() + 1);
   std::vector<std::string> header;
   header.reserve(DeviceColumns.size());
   for (const auto& column : DeviceColumns) {
     header.push_back(Utf8(column.Caption));
   }
   cells.push_back(header);
-  for (const auto& row : rows) {
+  for (const auto& [index, record] : records) {
     std::vector<std::string> line;
-    line.reserve(row.size());
-    for (const auto& cell : row) {
+    line.reserve(DeviceColumnCount);
+    for (const auto& cell : MakeDeviceRow(index, record)) {
       line.push_back(Utf8(cell));
     }
     cells.push_back(line);
@@ -127,29 +130,7 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
     }
     return out;
   case OutputFormat::Json:
-    out += '[';
-    for (std::size_t r = 1; r < cells.size(); ++r) {
-      const auto& line = cells[r];
-      out += r > 1 ? ",\n  {" : "\n  {";
-      for (std::size_t c = 0; c < line.size(); ++c) {
-        if (c > 0) {
-          out += ", ";
-        }
-        out += '"';
-        out += JsonKeys[c];
-        out += "\": ";
-        if (c == 0) {
-          out += line[c];
-        } else if (c == 5) {
-          out += line[c] == "Yes" ? "true" : "false";
-        } else {
-          out += JsonString(line[c]);
-        }
-      }
-      out += "}";
-    }
-    out += cells.size() > 1 ? "\n]\n" : "]\n";
-    return out;
+    break;
   }
   return out;
 }

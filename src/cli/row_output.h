@@ -4,6 +4,7 @@
 // CSV (RFC 4180, guarded against spreadsheet formulas) or JSON.
 
 #include "device_row.h"
+#include "discovery_packet.h"
 
 #include <optional>
 #include <string>
@@ -16,8 +17,15 @@ enum class OutputFormat { Table, Csv, Json };
 
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 
-// Rows exactly as the window's list shows them.
-std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format);
+// A controller's record and its place in the list (from 0).
+struct NumberedRecord {
+  int Index;
+  DiscoveryPacket Record;
+};
+
+// Table and CSV: rows exactly as the window's list shows them. JSON: one
+// object per controller, from the record's fields.
+std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
 // One CSV cell: quoted where needed; a cell that a spreadsheet would take for
 // a formula (=, +, - or @ first) gets a leading apostrophe.
@@ -25,5 +33,8 @@ std::string CsvCell(std::string_view text);
 
 // UTF-8 of a row cell (code points as they are, Latin-1 included).
 std::string Utf8(const std::u16string& text);
+
+// UTF-16 of UTF-8 text from the command line or a plan.
+std::u16string Utf16(const std::string& text);
 
 } // namespace tessaro::cli

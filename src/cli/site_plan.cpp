@@ -1,12 +1,85 @@
 #include "site_plan.h"
 
 #include "address_text.h"
+#include "row_output.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace tessaro::cli {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::array<SettingsField, 4> Fields = {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway,
+                                                 SettingsField::PJLink};
+
+std::u16string& TextOf(NetworkSettingsText& settings, SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return settings.Ip;
+  case SettingsField::Mask:
+    return settings.Mask;
+  case SettingsField::Gateway:
+    return settings.Gateway;
+  case SettingsField::PJLink:
+    break;
+  }
+  return settings.PJLink;
+}
+
+std::uint32_t IpOf(const DiscoveryPacket& record) {
+  std::uint32_t value = 0;
+  for (std::uint8_t byte : Ipv4Bytes(record, IpOffset)) {
+    value = value << 8 | byte;
+  }
+  return value;
+}
+
+const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const std::array<std::uint8_t, 6>& mac) {
+  const auto it =
+      std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
+  return it == found.end() ? nullptr : &*it;
+}
+
+// Where a static row's IP address came from, to name it when another row or
+// controller has it too.
+struct StaticIp {
+  std::size_t Row;
+  std::string Text;
+  bool Current;
+};
+
+} // namespace
+
+const char* FieldName(SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return "ip";
+  case SettingsField::Mask:
+    return "mask";
+  case SettingsField::Gateway:
+    return "gateway";
+  case SettingsField::PJLink:
+    break;
+  }
+  return "pjlink";
+}
+
+const std::string& Cell(const PlanRow& row, SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return row.Ip;
+  case SettingsField::Mask:
+    return row.Mask;
+  case SettingsField::Gateway:
+    return row.Gateway;
+  case SettingsField::PJLink:
+    break;
+  }
+  return row.PJLink;
+}
 
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
   cells.assign(1, "");
@@ -36,8 +109,7 @@ bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {
   std::vector<PlanRow> rows;
   std::map<std::array<std::uint8_t, 6>, int> macLines;
-  std::map<std::uint32_t, int> staticIpLines;
-  std::istringstream lines(text);
+  std::istringstream lines(text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text);
   std::string line;
   int number = 0;
   auto refuse = [&](std::string message) {
@@ -66,7 +138,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     row.Line = number;
     const auto mac = ParseMacText(cells[0]);
     if (!mac || mac->size() != 6) {
-      return refuse("not a MAC address: " + cells[0]);
+      return refuse("not a MAC address: \"" + cells[0] + "\"");
     }
     std::copy(mac->begin(), mac->end(), row.Mac.begin());
     if (cells[1] == "dhcp") {
@@ -74,24 +146,94 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     } else if (cells[1] == "static") {
       row.Dhcp = false;
     } else if (!cells[1].empty()) {
-      return refuse("mode must be dhcp, static or empty, not " + cells[1]);
+      return refuse("mode must be dhcp, static or empty, not \"" + cells[1] + "\"");
     }
     row.Ip = cells[2];
     row.Mask = cells[3];
     row.Gateway = cells[4];
     row.PJLink = cells[5];
+    for (SettingsField field : Fields) {
+      const std::string& cell = Cell(row, field);
+      if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
+        return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + FieldWarning(field));
+      }
+    }
     if (const auto [it, added] = macLines.emplace(row.Mac, number); !added) {
       return refuse(cells[0] + " is already planned on line " + std::to_string(it->second));
-    }
-    const std::u16string ip(row.Ip.begin(), row.Ip.end());
-    if (row.Dhcp == false && !row.Ip.empty() && IsValidIpText(ip)) {
-      if (const auto [it, added] = staticIpLines.emplace(IpTextToValue(ip), number); !added) {
-        return refuse("IP address " + row.Ip + " is already planned on line " + std::to_string(it->second));
-      }
     }
     rows.push_back(row);
   }
   return rows;
+}
+
+std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {
+  return label + " \"" + refusal.Value + "\"" + (refusal.Current ? " (the controller's current value)" : "") + ": " +
+         refusal.Reason;
+}
+
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found) {
+  PlanCheck check;
+  auto refuse = [&check](std::size_t row, SettingsField field, std::string value, bool current, std::string reason) {
+    check.Changes.clear();
+    check.Refusal = PlanRefusal{row, field, std::move(value), current, std::move(reason)};
+    return check;
+  };
+  std::map<std::uint32_t, StaticIp> staticIps;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PlanRow& row = rows[i];
+    const DiscoveryPacket* record = FindRecord(found, row.Mac);
+    NetworkSettingsText settings = record != nullptr ? CurrentSettings(*record) : NetworkSettingsText{};
+    settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
+    for (SettingsField field : Fields) {
+      if (!Cell(row, field).empty()) {
+        TextOf(settings, field) = Utf16(Cell(row, field));
+      }
+    }
+    const auto text = [&](SettingsField field) { return Utf8(TextOf(settings, field)); };
+    if (record != nullptr && settings.Dhcp) {
+      for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
+        if (!Cell(row, field).empty()) {
+          return refuse(i, field, Cell(row, field), false,
+                        "is given, but the controller stays on DHCP and would not use it");
+        }
+      }
+    }
+    if (const auto invalid = record != nullptr ? FirstInvalidField(settings) : std::nullopt) {
+      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldWarning(*invalid));
+    }
+    // A row whose controller was not found is not sent, but the static
+    // address it names still counts.
+    const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
+    if (endsStatic) {
+      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty()};
+      if (const auto [it, added] = staticIps.try_emplace(IpTextToValue(settings.Ip), ip); !added) {
+        return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
+                      "is also the IP address planned on line " + std::to_string(rows[it->second.Row].Line));
+      }
+    }
+    if (record == nullptr) {
+      check.Changes.emplace_back();
+      continue;
+    }
+    DiscoveryPacket change = *record;
+    WriteNetworkSettings(change, settings);
+    check.Changes.push_back({change});
+  }
+  std::set<std::array<std::uint8_t, 6>> planned;
+  for (const PlanRow& row : rows) {
+    planned.insert(row.Mac);
+  }
+  for (const DiscoveryPacket& record : found) {
+    std::array<std::uint8_t, 6> mac{};
+    std::ranges::copy(MacBytes(record), mac.begin());
+    const auto taken = staticIps.find(IpOf(record));
+    if (planned.count(mac) == 0 && taken != staticIps.end()) {
+      const StaticIp& ip = taken->second;
+      return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
+                    "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
+    }
+  }
+  return check;
 }
 
 } // namespace tessaro::cli

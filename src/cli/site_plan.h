@@ -3,6 +3,9 @@
 // A site plan: which controller gets which settings, one CSV row each:
 // mac,mode,ip,mask,gateway,pjlink. An empty cell keeps the current value.
 
+#include "discovery_packet.h"
+#include "network_settings.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,12 +26,50 @@ struct PlanError {
   std::string Message;
 };
 
-// Parses the whole plan or refuses it whole: a malformed row, two rows for
-// one MAC, or two static rows with the same IP address. Blank lines, lines
-// starting with "#" and a header row starting with "mac" are skipped.
+// Parses the whole plan or refuses it whole: a malformed row, an address cell
+// that is not an address text, or two rows for one MAC. A UTF-8 byte-order
+// mark, blank lines, lines starting with "#" and a header row starting with
+// "mac" are skipped.
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
 
 // Splits one CSV line (RFC 4180 quotes); false when a quote is not closed.
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells);
+
+// The plan's column for a field: ip, mask, gateway or pjlink.
+const char* FieldName(SettingsField field);
+
+// The plan row's cell for a field ("" when empty).
+const std::string& Cell(const PlanRow& row, SettingsField field);
+
+// What one row will do: the record to send, or nothing when its controller
+// did not answer the search.
+struct PlannedChange {
+  std::optional<DiscoveryPacket> Record;
+};
+
+// Why a plan is refused: the row, and the field and value at fault.
+struct PlanRefusal {
+  std::size_t Row = 0;
+  SettingsField Field = SettingsField::Ip;
+  std::string Value;
+  bool Current = false; // the value is the controller's own, the cell was empty
+  std::string Reason;
+};
+
+// The refusal as a message: the field under its label (a plan's column or a
+// command-line option), the value, and why.
+std::string RefusalText(const PlanRefusal& refusal, const std::string& label);
+
+struct PlanCheck {
+  std::vector<PlannedChange> Changes; // one per row, when not refused
+  std::optional<PlanRefusal> Refusal;
+};
+
+// Holds every row against the controllers a search found (empty cells take
+// the controller's current values): each row's settings pass the settings
+// rule; no row gives addresses to a controller that stays on DHCP; no two
+// rows end static with one IP address, and none ends at the IP address of a
+// found controller that the plan leaves alone.
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found);
 
 } // namespace tessaro::cli

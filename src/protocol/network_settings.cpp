@@ -2,23 +2,74 @@
 
 #include "address_text.h"
 
-#include <array>
-#include <utility>
+#include <algorithm>
 
 namespace tessaro {
+namespace {
+
+// Addresses no host can have: "this network" (0.x.x.x), loopback, and
+// multicast, reserved and limited broadcast (224.0.0.0 and above).
+bool IsSpecialAddress(std::uint32_t address) {
+  const std::uint32_t first = address >> 24;
+  return first == 0 || first == 127 || first >= 224;
+}
+
+bool IsContiguousMask(std::uint32_t mask) {
+  const std::uint32_t hosts = ~mask;
+  return mask != 0 && (hosts & (hosts + 1)) == 0;
+}
+
+// A subnet of /30 or shorter reserves its first and last address; /31 and
+// /32 have no room for that.
+bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
+  const std::uint32_t hosts = ~mask;
+  return hosts >= 3 && ((address & hosts) == 0 || (address & hosts) == hosts);
+}
+
+bool FieldEquals(const DiscoveryPacket& a, const DiscoveryPacket& b, std::size_t offset, std::size_t size) {
+  const auto at = [offset](const DiscoveryPacket& p) { return p.begin() + static_cast<std::ptrdiff_t>(offset); };
+  return std::equal(at(a), at(a) + static_cast<std::ptrdiff_t>(size), at(b));
+}
+
+std::optional<SettingsField> FirstInvalidStaticField(const NetworkSettingsText& settings) {
+  if (!IsValidIpText(settings.Ip)) {
+    return SettingsField::Ip;
+  }
+  const std::uint32_t ip = IpTextToValue(settings.Ip);
+  const bool maskValid = IsValidIpText(settings.Mask) && IsContiguousMask(IpTextToValue(settings.Mask));
+  const std::uint32_t mask = IpTextToValue(settings.Mask);
+  // The network and broadcast address are held against a usable mask only;
+  // an unusable mask is warned about next.
+  if (IsSpecialAddress(ip) || (maskValid && IsNetworkOrBroadcast(ip, mask))) {
+    return SettingsField::Ip;
+  }
+  if (!maskValid) {
+    return SettingsField::Mask;
+  }
+  if (!IsValidIpText(settings.Gateway)) {
+    return SettingsField::Gateway;
+  }
+  const std::uint32_t gateway = IpTextToValue(settings.Gateway);
+  if (gateway != 0 && ((gateway & mask) != (ip & mask) || gateway == ip || IsNetworkOrBroadcast(gateway, mask))) {
+    return SettingsField::Gateway;
+  }
+  return std::nullopt;
+}
+
+} // namespace
 
 std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings) {
-  const std::array<std::pair<SettingsField, const std::u16string*>, 4> fields = {{
-      {SettingsField::Ip, &settings.Ip},
-      {SettingsField::Mask, &settings.Mask},
-      {SettingsField::Gateway, &settings.Gateway},
-      {SettingsField::PJLink, &settings.PJLink},
-  }};
-  for (const auto& [field, text] : fields) {
-    const bool written = !settings.Dhcp || field == SettingsField::PJLink;
-    if (written && !IsValidIpText(*text)) {
+  if (!settings.Dhcp) {
+    if (const auto field = FirstInvalidStaticField(settings)) {
       return field;
     }
+  }
+  if (!IsValidIpText(settings.PJLink)) {
+    return SettingsField::PJLink;
+  }
+  const std::uint32_t pjlink = IpTextToValue(settings.PJLink);
+  if (pjlink != 0 && (pjlink >> 24 == 127 || pjlink >> 24 >= 224)) {
+    return SettingsField::PJLink;
   }
   return std::nullopt;
 }
@@ -55,6 +106,11 @@ NetworkSettingsText CurrentSettings(const DiscoveryPacket& record) {
       FormatIpv4(Ipv4Bytes(record, GatewayOffset)),
       FormatIpv4(Ipv4Bytes(record, PJLinkOffset)),
   };
+}
+
+bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent) {
+  const bool staticFieldsMatch = sent[DhcpOffset] != 0 || FieldEquals(reply, sent, IpOffset, 3 * Ipv4Size);
+  return staticFieldsMatch && reply[DhcpOffset] == sent[DhcpOffset] && FieldEquals(reply, sent, PJLinkOffset, Ipv4Size);
 }
 
 } // namespace tessaro

@@ -21,8 +21,17 @@ struct NetworkSettingsText {
 // In the order they are checked.
 enum class SettingsField { Ip, Mask, Gateway, PJLink };
 
-// The first field whose text would be written and is not a valid address:
-// with DHCP only the PJLink address is written, so only it is checked.
+// The first field, in the order above, that would be written and is refused:
+// its text is not an address, or its address would leave the controller
+// unreachable (or drive no projector). With DHCP only the PJLink address is
+// written, so only it is checked.
+//   IP: not 0.x.x.x, 127.x.x.x or 224.0.0.0 and above, and not the subnet's
+//       network or broadcast address when the subnet has room for them (/30
+//       or shorter).
+//   Mask: one-bits contiguous from the left, at least one.
+//   Gateway: 0.0.0.0 (none), or an address of the IP's subnet other than the
+//       IP itself and the subnet's network and broadcast address.
+//   PJLink: 0.0.0.0 (none), or a unicast address outside 127.x.x.x.
 std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings);
 
 // The warning for a field, in UTF-8.
@@ -35,5 +44,10 @@ void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettingsText& se
 
 // The settings a record holds now, as texts.
 NetworkSettingsText CurrentSettings(const DiscoveryPacket& record);
+
+// True when a controller's reply holds the settings of the record that was
+// sent: DHCP byte and PJLink address, and for static addressing also IP,
+// mask and gateway.
+bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent);
 
 } // namespace tessaro

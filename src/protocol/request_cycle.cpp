@@ -93,6 +93,7 @@ void RequestCycle::IdUDPServer1UDPRead(std::span<const std::uint8_t> data) {
   DiscoveryPacket packet;
   std::copy(data.begin(), data.end(), packet.begin());
   table_.HandleReply(packet);
+  emit ReplyAccepted(packet);
 }
 
 void RequestCycle::Timer1Timer() {

@@ -53,6 +53,8 @@ public:
 
 signals:
   void DeviceListChanged();
+  // Every datagram the gate let through, after the table took it.
+  void ReplyAccepted(const tessaro::DiscoveryPacket& packet);
   void ReplyWindowEnded(int deviceCount);
 
 private:

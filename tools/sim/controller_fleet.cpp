@@ -18,9 +18,18 @@ void CopyField(DiscoveryPacket& to, const DiscoveryPacket& from, std::size_t off
               to.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+bool Holds(const std::vector<std::array<std::uint8_t, 6>>& macs, const DiscoveryPacket& packet) {
+  return std::ranges::any_of(macs, [&](const auto& mac) { return std::ranges::equal(mac, MacBytes(packet)); });
+}
+
+DiscoveryPacket AsReply(DiscoveryPacket record, std::uint8_t command) {
+  record[CommandOffset] = command;
+  return record;
+}
+
 } // namespace
 
-ControllerFleet::ControllerFleet(const FleetOptions& options) : silentMacs_(options.SilentMacs) {
+ControllerFleet::ControllerFleet(const FleetOptions& options) : options_(options) {
   for (int i = 0; i < options.Count; ++i) {
     DiscoveryPacket record{};
     std::copy(PacketSignature.begin(), PacketSignature.end(), record.begin());
@@ -75,9 +84,12 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
   std::copy_n(bytes, PacketSize, request.begin());
 
   if (request[CommandOffset] == CmdSearch) {
-    std::vector<DiscoveryPacket> replies = records_;
-    for (auto& reply : replies) {
-      reply[CommandOffset] = CmdSearch;
+    std::vector<DiscoveryPacket> replies;
+    for (const auto& record : records_) {
+      replies.push_back(AsReply(record, CmdSearch));
+      if (Holds(options_.StaleReplyMacs, record)) {
+        replies.push_back(AsReply(record, CmdSetNetwork));
+      }
     }
     return replies;
   }
@@ -85,19 +97,23 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
     return {};
   }
   const auto index = FindByMac(request);
-  if (!index ||
-      std::ranges::any_of(silentMacs_, [&](const auto& mac) { return std::ranges::equal(mac, MacBytes(request)); })) {
+  if (!index || Holds(options_.SilentMacs, request)) {
     return {};
   }
   DiscoveryPacket& record = records_[*index];
+  const DiscoveryPacket old = AsReply(record, CmdSetNetwork);
+  if (Holds(options_.KeepSettingsMacs, request)) {
+    return {old};
+  }
   CopyField(record, request, IpOffset, 3 * Ipv4Size + 1); // IP, mask, gateway, DHCP
   CopyField(record, request, PJLinkOffset, Ipv4Size);
   if (record[DhcpOffset] != 0) {
     StoreIpv4(record, IpOffset, nextPoolAddress_++);
   }
-  DiscoveryPacket reply = record;
-  reply[CommandOffset] = CmdSetNetwork;
-  return {reply};
+  if (Holds(options_.AnswerTwiceMacs, request)) {
+    return {old, AsReply(record, CmdSetNetwork)};
+  }
+  return {AsReply(record, CmdSetNetwork)};
 }
 
 std::vector<std::uint8_t> MakeJunkDatagram(std::uint64_t k, const DiscoveryPacket& sample) {

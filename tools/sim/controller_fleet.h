@@ -24,6 +24,13 @@ struct FleetOptions {
   int DhcpEvery = 0;                     // every Nth controller uses DHCP; 0: none
   std::uint32_t Seed = 1;
   std::vector<std::array<std::uint8_t, 6>> SilentMacs; // ignore set requests
+  // Answer set requests, but keep their settings: the reply holds the old ones.
+  std::vector<std::array<std::uint8_t, 6>> KeepSettingsMacs;
+  // Answer each set request twice: first with the old settings, then the new.
+  std::vector<std::array<std::uint8_t, 6>> AnswerTwiceMacs;
+  // Follow each search reply with a set reply of the current settings, as a
+  // late answer to an earlier change would come.
+  std::vector<std::array<std::uint8_t, 6>> StaleReplyMacs;
 };
 
 class ControllerFleet {
@@ -39,7 +46,7 @@ private:
   std::optional<std::size_t> FindByMac(const DiscoveryPacket& request) const;
 
   std::vector<DiscoveryPacket> records_; // each controller's current state, as its reply
-  std::vector<std::array<std::uint8_t, 6>> silentMacs_;
+  FleetOptions options_;
   std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool
 };
 

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
@@ -51,11 +52,24 @@ options:
   --jitter-ms J       add 0..J ms at random to each reply's delay (default 0)
   --duplicate         answer every search twice
   --silent-mac MAC    this controller ignores set requests (repeatable)
+  --keep-settings-mac MAC
+                      this controller answers set requests but keeps its
+                      settings: its set reply holds the old ones (repeatable)
+  --answer-twice-mac MAC
+                      this controller answers each set request twice: first
+                      with its old settings, then with the new (repeatable)
+  --stale-reply-mac MAC
+                      this controller follows each search reply with a set
+                      reply of its current settings, as a late answer to an
+                      earlier change would come (repeatable)
+  --set-delay-ms D    wait D ms more before each set reply (default 0)
   --junk N            send N junk datagrams to port 50002 with each burst of
                       replies: sizes 0 to 9000, a wrong signature byte,
                       request direction
   --seconds S         stop after S seconds (default: run until killed)
   --verbose           one line per datagram on stderr
+  --log FILE          those lines to FILE instead (appended), each as it
+                      happens
   --real-network      run even outside a private network namespace
   --help              this text
 )";
@@ -65,10 +79,12 @@ struct Options {
   bool Unicast = false;
   int DelayMs = 0;
   int JitterMs = 0;
+  int SetDelayMs = 0;
   bool Duplicate = false;
   int Junk = 0;
   double Seconds = 0;
   bool Verbose = false;
+  std::string LogFile;
   bool RealNetwork = false;
 };
 
@@ -95,6 +111,31 @@ int ParseNumber(const std::string& text, int low, int high) {
   } catch (const std::exception&) {
   }
   Fail("not a number from " + std::to_string(low) + " to " + std::to_string(high) + ": " + text);
+}
+
+std::array<std::uint8_t, 6> ParseControllerMac(const std::string& option, const std::string& text) {
+  const auto mac = ParseMacText(text);
+  if (!mac || mac->size() != MacSize) {
+    Fail(option + " takes a MAC such as 02-5A-51-00-00-01");
+  }
+  std::array<std::uint8_t, 6> bytes{};
+  std::copy(mac->begin(), mac->end(), bytes.begin());
+  return bytes;
+}
+
+// What a received datagram asks, for the log.
+std::string DescribeRequest(const std::uint8_t* bytes, std::size_t length) {
+  if (!IsDiscoveryPacket(bytes, length) || bytes[DirectionOffset] != DirRequest) {
+    return "no request";
+  }
+  if (bytes[CommandOffset] == CmdSearch) {
+    return "search request";
+  }
+  if (bytes[CommandOffset] != CmdSetNetwork) {
+    return "request with command " + std::to_string(bytes[CommandOffset]);
+  }
+  const std::u16string mac = FormatMac(std::span<const std::uint8_t, MacSize>(bytes + MacOffset, MacSize));
+  return "set request for " + std::string(mac.begin(), mac.end());
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -148,13 +189,18 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--duplicate") {
       o.Duplicate = true;
     } else if (arg == "--silent-mac") {
-      auto mac = ParseMacText(value());
-      if (!mac || mac->size() != MacSize) {
-        Fail("--silent-mac takes a MAC such as 02-5A-51-00-00-01");
-      }
-      std::array<std::uint8_t, 6> bytes{};
-      std::copy(mac->begin(), mac->end(), bytes.begin());
-      o.Fleet.SilentMacs.push_back(bytes);
+      o.Fleet.SilentMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--keep-settings-mac") {
+      o.Fleet.KeepSettingsMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--answer-twice-mac") {
+      o.Fleet.AnswerTwiceMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--stale-reply-mac") {
+      o.Fleet.StaleReplyMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--set-delay-ms") {
+      o.SetDelayMs = ParseNumber(value(), 0, 60000);
+    } else if (arg == "--log") {
+      o.LogFile = value();
+      o.Verbose = true;
     } else if (arg == "--junk") {
       o.Junk = ParseNumber(value(), 0, 1000000);
     } else if (arg == "--seconds") {
@@ -203,6 +249,15 @@ int main(int argc, char** argv) {
     Fail(std::string("cannot bind UDP port 54321: ") + std::strerror(errno));
   }
 
+  std::ofstream logFile;
+  if (!options.LogFile.empty()) {
+    logFile.open(options.LogFile, std::ios::app);
+    if (!logFile) {
+      Fail("cannot write " + options.LogFile);
+    }
+  }
+  std::ostream& log = logFile.is_open() ? logFile : std::cerr;
+
   sim::ControllerFleet fleet(options.Fleet);
   std::mt19937 random(options.Fleet.Seed);
   std::vector<Outgoing> outgoing;
@@ -222,7 +277,7 @@ int main(int argc, char** argv) {
       const auto& o = outgoing[sent];
       sendto(s, o.Bytes.data(), o.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&o.To), sizeof o.To);
       if (options.Verbose) {
-        std::cerr << "sent " << o.Bytes.size() << " bytes\n";
+        log << "sent " << o.Bytes.size() << " bytes" << std::endl;
       }
     }
     outgoing.erase(outgoing.begin(), outgoing.begin() + static_cast<std::ptrdiff_t>(sent));
@@ -247,8 +302,9 @@ int main(int argc, char** argv) {
     if (options.Verbose) {
       char ip[INET_ADDRSTRLEN] = {};
       inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-      std::cerr << "received " << length << " bytes from " << ip << ":" << ntohs(from.sin_port) << ", "
-                << replies.size() << " replies\n";
+      log << "received " << length << " bytes from " << ip << ":" << ntohs(from.sin_port) << ": "
+          << DescribeRequest(buffer.data(), static_cast<std::size_t>(length)) << ", " << replies.size() << " replies"
+          << std::endl;
     }
     if (replies.empty()) {
       continue;
@@ -265,7 +321,8 @@ int main(int argc, char** argv) {
     for (int copy = 0; copy < (options.Duplicate && search ? 2 : 1); ++copy) {
       for (const auto& reply : replies) {
         const int jitter = options.JitterMs > 0 ? static_cast<int>(random() % (options.JitterMs + 1)) : 0;
-        outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + jitter),
+        const int setDelay = search ? 0 : options.SetDelayMs;
+        outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + setDelay + jitter),
                             std::vector<std::uint8_t>(reply.begin(), reply.end()), to});
       }
     }

@@ -1,0 +1,123 @@
+// tessaro2-cli apply: a whole room from a plan, checked whole before any set
+// request goes out.
+
+#include "address_text.h"
+#include "cli_session.h"
+#include "command_line.h"
+#include "site_plan.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tessaro::cli {
+namespace {
+
+// Far more than 32 controllers' rows; anything larger is no plan.
+constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
+
+std::string ReadPlanFile(const QString& path) {
+  const std::string name = path.toStdString();
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    throw CommandFailure(ExitBadInput, name + ": no such file");
+  }
+  if (!info.isFile()) {
+    throw CommandFailure(ExitBadInput, name + ": not a regular file");
+  }
+  if (info.size() > MaxPlanBytes) {
+    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan is");
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
+  }
+  // The size may have changed since it was asked for.
+  const QByteArray bytes = file.read(MaxPlanBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
+  }
+  if (bytes.size() > MaxPlanBytes) {
+    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan is");
+  }
+  return bytes.toStdString();
+}
+
+std::string RowResult(CliSession& session, const PlannedChange& change) {
+  if (!change.Record) {
+    return "not found";
+  }
+  const SetOutcome outcome = session.SetAndConfirm(*change.Record);
+  switch (outcome.Result) {
+  case SetResult::Confirmed:
+    return "ok";
+  case SetResult::OtherSettings:
+    return "answered with other settings: sent " + SettingsSummary(*change.Record) + ", answered " +
+           SettingsSummary(outcome.Reply);
+  case SetResult::NoReply:
+    break;
+  }
+  return "no reply";
+}
+
+void AddOptions(QCommandLineParser& parser) { AddAllInterfacesOption(parser); }
+
+int Run(const QCommandLineParser& parser) {
+  const QString path = Positionals(parser, 1, "give a plan file")[0];
+  const std::string name = path.toStdString();
+  const auto refuse = [&name](int line, const std::string& message) {
+    return CommandFailure(ExitBadInput, name + ":" + std::to_string(line) + ": " + message +
+                                            "\nthe plan was refused; nothing was set");
+  };
+  std::optional<PlanError> error;
+  const std::vector<PlanRow> rows = ParsePlan(ReadPlanFile(path), error);
+  if (error) {
+    throw refuse(error->Line, error->Message);
+  }
+  if (rows.empty()) {
+    Note(name + ": the plan has no rows; nothing was sent");
+    return ExitOk;
+  }
+
+  CliSession session(parser.isSet("all-interfaces"));
+  const PlanCheck check = CheckPlan(rows, session.Search());
+  if (check.Refusal) {
+    const PlanRefusal& refusal = *check.Refusal;
+    throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
+  }
+  bool allOk = true;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string result = RowResult(session, check.Changes[i]);
+    allOk = allOk && result == "ok";
+    Print(Utf8(FormatMac(rows[i].Mac)) + " " + result + "\n");
+  }
+  return allOk ? ExitOk : ExitIncomplete;
+}
+
+} // namespace
+
+const Command ApplyCommand = {
+    "apply",
+    "set many controllers from a CSV plan",
+    "PLAN.csv [--all-interfaces]",
+    "Searches once, checks the whole plan against the controllers found, then\n"
+    "sets each controller of the plan in order and waits for its confirmation.\n"
+    "\n"
+    "Each row: mac,mode,ip,mask,gateway,pjlink with mode dhcp, static or empty;\n"
+    "an empty cell keeps the controller's current value. A byte-order mark,\n"
+    "blank lines, lines starting with \"#\" and a header row are skipped.\n"
+    "\n"
+    "The plan is refused whole (exit 2), before any set request is sent, for a\n"
+    "malformed row, an address text that is not four plain numbers of 0 to 255,\n"
+    "two rows for one MAC, a setting that would leave a controller unreachable,\n"
+    "an address given to a controller that stays on DHCP, two rows that end\n"
+    "static with one IP address, or a row that ends at the IP address of a found\n"
+    "controller that the plan leaves alone. A plan larger than 1 MiB, or anything\n"
+    "but a readable regular file, is refused before the search.\n"
+    "\n"
+    "Prints one line per row: the MAC and ok, not found, no reply, or answered\n"
+    "with other settings (the settings sent and those answered).",
+    AddOptions,
+    Run,
+};
+
+} // namespace tessaro::cli

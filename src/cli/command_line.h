@@ -1,0 +1,73 @@
+#pragma once
+
+// What the commands of tessaro2-cli share: exit codes, how a command is
+// described to the parser, its common options, and writing the results.
+
+#include "discovery_packet.h"
+#include "row_output.h"
+
+#include <QCommandLineParser>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tessaro::cli {
+
+enum ExitCode {
+  ExitOk = 0,
+  ExitFailed = 1,        // the network or standard output failed
+  ExitBadInput = 2,      // refused before anything was sent
+  ExitNotFound = 3,      // the controller did not answer the search
+  ExitNoReply = 4,       // no confirmation within the reply window
+  ExitIncomplete = 5,    // apply: some rows did not end ok
+  ExitOtherSettings = 6, // set: the controller answered with other settings
+};
+
+// Ends the command: the exit code, and the line for standard error.
+class CommandFailure : public std::runtime_error {
+public:
+  CommandFailure(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  int Code;
+};
+
+struct Command {
+  const char* Name;
+  const char* Summary; // one line in the list of commands
+  const char* Usage;   // what follows "tessaro2-cli NAME"
+  const char* Details; // the help text between usage and options
+  void (*AddOptions)(QCommandLineParser& parser);
+  int (*Run)(const QCommandLineParser& parser);
+};
+
+extern const Command FindCommand;
+extern const Command SetCommand;
+extern const Command ApplyCommand;
+
+// Options more than one command takes.
+void AddFormatOption(QCommandLineParser& parser);
+OutputFormat FormatOption(const QCommandLineParser& parser);
+void AddAllInterfacesOption(QCommandLineParser& parser);
+
+// The value of an option, once at most (refused when given twice).
+std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
+
+// The positional arguments, refused when there are not exactly `count`;
+// `missing` says what to give when there are fewer.
+QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const char* missing);
+
+// Writes to standard output; a failed write is noticed when the command ends.
+void Print(const std::string& text);
+
+// Writes each line of the message to standard error after "tessaro2-cli: ".
+void Note(const std::string& message);
+
+// A value quoted for a message: "192.168.001.010".
+std::string Quoted(const std::string& text);
+
+std::string MacText(const DiscoveryPacket& record);
+
+// The settings a record holds, for a message.
+std::string SettingsSummary(const DiscoveryPacket& record);
+
+} // namespace tessaro::cli

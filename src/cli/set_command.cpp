@@ -1,0 +1,109 @@
+// tessaro2-cli set: one controller's settings, confirmed by its answer.
+
+#include "address_text.h"
+#include "cli_session.h"
+#include "command_line.h"
+#include "site_plan.h"
+
+#include <algorithm>
+
+namespace tessaro::cli {
+namespace {
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.addOption({"dhcp", "The controller obtains its address automatically; its static IP, mask and gateway "
+                            "stay as they were."});
+  parser.addOption({"ip", "Static addressing: the IP address (with --mask and --gateway).", "IP"});
+  parser.addOption({"mask", "The subnet mask.", "MASK"});
+  parser.addOption({"gateway", "The gateway; 0.0.0.0 for none.", "GW"});
+  parser.addOption({"pjlink", "The projector's address; 0.0.0.0 for none. Without it, it stays as it is.", "IP"});
+  AddFormatOption(parser);
+  AddAllInterfacesOption(parser);
+}
+
+std::string Label(SettingsField field) { return std::string("--") + FieldName(field); }
+
+// The one-row plan the options give.
+PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
+  PlanRow row;
+  const auto mac = ParseMacText(macText);
+  if (!mac || mac->size() != row.Mac.size()) {
+    throw CommandFailure(ExitBadInput, Quoted(macText) + ": not a MAC address such as 00-1A-2B-3C-4D-5E");
+  }
+  std::ranges::copy(*mac, row.Mac.begin());
+  row.Dhcp = parser.isSet("dhcp");
+  const bool anyStatic = parser.isSet("ip") || parser.isSet("mask") || parser.isSet("gateway");
+  const bool allStatic = parser.isSet("ip") && parser.isSet("mask") && parser.isSet("gateway");
+  if (*row.Dhcp ? anyStatic : !allStatic) {
+    throw CommandFailure(ExitBadInput, "give either --dhcp or all of --ip, --mask and --gateway");
+  }
+  row.Ip = OptionValue(parser, "ip").value_or("");
+  row.Mask = OptionValue(parser, "mask").value_or("");
+  row.Gateway = OptionValue(parser, "gateway").value_or("");
+  const auto pjlink = OptionValue(parser, "pjlink");
+
+  // What was given is checked before anything is sent; a PJLink address that
+  // stays is checked once the search has found it.
+  const NetworkSettingsText given{*row.Dhcp, Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
+                                  pjlink ? Utf16(*pjlink) : u"0.0.0.0"};
+  if (const auto invalid = FirstInvalidField(given)) {
+    const std::string value = *invalid == SettingsField::PJLink ? *pjlink : Cell(row, *invalid);
+    throw CommandFailure(ExitBadInput, Label(*invalid) + " " + Quoted(value) + ": " + FieldWarning(*invalid));
+  }
+  // An empty text is the address 0.0.0.0, as in the dialog; in a plan row it
+  // would mean "as it is".
+  if (row.Gateway.empty() && !*row.Dhcp) {
+    row.Gateway = "0.0.0.0";
+  }
+  row.PJLink = pjlink ? (pjlink->empty() ? "0.0.0.0" : *pjlink) : "";
+  return row;
+}
+
+int Run(const QCommandLineParser& parser) {
+  const PlanRow row = GivenRow(parser, Positionals(parser, 1, "give the controller's MAC address")[0].toStdString());
+  const OutputFormat format = FormatOption(parser);
+  const std::string mac = Utf8(FormatMac(row.Mac));
+
+  CliSession session(parser.isSet("all-interfaces"));
+  const std::vector<DiscoveryPacket> found = session.Search();
+  const auto slot = std::ranges::find_if(
+      found, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
+  if (slot == found.end()) {
+    throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
+  }
+  const PlanCheck check = CheckPlan({row}, found);
+  if (check.Refusal) {
+    throw CommandFailure(ExitBadInput, RefusalText(*check.Refusal, Label(check.Refusal->Field)));
+  }
+  const DiscoveryPacket& sent = *check.Changes.front().Record;
+  const SetOutcome outcome = session.SetAndConfirm(sent);
+  switch (outcome.Result) {
+  case SetResult::Confirmed:
+    Print(RenderRows({{static_cast<int>(slot - found.begin()), outcome.Reply}}, format));
+    return ExitOk;
+  case SetResult::OtherSettings:
+    throw CommandFailure(ExitOtherSettings, "controller " + mac + " answered with other settings: sent " +
+                                                SettingsSummary(sent) + ", answered " + SettingsSummary(outcome.Reply));
+  case SetResult::NoReply:
+    break;
+  }
+  throw CommandFailure(ExitNoReply, "no reply from " + mac);
+}
+
+} // namespace
+
+const Command SetCommand = {
+    "set",
+    "change one controller's settings and wait for its confirmation",
+    "MAC (--dhcp | --ip IP --mask MASK --gateway GW) [--pjlink IP] [--format F] [--all-interfaces]",
+    "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\"\n"
+    "or \"-\", either case) and waits for its set reply, then prints its new row.\n"
+    "Only a set reply that holds the settings sent confirms the change.\n"
+    "Refused, with no set request sent: an address text that is not four plain\n"
+    "numbers of 0 to 255, a setting that would leave the controller unreachable,\n"
+    "and the IP address of another controller that the search found.",
+    AddOptions,
+    Run,
+};
+
+} // namespace tessaro::cli
