@@ -300,33 +300,15 @@ void BenchSearch() {
       form.FormCreate();
       form.show();
       std::int64_t lastRow = 0;
-      std::vector<std::pair<std::int64_t, int>> ev;
-      struct Spy : QObject {
-        std::vector<std::pair<std::int64_t, int>>* ev;
-        bool eventFilter(QObject*, QEvent* e) override {
-          if (e->type() == QEvent::Paint)
-            ev->push_back({NowNs(), -1});
-          return false;
-        }
-      } spy;
-      spy.ev = &ev;
-      form.ListView1->viewport()->installEventFilter(&spy);
-      form.installEventFilter(&spy);
       QObject::connect(&form.Cycle(), &RequestCycle::DeviceListChanged, [&] {
-        ev.push_back({NowNs(), form.ListView1->rowCount()});
         if (form.ListView1->rowCount() == 32) {
           lastRow = NowNs();
         }
       });
-      const std::int64_t t0 = NowNs();
       form.Cycle().SendSearchRequest();
       RunLoopUntil([&] { return lastRow != 0; }, 2000);
       all = all && lastRow != 0;
       window.push_back(static_cast<double>(lastRow - controllers.LastSentNs()) / 1000.0);
-      std::printf("round %d: last row %.0f us after last sent; sent at %.0f\n", round, window.back(),
-                  (controllers.LastSentNs() - t0) / 1e3);
-      for (auto& e : ev)
-        std::printf("   %.0f %d\n", (e.first - t0) / 1e3, e.second);
     }
   }
   Report("last reply sent -> last slot (headless)", "median " + Fixed(Percentile(headless, 0.5)) + " us");
@@ -439,10 +421,6 @@ int main(int argc, char** argv) {
   }
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string flood = QCoreApplication::applicationDirPath().toStdString() + "/udp-flood";
-  if (getenv("PROBE")) {
-    BenchSearch();
-    return 0;
-  }
   BenchDelivery();
   BenchClose();
   BenchSearch();
