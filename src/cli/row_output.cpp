@@ -1,5 +1,7 @@
 #include "row_output.h"
 
+#include "visible_text.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
 std::string CsvCell(std::string_view text) {
-  const bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
   if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(text);
   }
@@ -114,6 +116,11 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
   std::string out;
   switch (format) {
   case OutputFormat::Table:
+    for (auto& line : cells) {
+      for (auto& cell : line) {
+        cell = VisibleText(cell);
+      }
+    }
     return RenderTable(cells);
   case OutputFormat::Csv:
     for (const auto& line : cells) {
@@ -121,7 +128,7 @@ std::string RenderRows(const std::vector<DeviceRow>& rows, OutputFormat format) 
         if (c > 0) {
           out += ',';
         }
-        out += CsvCell(line[c]);
+        out += CsvCell(VisibleText(line[c]));
       }
       out += "\r\n";
     }
