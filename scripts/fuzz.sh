@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each one for SECONDS
-# (default 60) inside a private network namespace. New inputs go to
-# build-fuzz/corpus/; the committed seeds in fuzz/corpus/ stay as they are.
+# (default 60) inside a private network namespace; target names after SECONDS
+# pick some (default: all). New inputs go to build-fuzz/corpus/; the committed
+# seeds in fuzz/corpus/ stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -11,7 +12,10 @@ scripts/setup.sh
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-targets=(gate address_text simulator)
+targets=(gate address_text simulator row_output site_plan)
+if [ $# -gt 1 ]; then
+  targets=("${@:2}")
+fi
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 status=0
