@@ -128,9 +128,8 @@ DeliveryFigures MeasureDelivery(Handoff kind) {
       endpoint = std::make_unique<net::UdpEndpoint>();
       endpoint->SetDefaultPort(HostUdpPort);
       DeliverOnEventLoop(*endpoint, &context);
-      endpoint->OnUDPRead = [&](std::span<const std::uint8_t> data, const net::SocketBinding&) {
-        delivered.Record(data.data());
-      };
+      endpoint->SetOnUDPRead(
+          [&](std::span<const std::uint8_t> data, const net::SocketBinding&) { delivered.Record(data.data()); });
       endpoint->SetActive(true);
     } else {
       socket = PlainSocket(HostUdpPort);
@@ -212,7 +211,7 @@ void BenchClose() {
       net::UdpEndpoint endpoint;
       endpoint.SetDefaultPort(HostUdpPort);
       DeliverOnEventLoop(endpoint, &context);
-      endpoint.OnUDPRead = [](std::span<const std::uint8_t>, const net::SocketBinding&) {};
+      endpoint.SetOnUDPRead([](std::span<const std::uint8_t>, const net::SocketBinding&) {});
       endpoint.SetActive(true);
       std::atomic<bool> stop{false};
       std::thread sender;

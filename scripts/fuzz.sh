@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer; preset "fuzz") into build-fuzz/ and runs each
-# one for SECONDS (default 60) inside a private network namespace. New inputs go to
-# build-fuzz/corpus/; the committed seeds in fuzz/corpus/ stay as they are.
+# one for SECONDS (default 60) inside a private network namespace; target names
+# after SECONDS pick some (default: all). New inputs go to build-fuzz/corpus/;
+# the committed seeds in fuzz/corpus/ stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 scripts/setup.sh
 
 cmake --preset fuzz >/dev/null
-targets=(gate address_text simulator)
+targets=(gate address_text simulator row_output site_plan)
+if [ $# -gt 1 ]; then
+  targets=("${@:2}")
+fi
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 
 status=0

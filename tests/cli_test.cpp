@@ -4,6 +4,7 @@
 #include "simulator.h"
 #include "site_plan.h"
 #include "test_support.h"
+#include "visible_text.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -79,9 +80,55 @@ TEST(CliOutput, CsvCellsAreQuotedAndGuardedAgainstFormulas) {
   EXPECT_EQ(CsvCell("a,b"), "\"a,b\"");
   EXPECT_EQ(CsvCell("say \"hi\""), "\"say \"\"hi\"\"\"");
   EXPECT_EQ(CsvCell("line\nbreak"), "\"line\nbreak\"");
-  for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)"}) {
+  for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)", "\t=1+1", "\r=1+1"}) {
     EXPECT_EQ(CsvCell(formula), "\"'" + std::string(formula) + "\"");
   }
+}
+
+TEST(CliOutput, ControlCharactersBecomeVisibleEscapes) {
+  const struct {
+    std::string In, Out;
+  } cases[] = {
+      {"ZQ-DC810", "ZQ-DC810"},
+      {"\x1b[2J\x1b[1A", "\\x1b[2J\\x1b[1A"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\t\r\n\x7f", "\\x09\\x0d\\x0a\\x7f"},
+      {"\u0080\u0085\u009b\u009f", "\\x80\\x85\\x9b\\x9f"},
+      {"\u00a0\u00e9 \u3042", "\u00a0\u00e9 \u3042"}, // printable from U+00A0 on
+      {"\xc2", "\xc2"},                               // a cut sequence stays as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VisibleText(c.In), c.Out) << c.In;
+  }
+}
+
+// A reply's information text cannot move the cursor, hide a row or split one,
+// in the table or CSV; JSON escapes it already.
+TEST(CliOutput, HostileInformationTextCannotChangeOtherRows) {
+  DiscoveryPacket honest = Found(1, 0xC0A8000A);
+  const std::string hall = "Hall";
+  std::copy(hall.begin(), hall.end(), honest.begin() + InfoOffset);
+  DiscoveryPacket hostile = Found(2, 0xC0A8000B);
+  const std::string attack = "\x1b[1A\x1b[2K\r\nX\x07\x9b"; // one byte per character, as sent
+  std::copy(attack.begin(), attack.end(), hostile.begin() + InfoOffset);
+  const std::vector<NumberedRecord> rows{{0, honest}, {1, hostile}};
+  for (const OutputFormat format : {OutputFormat::Table, OutputFormat::Csv}) {
+    const std::string out = RenderRows(rows, format);
+    const std::string lineEnd = format == OutputFormat::Csv ? "\r\n" : "\n";
+    std::string rest = out;
+    int lines = 0;
+    for (std::size_t end; (end = rest.find(lineEnd)) != std::string::npos; rest.erase(0, end + lineEnd.size())) {
+      const std::string line = rest.substr(0, end);
+      EXPECT_EQ(VisibleText(line), line) << "a control character in " << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 3) << out;
+    EXPECT_TRUE(rest.empty()) << out;
+    EXPECT_NE(out.find("\\x1b[1A\\x1b[2K\\x0d\\x0aX\\x07\\x9b"), std::string::npos) << out;
+  }
+  EXPECT_NE(RenderRows(rows, OutputFormat::Json).find(R"(\u001b[1A\u001b[2K\r\nX\u0007)"), std::string::npos)
+      << RenderRows(rows, OutputFormat::Json);
 }
 
 TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
@@ -215,6 +262,16 @@ TEST(Cli, FindPrintsTheListInEachFormat) {
   const CliRun full = Cli({"find"}, "/dev/full");
   EXPECT_EQ(full.ExitCode, 1);
   EXPECT_EQ(full.Err, "tessaro2-cli: standard output could not be written\n");
+}
+
+TEST(Cli, AControllerCannotWriteControlCharactersToTheTerminal) {
+  Simulator sim({"--count", "1", "--info", QString::fromLatin1("\x1b[2J\x1b]0;x\x07\r")});
+  for (const char* format : {"table", "csv"}) {
+    const CliRun run = Cli({"find", "--format", format});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\\x1b[2J\\x1b]0;x\\x07\\x0d"), std::string::npos) << run.Out;
+  }
 }
 
 TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {

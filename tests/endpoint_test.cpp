@@ -15,7 +15,15 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace tessaro;
 using namespace tessaro::net;
@@ -39,13 +47,13 @@ std::size_t OpenDescriptors() {
 class MainLoop {
 public:
   explicit MainLoop(UdpEndpoint& endpoint) : endpoint_(endpoint) {
-    endpoint.WakeMainLoop = [this] {
+    endpoint.SetWakeMainLoop([this] {
       {
         std::lock_guard lock(mutex_);
         woken_ = true;
       }
       wake_.notify_one();
-    };
+    });
   }
 
   bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
@@ -97,10 +105,17 @@ struct Receiving : ::testing::Test {
 
   void SetUp() override {
     endpoint.SetDefaultPort(HostUdpPort);
-    endpoint.OnUDPRead = [this](std::span<const std::uint8_t> data, const SocketBinding&) {
+    endpoint.SetOnUDPRead([this](std::span<const std::uint8_t> data, const SocketBinding&) {
       allOnMainThread = allOnMainThread && std::this_thread::get_id() == mainThread;
       delivered.emplace_back(data.begin(), data.end());
-    };
+    });
+    endpoint.SetActive(true);
+  }
+
+  // The callbacks change only while the endpoint is closed.
+  void Reopen(const std::function<void()>& change) {
+    endpoint.SetActive(false);
+    change();
     endpoint.SetActive(true);
   }
 
@@ -220,11 +235,13 @@ TEST_F(Receiving, DeliversDatagramsThatArriveOverIpv6) {
 
 TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
   int calls = 0;
-  endpoint.OnUDPRead = [&](std::span<const std::uint8_t>, const SocketBinding&) {
-    if (++calls == 1) {
-      throw EIdException("handler failed");
-    }
-  };
+  Reopen([&] {
+    endpoint.SetOnUDPRead([&](std::span<const std::uint8_t>, const SocketBinding&) {
+      if (++calls == 1) {
+        throw EIdException("handler failed");
+      }
+    });
+  });
   PlainSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
@@ -233,7 +250,7 @@ TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
 
 TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
   std::atomic<bool> handedOver = false;
-  endpoint.WakeMainLoop = [&] { handedOver = true; }; // no event loop: it waits
+  Reopen([&] { endpoint.SetWakeMainLoop([&] { handedOver = true; }); }); // no event loop: it waits
   PlainSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
   while (!handedOver) {
@@ -272,3 +289,138 @@ TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(5));
   EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 1; }));
 }
+
+TEST_F(Receiving, CallbacksChangeOnlyWhileClosed) {
+  const auto handler = [](std::span<const std::uint8_t>, const SocketBinding&) {};
+  EXPECT_THROW(endpoint.SetOnUDPRead(handler), std::logic_error);
+  EXPECT_THROW(endpoint.SetWakeMainLoop([] {}), std::logic_error);
+  endpoint.SetActive(false);
+  EXPECT_NO_THROW(endpoint.SetOnUDPRead(handler));
+}
+
+TEST_F(Receiving, CloseFromInsideADeliveryTakesEffectWhenItReturns) {
+  std::vector<bool> activeInside;
+  Reopen([&] {
+    endpoint.SetOnUDPRead([&](std::span<const std::uint8_t>, const SocketBinding&) {
+      endpoint.SetActive(false);
+      activeInside.push_back(endpoint.Active());
+    });
+  });
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(3));
+  ASSERT_TRUE(loop.RunUntil([&] { return !endpoint.Active(); }));
+  EXPECT_EQ(activeInside, std::vector<bool>{true});
+
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(3));
+  loop.RunFor(200);
+  EXPECT_EQ(activeInside.size(), 1U);
+  PlainSocket sameport(HostUdpPort);
+  EXPECT_TRUE(sameport.Bound()) << "the port is still held";
+}
+
+// A process on this computer that sends to every loopback port, the
+// endpoint's own wake-up among them, silences no listener.
+TEST_F(Receiving, StrayDatagramsToEveryLocalPortLeaveEveryListenerDelivering) {
+  PlainSocket stray;
+  const auto byte = Bytes(1);
+  for (std::uint32_t port = 1024; port <= 65535; ++port) {
+    if (port != HostUdpPort) {
+      stray.SendTo("127.0.0.1", static_cast<std::uint16_t>(port), byte);
+    }
+  }
+  loop.RunFor(200);
+  ASSERT_TRUE(endpoint.Active());
+  EXPECT_TRUE(delivered.empty());
+
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(4));
+  EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 1; })) << "the IPv4 listener ended";
+  if (endpoint.Bindings().size() > 1) {
+    PlainSocket sender6(0, AF_INET6);
+    sender6.SendTo("::1", HostUdpPort, Bytes(6));
+    EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 2; })) << "the IPv6 listener ended";
+  }
+}
+
+#ifndef _WIN32
+namespace {
+
+// The lowest soft process limit under which this process can still start one
+// more thread (no thread is left running).
+rlim_t LimitForOneMoreThread() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NPROC, &limit);
+  for (rlim_t soft = 1; soft < limit.rlim_max && soft < 1000000; ++soft) {
+    const rlimit trial{soft, limit.rlim_max};
+    ::setrlimit(RLIMIT_NPROC, &trial);
+    try {
+      std::thread([] {}).join();
+      return soft;
+    } catch (const std::system_error&) {
+    }
+  }
+  return 0;
+}
+
+std::size_t ThreadCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+// In a child process under a process limit that lets every listener but the
+// last one start (the first one, when there is only one).
+void OpenUnderAThreadLimit() {
+  // The limit binds no root; "nobody" has no other threads to count.
+  if (::geteuid() == 0 && ::setuid(65534) != 0) {
+    ADD_FAILURE() << "cannot leave root";
+    return;
+  }
+  UdpEndpoint endpoint;
+  endpoint.SetDefaultPort(HostUdpPort);
+  MainLoop loop(endpoint);
+  int deliveries = 0;
+  endpoint.SetOnUDPRead([&](std::span<const std::uint8_t>, const SocketBinding&) { ++deliveries; });
+  const rlim_t oneMore = LimitForOneMoreThread();
+  ASSERT_GT(oneMore, 0U);
+  const rlim_t bindings = Ipv6Offered() ? 2 : 1;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NPROC, &limit);
+  limit.rlim_cur = oneMore + bindings - 2;
+  ::setrlimit(RLIMIT_NPROC, &limit);
+
+  const std::size_t descriptors = OpenDescriptors();
+  const std::string message = MessageOf<EIdException>([&] { endpoint.SetActive(true); });
+  EXPECT_EQ(message.rfind("受信スレッドを開始できませんでした。\r\n", 0), 0U) << message;
+  EXPECT_FALSE(endpoint.Active());
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(ThreadCount(), 1U);
+  {
+    PlainSocket samePort(HostUdpPort);
+    EXPECT_TRUE(samePort.Bound()) << "a socket of the failed open holds the port";
+  }
+
+  // Once the cause is gone, the next open works.
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NPROC, &limit);
+  endpoint.SetActive(true);
+  PlainSocket sender;
+  sender.SendTo("127.0.0.1", HostUdpPort, Bytes(8));
+  EXPECT_TRUE(loop.RunUntil([&] { return deliveries == 1; }));
+  endpoint.SetActive(false);
+}
+
+} // namespace
+
+TEST(UdpEndpoint, AListenerThatCannotStartUndoesTheWholeOpen) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OpenUnderAThreadLimit();
+    std::fflush(nullptr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "; see the child's output";
+}
+#endif

@@ -336,3 +336,36 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_TRUE(mainSheet.isEmpty());
   EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
 }
+
+// A controller's information text with line breaks, escapes and other control
+// characters changes nothing outside its own cell.
+TEST_F(MainWindow, ControlCharactersInAnInformationTextStayInTheirCell) {
+  int infoLeft = 0;
+  int rowsBottom = 0;
+  const auto listImage = [&](const QString& info) {
+    Simulator sim({"--count", "3", "--info", info});
+    Create();
+    Find();
+    EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+    EXPECT_EQ(Cell(2, 7), info);
+    infoLeft = form->ListView1->columnViewportPosition(7);
+    rowsBottom = form->ListView1->rowViewportPosition(2) + form->ListView1->rowHeight(2);
+    const QImage image = form->ListView1->viewport()->grab().toImage();
+    TearDown();
+    return image;
+  };
+  const QImage plain = listImage(QStringLiteral("Hall"));
+  const QImage hostile = listImage(QString::fromLatin1("\n\n\r\x1b[1A\b\x7f\t\x1b]0\a"));
+  ASSERT_EQ(plain.size(), hostile.size());
+  ASSERT_GT(infoLeft, 0);
+  int differing = 0;
+  int differingInCells = 0; // the two texts are drawn, and drawn differently
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      const bool inInfoCells = y < rowsBottom && x >= infoLeft;
+      (inInfoCells ? differingInCells : differing) += plain.pixel(x, y) != hostile.pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels changed outside the Information cells";
+  EXPECT_GT(differingInCells, 0);
+}

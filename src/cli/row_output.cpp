@@ -1,6 +1,7 @@
 #include "row_output.h"
 
 #include "address_text.h"
+#include "visible_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,7 +79,7 @@ std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(
 std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 std::string CsvCell(std::string_view text) {
-  const bool formula = !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
   if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(text);
   }
@@ -109,7 +110,7 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
     std::vector<std::string> line;
     line.reserve(DeviceColumnCount);
     for (const auto& cell : MakeDeviceRow(index, record)) {
-      line.push_back(Utf8(cell));
+      line.push_back(VisibleText(Utf8(cell)));
     }
     cells.push_back(line);
   }

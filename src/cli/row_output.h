@@ -23,12 +23,13 @@ struct NumberedRecord {
   DiscoveryPacket Record;
 };
 
-// Table and CSV: rows exactly as the window's list shows them. JSON: one
-// object per controller, from the record's fields.
+// Table and CSV: rows as the window's list shows them, but with control
+// characters written as visible escapes (see VisibleText). JSON: one object
+// per controller, from the record's fields.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
 // One CSV cell: quoted where needed; a cell that a spreadsheet would take for
-// a formula (=, +, - or @ first) gets a leading apostrophe.
+// a formula (=, +, -, @, a tab or a CR first) gets a leading apostrophe.
 std::string CsvCell(std::string_view text);
 
 // UTF-8 of a row cell (code points as they are, Latin-1 included).

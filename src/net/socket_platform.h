@@ -62,7 +62,9 @@ public:
   SocketLibrary& operator=(const SocketLibrary&) = delete;
 };
 
-// Wakes every thread waiting in WaitAndReceive on it at once; stays set.
+// Wakes every thread waiting in WaitAndReceive on it at once, and stays set
+// for them until Drain: the endpoint never drains its stop signal, the event
+// loop's waker drains its own on each wake-up. Only Signal can set it.
 class WakeSignal {
 public:
   WakeSignal() = default;
@@ -75,7 +77,8 @@ public:
   void Drain(); // unsets it
   void Close();
 
-  // Host handles: the two ends of a pipe on POSIX.
+  // Host handles: the two ends of a pipe on POSIX, two loopback sockets
+  // connected to each other on Windows; Native[0] is the one waited on.
   std::array<std::intptr_t, 2> Native{-1, -1};
 };
 
@@ -86,7 +89,7 @@ struct SenderAddress {
   std::string_view IpText() const { return std::string_view(Ip.data()); }
 };
 
-enum class ReceiveStatus { Datagram, Truncated, Failed, Woken, TimedOut };
+enum class ReceiveStatus { Datagram, Truncated, Failed, Woken };
 
 struct ReceiveOutcome {
   ReceiveStatus Status;
@@ -108,9 +111,9 @@ std::vector<std::uint32_t> DirectedBroadcastAddresses();
 int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
            std::size_t& sent);
 
-// Waits up to timeoutMs for a datagram or the wake signal, then receives one
-// datagram into the buffer. A datagram longer than the buffer is Truncated.
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+// Waits, with no timeout, for a datagram or the wake signal, then receives
+// one datagram into the buffer. A datagram longer than the buffer is Truncated.
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender);
 
 } // namespace tessaro::net

@@ -69,7 +69,7 @@ int WakeSignal::Create() {
 
 void WakeSignal::Signal() {
   const char byte = 1;
-  // The read end is never drained, so one byte wakes every poll at once.
+  // Until a Drain, the byte keeps the read end readable for every poll.
   [[maybe_unused]] auto written = ::write(static_cast<int>(Native[1]), &byte, 1);
 }
 
@@ -191,7 +191,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
 
 } // namespace
 
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender) {
   // A datagram already queued is taken without waiting; the caller checks for
   // a stop between datagrams.
@@ -201,12 +201,11 @@ ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeou
     return first;
   }
   std::array<pollfd, 2> fds{{{s, POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}}};
-  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+  if (::poll(fds.data(), fds.size(), -1) < 0) {
+    return {ReceiveStatus::Failed, 0};
+  }
   if (fds[1].revents != 0) {
     return {ReceiveStatus::Woken, 0};
-  }
-  if (ready <= 0) {
-    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
   }
   return ReceiveNow(s, buffer, sender, error);
 }

@@ -34,8 +34,9 @@ SocketLibrary::SocketLibrary() {
 
 SocketLibrary::~SocketLibrary() { ::WSACleanup(); }
 
-// Winsock polls sockets only, so the wake-up is a datagram from one loopback
-// socket to another: Native[0] receives and is polled, Native[1] sends.
+// Winsock polls sockets only, so the wake-up is a datagram between two
+// loopback sockets. Each is connected to the other, so the stack drops a
+// datagram from any other sender: no other process can set the signal.
 int WakeSignal::Create() {
   Close();
   UniqueSocket receiver(::socket(AF_INET, SOCK_DGRAM, 0));
@@ -43,15 +44,21 @@ int WakeSignal::Create() {
   if (!receiver.IsOpen() || !sender.IsOpen()) {
     return LastError();
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
+  std::array<sockaddr_in, 2> addresses{};
+  const std::array<SOCKET, 2> sockets{Raw(receiver.Get()), Raw(sender.Get())};
+  for (std::size_t i = 0; i < 2; ++i) {
+    addresses[i].sin_family = AF_INET;
+    addresses[i].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof addresses[i];
+    if (::bind(sockets[i], reinterpret_cast<sockaddr*>(&addresses[i]), sizeof addresses[i]) == SOCKET_ERROR ||
+        ::getsockname(sockets[i], reinterpret_cast<sockaddr*>(&addresses[i]), &length) == SOCKET_ERROR) {
+      return LastError();
+    }
+  }
   u_long nonBlocking = 1;
-  if (::bind(Raw(receiver.Get()), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
-      ::getsockname(Raw(receiver.Get()), reinterpret_cast<sockaddr*>(&address), &length) == SOCKET_ERROR ||
-      ::connect(Raw(sender.Get()), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
-      ::ioctlsocket(Raw(receiver.Get()), FIONBIO, &nonBlocking) == SOCKET_ERROR) {
+  if (::connect(sockets[0], reinterpret_cast<sockaddr*>(&addresses[1]), sizeof addresses[1]) == SOCKET_ERROR ||
+      ::connect(sockets[1], reinterpret_cast<sockaddr*>(&addresses[0]), sizeof addresses[0]) == SOCKET_ERROR ||
+      ::ioctlsocket(sockets[0], FIONBIO, &nonBlocking) == SOCKET_ERROR) {
     return LastError();
   }
   Native = {static_cast<std::intptr_t>(receiver.Release()), static_cast<std::intptr_t>(sender.Release())};
@@ -181,7 +188,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
 
 } // namespace
 
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeoutMs, std::span<std::uint8_t> buffer,
+ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender) {
   int error = 0;
   const ReceiveOutcome first = ReceiveNow(s, buffer, sender, error);
@@ -189,12 +196,11 @@ ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, int timeou
     return first;
   }
   std::array<WSAPOLLFD, 2> fds{{{Raw(s), POLLRDNORM, 0}, {static_cast<SOCKET>(wake.Native[0]), POLLRDNORM, 0}}};
-  const int ready = ::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs);
+  if (::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), -1) == SOCKET_ERROR) {
+    return {ReceiveStatus::Failed, 0};
+  }
   if (fds[1].revents != 0) {
     return {ReceiveStatus::Woken, 0};
-  }
-  if (ready <= 0) {
-    return {ready == 0 ? ReceiveStatus::TimedOut : ReceiveStatus::Failed, 0};
   }
   return ReceiveNow(s, buffer, sender, error);
 }

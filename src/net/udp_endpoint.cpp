@@ -6,17 +6,21 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace tessaro::net {
 namespace {
 
-// A listener wakes at least this often even when nothing arrives.
-constexpr int ListenerWaitMs = 1000;
-
-// Checks of a finished delivery before a listener blocks (a few microseconds).
+// Why the spin and the linger: a handler takes microseconds, while putting a
+// thread to sleep and waking it takes tens. So a listener spins this many
+// checks (a few microseconds) for its delivery to finish before it blocks,
+// and the main thread, after a delivery, waits this long for the listener's
+// next hand-off instead of going back to the event loop and being woken
+// through it once per datagram. Together they let a burst of replies pass
+// without a sleep and a wake-up per datagram on either side.
 constexpr int SpinBeforeBlocking = 4000;
-
-// How long the main thread waits after a delivery for the next hand-off.
 constexpr auto LingerAfterDelivery = std::chrono::microseconds(30);
 
 // Four decimal octets 0..255; no name lookup.
@@ -53,13 +57,7 @@ struct UdpEndpoint::Delivery {
   std::span<const std::uint8_t> Data;
   const SocketBinding* Binding = nullptr;
   Delivery* Next = nullptr;
-  bool Done = false;                 // under the mutex, for the blocking wait
-  std::atomic<bool> Finished{false}; // the same, for the spin before it
-};
-
-struct UdpEndpoint::Listener {
-  SocketBinding* Binding = nullptr;
-  std::thread Thread;
+  std::atomic<bool> Done{false}; // written under the mutex; read in the spin without it
 };
 
 UdpEndpoint::UdpEndpoint() = default;
@@ -78,7 +76,24 @@ void UdpEndpoint::SetBroadcastEnabled(bool enabled) {
   }
 }
 
+void UdpEndpoint::SetOnUDPRead(ReadHandler handler) {
+  if (Active()) {
+    throw std::logic_error("the endpoint's read handler is set while it is closed");
+  }
+  onUDPRead_ = std::move(handler);
+}
+
+void UdpEndpoint::SetWakeMainLoop(std::function<void()> wake) {
+  if (Active()) {
+    throw std::logic_error("the endpoint's wake-up is set while it is closed");
+  }
+  wakeMainLoop_ = std::move(wake);
+}
+
 void UdpEndpoint::SetActive(bool active) {
+  if (active) {
+    closeDeferred_ = false;
+  }
   if (active == Active()) {
     return;
   }
@@ -120,32 +135,59 @@ void UdpEndpoint::Open() {
     }
   }
   ThrowOnError(stopSignal_.Create());
-
-  stopping_ = false;
-  stopRequested_ = false;
-  listenersEnded_ = 0;
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     bindings_[i]->Handle = std::move(sockets[i]);
-    auto& listener = *listeners_.emplace_back(std::make_unique<Listener>());
-    listener.Binding = bindings_[i].get();
-    listener.Thread = std::thread([this, &listener] { Listen(listener); });
+  }
+
+  // A thread that cannot start (a process limit, say) undoes the whole open:
+  // the listeners already running stop, and every socket closes.
+  try {
+    StartListeners();
+  } catch (const std::system_error& error) {
+    StopListeners();
+    throw EIdException(std::string("受信スレッドを開始できませんでした。\r\n") + error.what());
+  } catch (...) {
+    StopListeners();
+    throw;
   }
   current_ = bindings_.front().get();
 }
 
+void UdpEndpoint::StartListeners() {
+  stopping_ = false;
+  listenersEnded_ = 0;
+  listeners_.reserve(bindings_.size());
+  for (const auto& binding : bindings_) {
+    listeners_.emplace_back([this, &binding = *binding] { Listen(binding); });
+  }
+}
+
 void UdpEndpoint::Close() {
-  if (!Active()) {
+  if (!Active() || closing_) {
     return;
   }
+  // A listener waits for the delivery that is running now, so closing here
+  // would wait for itself.
+  if (deliveriesRunning_ > 0) {
+    closeDeferred_ = true;
+    return;
+  }
+  closing_ = true;
+  StopListeners();
+  current_ = nullptr;
+  closing_ = false;
+  closeDeferred_ = false;
+}
+
+void UdpEndpoint::StopListeners() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  stopRequested_ = true;
   stopSignal_.Signal();
   {
-    // Deliveries handed over before the stop still run, so a listener blocked
-    // in a hand-off can end.
+    // Deliveries handed over before the stop still run (or, in a failed open,
+    // are let go unrun), so a listener blocked in a hand-off can end.
     std::unique_lock lock(mutex_);
     while (listenersEnded_ < listeners_.size()) {
       if (queueHead_ != nullptr) {
@@ -156,27 +198,23 @@ void UdpEndpoint::Close() {
     }
   }
   for (auto& listener : listeners_) {
-    listener->Thread.join();
+    listener.join();
   }
   listeners_.clear();
   for (auto& binding : bindings_) {
     binding->Handle.Reset();
   }
   stopSignal_.Close();
-  current_ = nullptr;
 }
 
-void UdpEndpoint::Listen(Listener& listener) {
+void UdpEndpoint::Listen(SocketBinding& binding) {
   std::array<std::uint8_t, BufferSize> buffer;
-  SocketBinding& binding = *listener.Binding;
   SenderAddress sender;
-  while (true) {
-    const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, ListenerWaitMs, buffer, sender);
-    if (outcome.Status == ReceiveStatus::Woken || stopRequested_.load(std::memory_order_relaxed)) {
-      break;
-    }
-    // Errors, oversized and empty datagrams are dropped without a word.
-    if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
+  // Only the stop flag ends a listener: a wake-up without it changes nothing.
+  while (!stopping_.load(std::memory_order_relaxed)) {
+    const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, buffer, sender);
+    // Wake-ups, errors, oversized and empty datagrams are dropped without a word.
+    if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0 || stopping_.load(std::memory_order_relaxed)) {
       continue;
     }
     binding.Peer = sender;
@@ -204,18 +242,16 @@ bool UdpEndpoint::HandOff(Delivery& delivery) {
     queueTail_ = &delivery;
     queued_.fetch_add(1, std::memory_order_release);
   }
-  if (wake && WakeMainLoop) {
-    WakeMainLoop();
+  if (wake && wakeMainLoop_) {
+    wakeMainLoop_();
   }
-  // The handler usually takes microseconds: a short spin saves the sleep and
-  // wake-up of a blocking wait on most datagrams.
   for (int spin = 0; spin < SpinBeforeBlocking; ++spin) {
-    if (delivery.Finished.load(std::memory_order_acquire)) {
+    if (delivery.Done.load(std::memory_order_acquire)) {
       return true;
     }
   }
   std::unique_lock lock(mutex_);
-  delivered_.wait(lock, [&delivery] { return delivery.Done; });
+  delivered_.wait(lock, [&delivery] { return delivery.Done.load(std::memory_order_relaxed); });
   return true;
 }
 
@@ -223,13 +259,15 @@ void UdpEndpoint::RunPendingDeliveries() {
   std::unique_lock lock(mutex_);
   while (queueHead_ != nullptr) {
     RunOneDelivery(lock);
+    if (closeDeferred_ && deliveriesRunning_ == 0) {
+      lock.unlock();
+      Close();
+      return;
+    }
     if (queueHead_ != nullptr) {
       continue;
     }
-    // A listener with more datagrams queued hands the next one over within
-    // microseconds; waiting that long here saves a wake-up of the event loop
-    // per datagram. Handlers run outside this wait, so nested event loops
-    // are woken as usual.
+    // Handlers run outside this wait, so nested event loops are woken as usual.
     lingering_ = true;
     lock.unlock();
     const auto until = std::chrono::steady_clock::now() + LingerAfterDelivery;
@@ -248,16 +286,18 @@ void UdpEndpoint::RunOneDelivery(std::unique_lock<std::mutex>& lock) {
     queueTail_ = nullptr;
   }
   lock.unlock();
-  try {
-    if (OnUDPRead) {
-      OnUDPRead(delivery->Data, *delivery->Binding);
+  // Only an open endpoint delivers: a failed open lets its hand-offs go unrun.
+  if (current_ != nullptr && onUDPRead_) {
+    ++deliveriesRunning_;
+    try {
+      onUDPRead_(delivery->Data, *delivery->Binding);
+    } catch (...) {
+      // An error of the handler is dropped; delivery goes on.
     }
-  } catch (...) {
-    // An error of the handler is dropped; delivery goes on.
+    --deliveriesRunning_;
   }
   lock.lock();
-  delivery->Done = true;
-  delivery->Finished.store(true, std::memory_order_release);
+  delivery->Done.store(true, std::memory_order_release);
   delivered_.notify_all();
 }
 

@@ -4,9 +4,11 @@
 // from it, and receives on listener threads (one per bound socket) that hand
 // each datagram to the main thread and wait until it has been handled there.
 //
-// The owner decides how the main thread is woken (WakeMainLoop, called from a
+// The owner decides how the main thread is woken (SetWakeMainLoop, called from a
 // listener) and runs the deliveries there with RunPendingDeliveries. Open,
-// close, send and every delivery happen on the main thread.
+// close, send and every delivery happen on the main thread. The two callbacks
+// are set while the endpoint is closed (std::logic_error otherwise), so no
+// listener ever sees one change.
 
 #include "socket_platform.h"
 
@@ -54,12 +56,16 @@ public:
   // when it is closed.
   void SendBuffer(std::string_view AHost, std::uint16_t APort, std::span<const std::uint8_t> ABuffer);
 
-  // Runs on the main thread for each datagram; the bytes live for the call only.
-  ReadHandler OnUDPRead;
+  // Runs on the main thread for each datagram; the bytes live for the call
+  // only. Writing Active false from inside it is deferred: the call returns at
+  // once, Active still reads true, and the endpoint closes as soon as the
+  // outermost delivery returns (writing Active true in between cancels it).
+  // The endpoint must not be destroyed from inside its own delivery.
+  void SetOnUDPRead(ReadHandler handler);
 
   // Called from a listener thread when deliveries start waiting; it must make
   // the main thread call RunPendingDeliveries soon.
-  std::function<void()> WakeMainLoop;
+  void SetWakeMainLoop(std::function<void()> wake);
 
   // Runs the handed-over datagrams, in order, one at a time.
   void RunPendingDeliveries();
@@ -68,11 +74,12 @@ public:
 
 private:
   struct Delivery;
-  struct Listener;
 
   void Open();
+  void StartListeners();
   void Close();
-  void Listen(Listener& listener);
+  void StopListeners();
+  void Listen(SocketBinding& binding);
   bool HandOff(Delivery& delivery);
   void RunOneDelivery(std::unique_lock<std::mutex>& lock);
 
@@ -81,18 +88,23 @@ private:
   bool broadcastEnabled_ = false;
   std::vector<std::unique_ptr<SocketBinding>> bindings_;
   SocketBinding* current_ = nullptr;
-  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::vector<std::thread> listeners_; // one per binding while open
   WakeSignal stopSignal_;
+  ReadHandler onUDPRead_;
+  std::function<void()> wakeMainLoop_;
+  int deliveriesRunning_ = 0; // main thread only, like the two below
+  bool closing_ = false;
+  bool closeDeferred_ = false;
 
   std::mutex mutex_;
   std::condition_variable delivered_; // listeners wait for their delivery
   std::condition_variable listenerEnded_;
   Delivery* queueHead_ = nullptr;
   Delivery* queueTail_ = nullptr;
-  bool stopping_ = false;
-  bool lingering_ = false;                 // the main thread waits briefly for the next hand-off
-  std::atomic<int> queued_{0};             // the queue's length, for that wait
-  std::atomic<bool> stopRequested_{false}; // read between datagrams, without the lock
+  // Written under the mutex; listeners also read it between datagrams.
+  std::atomic<bool> stopping_{false};
+  bool lingering_ = false;     // the main thread waits briefly for the next hand-off
+  std::atomic<int> queued_{0}; // the queue's length, for that wait
   std::size_t listenersEnded_ = 0;
 };
 

@@ -26,7 +26,7 @@ public:
       signal_.Drain();
       endpoint.RunPendingDeliveries();
     });
-    endpoint.WakeMainLoop = [this] { signal_.Signal(); };
+    endpoint.SetWakeMainLoop([this] { signal_.Signal(); });
   }
 
 private:
@@ -45,9 +45,8 @@ RequestCycle::RequestCycle(QObject* parent) : QObject(parent), table_([this] { e
   Timer1.setInterval(ReplyWindowMs);
   Timer1.start();
   connect(&Timer1, &QTimer::timeout, this, &RequestCycle::Timer1Timer);
-  IdUDPServer1.OnUDPRead = [this](std::span<const std::uint8_t> data, const net::SocketBinding&) {
-    IdUDPServer1UDPRead(data);
-  };
+  IdUDPServer1.SetOnUDPRead(
+      [this](std::span<const std::uint8_t> data, const net::SocketBinding&) { IdUDPServer1UDPRead(data); });
   DeliverOnEventLoop(IdUDPServer1, this);
 }
 

@@ -70,7 +70,6 @@ options:
   --verbose           one line per datagram on stderr
   --log FILE          those lines to FILE instead (appended), each as it
                       happens
-  --real-network      run even outside a private network namespace
   --help              this text
 )";
 
@@ -85,7 +84,6 @@ struct Options {
   double Seconds = 0;
   bool Verbose = false;
   std::string LogFile;
-  bool RealNetwork = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -207,8 +205,6 @@ Options ParseOptions(int argc, char** argv) {
       o.Seconds = ParseNumber(value(), 1, 86400);
     } else if (arg == "--verbose") {
       o.Verbose = true;
-    } else if (arg == "--real-network") {
-      o.RealNetwork = true;
     } else {
       Fail("unknown option " + arg + " (see --help)");
     }
@@ -228,12 +224,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  if (!options.RealNetwork) {
-    const std::string why = WhyNotPrivateNetwork();
-    if (!why.empty()) {
-      Fail("refusing to run: " + why +
-           ".\nRun it inside a private network namespace (scripts/in-private-net.sh), or give --real-network.");
-    }
+  if (const std::string why = WhyNotPrivateNetwork(); !why.empty()) {
+    Fail("refusing to run: " + why + ".\nRun it inside a private network namespace (scripts/in-private-net.sh).");
   }
   std::signal(SIGTERM, [](int) { stopRequested = 1; });
   std::signal(SIGINT, [](int) { stopRequested = 1; });
