@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace tessaro;
 using namespace tessaro::ui;
@@ -406,7 +407,9 @@ TEST_F(MainWindow, KeysAndDoubleClicksThatOpenTheConfirmationOrTheDialog) {
       opened = modal == dialog.get()                           ? Opens::Dialog
                : box != nullptr && box->text() == FindQuestion ? Opens::FindQuestion
                                                                : Opens::Nothing;
-      static_cast<QDialog*>(modal)->reject();
+      if (auto* window = qobject_cast<QDialog*>(modal)) {
+        window->reject();
+      }
     });
     watch.start(5);
     c.act();
@@ -466,15 +469,15 @@ TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
   script.Then([&] { return QApplication::activeModalWidget() == dialog.get() && seen.size() == 2; },
               [&] { dialog->CancelBtn->click(); }, "the set reply's window end behind the dialog");
   form->EditBtn->click();
-  ASSERT_EQ(seen.size(), 2U);
-  EXPECT_STREQ(seen[0].what, "rows");
-  EXPECT_STREQ(seen[1].what, "end");
+  std::vector<std::string> order;
   for (const Seen& s : seen) {
     SCOPED_TRACE(s.what);
+    order.emplace_back(s.what);
     EXPECT_EQ(s.modal, dialog.get());
+    EXPECT_EQ(s.status, QStringLiteral("検索結果 3 件"));
   }
+  EXPECT_EQ(order, (std::vector<std::string>{"rows", "end"}));
   EXPECT_EQ(Cell(1, 2), QStringLiteral("192.168.0.50"));
-  EXPECT_EQ(seen.back().status, QStringLiteral("検索結果 3 件"));
 }
 
 TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsText) {
@@ -561,6 +564,7 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_EQ(seen->Title, QStringLiteral("エラー"));
   EXPECT_EQ(seen->Text, QStringLiteral("スタイル 'No Such Style' が見つかりません"));
   EXPECT_EQ(seen->Buttons, QStringList{"閉じる(&C)"});
+  EXPECT_FALSE(seen->Styled);
   EXPECT_TRUE(mainSheet.isEmpty());
   EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
 }
