@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Renders the README's pictures under Xvfb, against simulated controllers in a
-# private network namespace.
+# Renders the README's pictures under Xvfb with a window manager (openbox, so
+# the windows are activated and focused as on a desktop), against simulated
+# controllers in a private network namespace: each picture at Qt's scale
+# factor 1 and at 1.5 (the "-150" pictures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +12,13 @@ exec scripts/in-private-net.sh bash -c '
   set -euo pipefail
   source scripts/simulator.sh
   trap "kill \${sim_pids[*]} 2>/dev/null" EXIT INT TERM
-  start_simulator build/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 30
-  xvfb-run -a -s "-screen 0 1280x800x24" build/bin/tessaro2-screenshots docs
+  start_simulator build/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60
+  xvfb-run -a -s "-screen 0 1600x900x24" bash -c "
+    openbox >/dev/null 2>&1 &
+    wm=\$!
+    trap \"kill \$wm 2>/dev/null\" EXIT
+    sleep 0.5
+    build/bin/tessaro2-screenshots docs
+    QT_SCALE_FACTOR=1.5 build/bin/tessaro2-screenshots docs -150
+  "
 '

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6test6 libgl-dev
   libgtest-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
   clang-format clang-tidy cppcheck shellcheck clang libclang-rt-14-dev

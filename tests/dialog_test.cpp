@@ -1,16 +1,19 @@
 // The parameter dialog with real widgets and real modal boxes.
 
 #include "edit_dialog.h"
+#include "message_boxes.h"
 #include "modal_script.h"
 
 #include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +21,9 @@
 
 using namespace tessaro;
 using namespace tessaro::ui;
-using tessaro::test::ButtonWithText;
 using tessaro::test::Describe;
 using tessaro::test::ModalScript;
+using tessaro::test::Press;
 
 namespace {
 
@@ -157,12 +160,15 @@ TEST_F(Dialog, StaticUpdateWritesTheAddressFieldsMostSignificantByteFirst) {
   });
   script.OnMessageBox([&](QMessageBox& box) {
     seen = Describe(box);
-    ButtonWithText(box, QStringLiteral("はい(&Y)"))->click();
+    Press(box, QStringLiteral("はい(&Y)"));
   });
   EXPECT_EQ(dialog.DoExecute(), ModalOk);
   EXPECT_EQ(seen.Title, QStringLiteral("確認"));
   EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
-  EXPECT_EQ(seen.Icon, QMessageBox::Question);
+  // The question mark is drawn by the program: a box with a standard icon
+  // type makes Qt play a system sound on Windows.
+  EXPECT_EQ(seen.Icon, QMessageBox::NoIcon);
+  EXPECT_TRUE(seen.HasPicture);
   EXPECT_EQ(seen.Buttons.size(), 2);
   EXPECT_EQ(seen.DefaultButton, QStringLiteral("はい(&Y)"));
   EXPECT_EQ(seen.FocusedButton, QStringLiteral("はい(&Y)"));
@@ -332,7 +338,8 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     EXPECT_EQ(dialog.DoExecute(), ModalCancel);
     EXPECT_EQ(seen.Title, QStringLiteral("警告"));
     EXPECT_EQ(seen.Text, QString::fromUtf8(warnings[c.warned]));
-    EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.Icon, QMessageBox::NoIcon); // silent: the exclamation mark is a picture
+    EXPECT_TRUE(seen.HasPicture);
     EXPECT_EQ(seen.Buttons, QStringList{"OK"});
     EXPECT_EQ(focusAfter, dialog.*edits[c.warned]);
     EXPECT_EQ(dialog.ParamData, before);
@@ -414,6 +421,98 @@ TEST_F(Dialog, TypedCharactersAreFilteredButPastedTextIsJudged) {
   EXPECT_EQ(typed, QStringLiteral("10.0.5|10.0."));
   EXPECT_EQ(pastedText, QStringLiteral("fe80::1"));
   EXPECT_EQ(warning, QStringLiteral("サブネットマスクを正しく設定して下さい。"));
+}
+
+TEST_F(Dialog, EditingKeysEditAndInputMethodTextIsFilteredLikeTypedText) {
+  // A key as the keyboard sends it: Qt gives Delete the text U+007F.
+  const auto key = [](QLineEdit* edit, Qt::Key code, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QApplication::sendEvent(edit, &release);
+  };
+  const auto commit = [](QLineEdit* edit, const QString& text) {
+    QInputMethodEvent composing(text, {}); // shown while composed, not yet typed
+    QApplication::sendEvent(edit, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(text);
+    QApplication::sendEvent(edit, &committed);
+  };
+  struct Case {
+    const char* what;
+    int cursor; // in "10.0.0.1"
+    std::function<void(QLineEdit*)> input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Delete", 0, [&](QLineEdit* e) { key(e, Qt::Key_Delete, QStringLiteral("\x7f")); }, "0.0.0.1"},
+      {"Delete as QTest sends it", 2, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete); }, "100.0.1"},
+      {"Backspace", 8, [&](QLineEdit* e) { key(e, Qt::Key_Backspace, QStringLiteral("\b")); }, "10.0.0."},
+      {"Left, then a digit", 8,
+       [&](QLineEdit* e) {
+         key(e, Qt::Key_Left, {});
+         key(e, Qt::Key_5, QStringLiteral("5"));
+       },
+       "10.0.0.51"},
+      {"Home, Shift+End, Delete", 4,
+       [&](QLineEdit* e) {
+         key(e, Qt::Key_Home, {});
+         key(e, Qt::Key_End, {}, Qt::ShiftModifier);
+         key(e, Qt::Key_Delete, QStringLiteral("\x7f"));
+       },
+       ""},
+      {"Ctrl+A, then a digit", 0,
+       [&](QLineEdit* e) {
+         key(e, Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+         key(e, Qt::Key_7, QStringLiteral("7"));
+       },
+       "7"},
+      {"a letter key", 8, [&](QLineEdit* e) { key(e, Qt::Key_X, QStringLiteral("x")); }, "10.0.0.1"},
+      {"a full-width digit from the keyboard", 8,
+       [&](QLineEdit* e) { key(e, Qt::Key_unknown, QStringLiteral("\uFF11")); }, "10.0.0.1"},
+      {"full-width digits from an input method", 8, [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF11\uFF12")); },
+       "10.0.0.1"},
+      {"an input method's mixed text keeps digits and dots", 8,
+       [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF112.\u00E93a")); }, "10.0.0.12.3"},
+      {"an input method's letters", 3, [&](QLineEdit* e) { commit(e, QStringLiteral("abc")); }, "10.0.0.1"},
+  };
+  dialog.ParamData = Record(0);
+  WhenOpen([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      dialog.IpAddrEdit->setText(QStringLiteral("10.0.0.1"));
+      dialog.IpAddrEdit->setFocus();
+      dialog.IpAddrEdit->setCursorPosition(c.cursor);
+      c.input(dialog.IpAddrEdit);
+      EXPECT_EQ(dialog.IpAddrEdit->text(), QString::fromUtf8(c.expected));
+    }
+    dialog.CancelBtn->click();
+  });
+  EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+}
+
+namespace {
+
+// A script whose first step never becomes ready, while a box and then the
+// dialog open: both must close, and the test must fail with a message.
+void RunScriptStuckBeforeAnyWindow(TEditDlgForm& dialog, bool& confirmed, int& dialogResult) {
+  ModalScript script(std::chrono::milliseconds(200));
+  script.Then([] { return false; }, [] {}, "a window that never opens");
+  confirmed = Confirm(QStringLiteral("更新しますか？"));
+  dialogResult = dialog.DoExecute();
+}
+
+} // namespace
+
+TEST_F(Dialog, ModalScriptPastItsDeadlineFailsAndClosesTheWindows) {
+  dialog.ParamData = Record(0);
+  bool confirmed = true;
+  int dialogResult = 0;
+  EXPECT_NONFATAL_FAILURE(RunScriptStuckBeforeAnyWindow(dialog, confirmed, dialogResult),
+                          "step 1 (a window that never opens) was not ready within 200 ms");
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(dialogResult, ModalCancel);
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(Dialog, ReopensWhereItWasWithTheFocusItHad) {

@@ -11,33 +11,44 @@
 #include "test_support.h"
 #include "visual_style.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace tessaro;
 using namespace tessaro::ui;
 using tessaro::test::BoxSeen;
-using tessaro::test::ButtonWithText;
 using tessaro::test::Describe;
 using tessaro::test::ModalScript;
 using tessaro::test::PlainSocket;
+using tessaro::test::Press;
 using tessaro::test::RunLoopFor;
 using tessaro::test::RunLoopUntil;
 using tessaro::test::Simulator;
 
 namespace {
+
+// Colours alike but for the rounding of a blend.
+bool Near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
 
 const QString FindQuestion =
     QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？");
@@ -76,10 +87,23 @@ struct MainWindow : ::testing::Test {
     return item != nullptr ? item->text() : QString();
   }
 
+  // The centre of a row's "DHCP" cell, blank in a static row.
+  QPoint BlankCellCentre(int row) const {
+    return form->ListView1->visualItemRect(form->ListView1->item(row, 5)).center();
+  }
+
+  // A row's colour as the list draws it now (a grab of the widget), and as
+  // it is on the screen (what was last painted).
+  QColor Drawn(int row) const { return form->ListView1->viewport()->grab().toImage().pixelColor(BlankCellCentre(row)); }
+  QColor OnScreen(int row) const {
+    const QPoint at = form->ListView1->viewport()->mapTo(form.get(), BlankCellCentre(row));
+    return form->screen()->grabWindow(form->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+  }
+
   void AnswerFind(const QString& answer) {
     script.OnMessageBox([answer](QMessageBox& box) {
       EXPECT_EQ(box.text(), FindQuestion);
-      ButtonWithText(box, answer)->click();
+      Press(box, answer);
     });
   }
 
@@ -111,7 +135,7 @@ struct MainWindow : ::testing::Test {
                   edit();
                   dialog->UpdateBtn->click();
                 });
-    script.OnMessageBox([](QMessageBox& box) { ButtonWithText(box, QStringLiteral("はい(&Y)"))->click(); });
+    script.OnMessageBox([](QMessageBox& box) { Press(box, QStringLiteral("はい(&Y)")); });
     form->EditBtn->click();
   }
 };
@@ -268,6 +292,10 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   EXPECT_EQ(errorBox->Title, QStringLiteral("main_window_test")); // the first character stays as it is
   EXPECT_EQ(errorBox->Icon, QMessageBox::Critical);
   EXPECT_EQ(errorBox->Buttons, QStringList{"OK"});
+  // The system's plain box, in the system's font, not the program's.
+  EXPECT_FALSE(errorBox->Styled);
+  EXPECT_EQ(errorBox->Font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  EXPECT_NE(errorBox->Font, form->font());
   EXPECT_EQ(form->ListView1->rowCount(), 1); // the empty row stays
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件"), 2500));
 
@@ -297,6 +325,209 @@ TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
   ASSERT_TRUE(errorBox);
   EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));
+}
+
+TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
+  Simulator sim({"--count", "3"});
+  for (const bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "the dark style" : "the system's look");
+    LoadVisualStyle(styled ? ProgramStyleName : QStringLiteral("No Such Style"));
+    Create();
+    Find();
+    ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+    const QColor highlight = form->ListView1->palette().color(QPalette::Active, QPalette::Highlight);
+
+    // A click selects the row and the arrow keys move the selection, both
+    // visibly while the list has the focus.
+    QApplication::setActiveWindow(form.get()); // the box that asked has gone
+    QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, BlankCellCentre(0));
+    QTest::keyClick(form->ListView1, Qt::Key_Down);
+    ASSERT_EQ(form->ListView1->currentRow(), 1);
+    ASSERT_TRUE(RunLoopUntil([&] { return Near(OnScreen(1), highlight); }));
+    EXPECT_TRUE(Near(Drawn(1), highlight));
+    EXPECT_FALSE(Near(Drawn(0), highlight));
+    EXPECT_FALSE(Near(OnScreen(0), highlight));
+
+    // Without the focus the selected row looks like the others, on the
+    // screen too; the selection itself stays.
+    form->FindBtn->setFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return OnScreen(1) == OnScreen(0); }));
+    EXPECT_EQ(Drawn(1), Drawn(0));
+    EXPECT_EQ(form->ListView1->selectionModel()->selectedRows().size(), 1);
+
+    form->ListView1->setFocus();
+    EXPECT_TRUE(RunLoopUntil([&] { return Near(OnScreen(1), highlight); }));
+    TearDown();
+  }
+}
+
+TEST_F(MainWindow, KeysAndDoubleClicksThatOpenTheConfirmationOrTheDialog) {
+  Simulator sim({"--count", "3"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  enum class Opens { Nothing, FindQuestion, Dialog };
+  const auto keyOn = [](QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    return [=] {
+      widget->setFocus();
+      QTest::keyClick(widget, key, modifiers);
+    };
+  };
+  const auto doubleClick = [this](Qt::MouseButton button) {
+    return [this, button] { QTest::mouseDClick(form->ListView1->viewport(), button, {}, BlankCellCentre(1)); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Opens opens;
+  };
+  const Case cases[] = {
+      {"Enter on FIND", keyOn(form->FindBtn, Qt::Key_Return), Opens::FindQuestion},
+      {"keypad Enter on FIND", keyOn(form->FindBtn, Qt::Key_Enter, Qt::KeypadModifier), Opens::FindQuestion},
+      {"Space on FIND", keyOn(form->FindBtn, Qt::Key_Space), Opens::FindQuestion},
+      {"Enter on EDIT", keyOn(form->EditBtn, Qt::Key_Return), Opens::Dialog},
+      {"Space on EDIT", keyOn(form->EditBtn, Qt::Key_Space), Opens::Dialog},
+      {"Enter on the list", keyOn(form->ListView1, Qt::Key_Return), Opens::Nothing},
+      {"double-click with the left button", doubleClick(Qt::LeftButton), Opens::Dialog},
+      {"double-click with the right button", doubleClick(Qt::RightButton), Opens::Nothing},
+      {"double-click with the middle button", doubleClick(Qt::MiddleButton), Opens::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectRow(1);
+    // Whatever opens is noted and closed unanswered: nothing is sent.
+    std::optional<Opens> opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || opened) {
+        return;
+      }
+      const auto* box = qobject_cast<QMessageBox*>(modal);
+      opened = modal == dialog.get()                           ? Opens::Dialog
+               : box != nullptr && box->text() == FindQuestion ? Opens::FindQuestion
+                                                               : Opens::Nothing;
+      if (auto* window = qobject_cast<QDialog*>(modal)) {
+        window->reject();
+      }
+    });
+    watch.start(5);
+    c.act();
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+      menu->close();
+    }
+    EXPECT_EQ(opened.value_or(Opens::Nothing), c.opens);
+    EXPECT_EQ(form->ListView1->rowCount(), 3);
+  }
+}
+
+TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
+  // The replies come 600 ms after each request, well after the box or the
+  // dialog opened and before the reply window ends.
+  Simulator sim({"--count", "3", "--delay-ms", "600"});
+  Create();
+  struct Seen {
+    const char* what;
+    QWidget* modal;
+    QString status;
+  };
+  std::vector<Seen> seen;
+  QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [&] {
+    seen.push_back({"rows", QApplication::activeModalWidget(), Status()});
+  });
+  QObject::connect(&form->Cycle(), &RequestCycle::ReplyWindowEnded, [&] {
+    seen.push_back({"end", QApplication::activeModalWidget(), Status()});
+  });
+
+  // A search runs while a second FIND waits for its answer.
+  Find();
+  QMessageBox* question = nullptr;
+  script.Then(
+      [&] {
+        return ModalScript::TopMessageBox() != nullptr && !seen.empty() && seen.back().what == std::string("end");
+      },
+      [&] {
+        question = ModalScript::TopMessageBox();
+        Press(*question, QStringLiteral("いいえ(&N)"));
+      },
+      "the search's end behind the question");
+  form->FindBtn->click();
+  ASSERT_EQ(seen.size(), 4U);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(s.modal, question);
+  }
+  EXPECT_EQ(seen.back().status, QStringLiteral("検索結果 3 件"));
+  EXPECT_EQ(form->ListView1->rowCount(), 3);
+
+  // A set request's reply arrives and its window ends while the dialog is
+  // open for another row.
+  SelectRow(1);
+  EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.50"); });
+  seen.clear();
+  SelectRow(0);
+  script.Then([&] { return QApplication::activeModalWidget() == dialog.get() && seen.size() == 2; },
+              [&] { dialog->CancelBtn->click(); }, "the set reply's window end behind the dialog");
+  form->EditBtn->click();
+  std::vector<std::string> order;
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.what);
+    order.emplace_back(s.what);
+    EXPECT_EQ(s.modal, dialog.get());
+    EXPECT_EQ(s.status, QStringLiteral("検索結果 3 件"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"rows", "end"}));
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("192.168.0.50"));
+}
+
+TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsText) {
+  Simulator sim({"--count", "3", "--dhcp-every", "2", "--info", "<i>A  B</i>  &"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  const auto expectedRow = [this](int row) {
+    QStringList cells;
+    for (const std::u16string& cell : MakeDeviceRow(row, form->Cycle().Devices().Slot(row))) {
+      cells << QString::fromStdU16String(cell);
+    }
+    return cells.join('\t');
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  SelectRow(1);
+  clipboard->clear();
+  QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), expectedRow(1));
+  EXPECT_TRUE(clipboard->text().contains(QStringLiteral("\tYes\t"))) << "the DHCP row";
+
+  // The context menu of a selected row holds Copy.
+  const auto contextMenuAt = [this](const QPoint& at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->ListView1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form->ListView1->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  SelectRow(2);
+  clipboard->clear();
+  QMenu* menu = contextMenuAt(BlankCellCentre(2));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("&Copy\t")));
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+  EXPECT_EQ(clipboard->text(), expectedRow(2));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // No selected row: no menu, and Ctrl+C copies nothing.
+  form->ListView1->clearSelection();
+  clipboard->clear();
+  EXPECT_EQ(contextMenuAt(QPoint(50, 120)), nullptr);
+  QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(clipboard->text().isEmpty());
+
+  // The information cell's tooltip shows its text as it is, never as markup.
+  const QString info = Cell(0, 7);
+  ASSERT_EQ(info, QStringLiteral("<i>A  B</i>  &"));
+  const QString tip = form->ListView1->item(0, 7)->toolTip();
+  EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, info);
 }
 
 TEST(ErrorBox, CaptionAndTextRules) {
@@ -333,6 +564,7 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_EQ(seen->Title, QStringLiteral("エラー"));
   EXPECT_EQ(seen->Text, QStringLiteral("スタイル 'No Such Style' が見つかりません"));
   EXPECT_EQ(seen->Buttons, QStringList{"閉じる(&C)"});
+  EXPECT_FALSE(seen->Styled);
   EXPECT_TRUE(mainSheet.isEmpty());
   EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
 }

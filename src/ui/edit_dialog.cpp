@@ -1,18 +1,19 @@
 #include "edit_dialog.h"
 
 #include "address_text.h"
+#include "button_keys.h"
 #include "message_boxes.h"
 #include "network_settings.h"
 #include "visual_style.h"
 
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
 #include <array>
 
 namespace tessaro::ui {
@@ -27,6 +28,25 @@ QString FromUtf16(const std::u16string& text) { return QString::fromStdU16String
 template <class W> W* Place(W* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
   return widget;
+}
+
+// The characters of a typed text that the address fields' rule lets through.
+QString KeptCharacters(const QString& typed) {
+  QString kept;
+  for (QChar c : typed) {
+    if (tessaro::IpAddrEditKeyPress(c.unicode())) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+// Editing and function keys (Delete, the arrows, Home, F2, ...) type no
+// character, whatever text Qt gives them (Delete's is U+007F); every other
+// key types the characters of its text.
+bool TypesCharacters(const QKeyEvent& event) {
+  const int key = event.key();
+  return !event.text().isEmpty() && (key < Qt::Key_Escape || key == Qt::Key_unknown);
 }
 
 QLineEdit* AddressEdit(QWidget* parent, int left, int top) {
@@ -145,14 +165,27 @@ void TEditDlgForm::UpdateBtnClick() {
   done(ModalOk);
 }
 
-bool TEditDlgForm::IpAddrEditKeyPress(QKeyEvent* event) {
-  const QString typed = event->text();
-  return std::any_of(typed.begin(), typed.end(), [](QChar c) { return !tessaro::IpAddrEditKeyPress(c.unicode()); });
+bool TEditDlgForm::IpAddrEditKeyPress(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // A keystroke with a discarded character inserts nothing.
+    return TypesCharacters(key) && KeptCharacters(key.text()) != key.text();
+  }
+  if (event->type() == QEvent::InputMethod) {
+    // Text committed by an input method is typed too: its discarded
+    // characters are left out, the others go in.
+    auto& input = *static_cast<QInputMethodEvent*>(event);
+    const QString kept = KeptCharacters(input.commitString());
+    if (kept != input.commitString()) {
+      input.setCommitString(kept, input.replacementStart(), input.replacementLength());
+    }
+  }
+  return false;
 }
 
 bool TEditDlgForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && IpAddrEditKeyPress(static_cast<QKeyEvent*>(event))) {
-    return true; // the keystroke inserts nothing
+  if (IpAddrEditKeyPress(event)) {
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -164,9 +197,8 @@ void TEditDlgForm::keyPressEvent(QKeyEvent* event) {
     return;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-      button->click();
-    }
+    // No default button: Enter presses only the focused one.
+    EnterPressesFocusedButton(*event, focusWidget());
     event->accept();
     return;
   default:

@@ -61,7 +61,8 @@ protected:
 private:
   void AutoIpRadioClick();
   void UpdateBtnClick();
-  bool IpAddrEditKeyPress(QKeyEvent* event);
+  // The address fields' key filter; true when the event is used up.
+  bool IpAddrEditKeyPress(QEvent* event);
   void UpdateRadioTabStops();
   void PlaceAndFocus();
 

@@ -7,8 +7,12 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-  // The windows are laid out in pixels and are not scaled with the screen.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  QApplication app(argc, argv);
+  tessaro::ui::PrepareApplication();
+  // The program has no command line: Qt sees the program's name only, so none
+  // of its own options (-style, -stylesheet, -reverse, ...) applies.
+  char name[] = "Tessaro2";
+  char* qtArguments[] = {argc > 0 ? argv[0] : name, nullptr};
+  int qtArgumentCount = 1;
+  QApplication app(qtArgumentCount, qtArguments);
   return tessaro::ui::RunProgram(app, tessaro::ui::ProgramStyleName);
 }

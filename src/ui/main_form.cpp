@@ -1,11 +1,17 @@
 #include "main_form.h"
 
+#include "button_keys.h"
+#include "device_list.h"
 #include "device_row.h"
 #include "edit_dialog.h"
 #include "message_boxes.h"
 #include "visual_style.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -16,6 +22,7 @@ namespace tessaro::ui {
 namespace {
 
 constexpr int ListRowHeight = 17;
+constexpr int InfoColumn = DeviceColumnCount - 1;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
   auto* button = new QPushButton(caption, parent);
@@ -59,12 +66,7 @@ TMainForm::TMainForm()
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setWordWrap(false);
   ListView1->setTabKeyNavigation(false);
-  // A selected row is not highlighted while the list does not have the focus
-  // (the dark style has its own rule for that).
-  if (!VisualStyleLoaded()) {
-    ListView1->setStyleSheet(QStringLiteral(
-        "QTableView:!focus { selection-background-color: palette(base); selection-color: palette(text); }"));
-  }
+  HideSelectionWithoutFocus(*ListView1);
   ListView1->viewport()->installEventFilter(this);
   // The window comes out of its layout with one empty row; FormCreate removes it.
   ListView1->setRowCount(1);
@@ -81,6 +83,19 @@ TMainForm::TMainForm()
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::Timer1Timer);
+
+  // Ctrl+C (see eventFilter) and the list's context menu copy the selected
+  // row whole; the menu names the key after a tab.
+  listMenu_ = new QMenu(ListView1);
+  listMenu_->addAction(QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
+                       this, &TMainForm::CopySelectedRow);
+  ListView1->installEventFilter(this);
+  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    if (SelectedIndex() >= 0) {
+      listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
+    }
+  });
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -136,12 +151,17 @@ void TMainForm::RefreshDeviceList() {
     const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
     for (int c = 0; c < DeviceColumnCount; ++c) {
       const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
-      if (QTableWidgetItem* item = ListView1->item(i, c)) {
-        if (item->text() != text) {
-          item->setText(text);
-        }
-      } else {
-        ListView1->setItem(i, c, new QTableWidgetItem(text));
+      QTableWidgetItem* item = ListView1->item(i, c);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        ListView1->setItem(i, c, item);
+      }
+      if (item->text() != text) {
+        item->setText(text);
+      }
+      if (c == InfoColumn) {
+        // The column may cut the text; its tooltip shows it whole.
+        item->setToolTip(PlainToolTip(text));
       }
     }
   }
@@ -151,13 +171,32 @@ void TMainForm::Timer1Timer(int deviceCount) {
   StatusBar1->showMessage(QStringLiteral("検索結果 %1 件").arg(deviceCount));
 }
 
+void TMainForm::CopySelectedRow() {
+  const int index = SelectedIndex();
+  if (index >= 0) {
+    QGuiApplication::clipboard()->setText(RowText(*ListView1, index));
+  }
+}
+
 int TMainForm::SelectedIndex() const {
   const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.front().row();
 }
 
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  if (!EnterPressesFocusedButton(*event, focusWidget())) {
+    QWidget::keyPressEvent(event);
+  }
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == ListView1 && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    CopySelectedRow(); // the list itself would copy one cell
+    return true;
+  }
+  if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // A double-click on the blank space below the rows clears the selection
     // first, so EDIT then does nothing.
     const auto* mouse = static_cast<QMouseEvent*>(event);

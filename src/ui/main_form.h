@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QKeyEvent;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -44,12 +46,15 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void Timer1Timer(int deviceCount);
   int SelectedIndex() const;
+  void CopySelectedRow();
 
   RequestCycle cycle_;
+  QMenu* listMenu_;
 };
 
 } // namespace tessaro::ui

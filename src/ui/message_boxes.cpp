@@ -1,9 +1,11 @@
 #include "message_boxes.h"
 
+#include "box_icons.h"
 #include "visual_style.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,24 +13,40 @@ namespace tessaro::ui {
 namespace {
 
 // No parent: the box is application modal and centred on the screen.
-void PrepareBox(QMessageBox& box, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-  box.setIcon(icon);
+void PrepareBox(QMessageBox& box, const QString& caption, const QString& text) {
   box.setWindowTitle(caption);
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
+}
+
+// The system's plain box: no style sheet, the system's font (the program's
+// font is the application's) and the standard stop icon.
+void PreparePlainBox(QMessageBox& box, const QString& caption, const QString& text) {
+  PrepareBox(box, caption, text);
+  box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  box.setIcon(QMessageBox::Critical);
+}
+
+// The program's own boxes make no sound. Qt's Windows accessibility plays the
+// system sound of a box's standard icon type (information, warning, critical),
+// so these boxes carry their icon as a picture and have no icon type at all.
+void PrepareStyledBox(QMessageBox& box, const QPixmap& picture, const QString& caption, const QString& text) {
+  PrepareBox(box, caption, text);
+  box.setIconPixmap(picture);
+  ApplyProgramFont(box);
+  ApplyVisualStyle(box);
 }
 
 } // namespace
 
 bool Confirm(const QString& text) {
   QMessageBox box;
-  PrepareBox(box, QMessageBox::Question, QStringLiteral("確認"), text);
+  PrepareStyledBox(box, QuestionMarkPicture(), QStringLiteral("確認"), text);
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
   yes->setFocus();
-  ApplyVisualStyle(box);
   box.exec();
   // Closing the box by its title bar reports the escape button; only a click
   // on Yes counts as Yes.
@@ -37,18 +55,17 @@ bool Confirm(const QString& text) {
 
 void Warn(const QString& text) {
   QMessageBox box;
-  PrepareBox(box, QMessageBox::Warning, QStringLiteral("警告"), text);
+  PrepareStyledBox(box, ExclamationMarkPicture(), QStringLiteral("警告"), text);
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  ApplyVisualStyle(box);
   box.exec();
 }
 
 void ShowError(const QString& message) {
   QMessageBox box;
-  PrepareBox(box, QMessageBox::Critical, ErrorBoxCaption(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-             ErrorBoxText(message));
+  PreparePlainBox(box, ErrorBoxCaption(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                  ErrorBoxText(message));
   box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
   box.exec();
 }
@@ -67,8 +84,7 @@ QString ErrorBoxText(const QString& message) {
 
 void ShowStyleNotFound(const QString& styleName) {
   QMessageBox box;
-  PrepareBox(box, QMessageBox::Critical, QStringLiteral("エラー"),
-             QStringLiteral("スタイル '%1' が見つかりません").arg(styleName));
+  PreparePlainBox(box, QStringLiteral("エラー"), QStringLiteral("スタイル '%1' が見つかりません").arg(styleName));
   box.setDefaultButton(box.addButton(QStringLiteral("閉じる(&C)"), QMessageBox::AcceptRole));
   box.exec();
 }

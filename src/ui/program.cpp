@@ -11,6 +11,10 @@
 
 namespace tessaro::ui {
 
+void PrepareApplication() {
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
 int RunProgram(QApplication& app, const QString& styleName) {
   app.setWindowIcon(ProgramIcon());
   if (!LoadVisualStyle(styleName)) {

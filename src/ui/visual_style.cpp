@@ -56,8 +56,6 @@ bool LoadVisualStyle(const QString& name) {
   return true;
 }
 
-bool VisualStyleLoaded() { return !LoadedSheet().isEmpty(); }
-
 void ApplyVisualStyle(QWidget& window) { window.setStyleSheet(LoadedSheet()); }
 
 void ApplyProgramFont(QWidget& window) {

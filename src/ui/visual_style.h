@@ -14,8 +14,6 @@ inline const QString ProgramStyleName = QStringLiteral("Metropolis UI Dark");
 // then every window keeps the system's look.
 bool LoadVisualStyle(const QString& name);
 
-bool VisualStyleLoaded();
-
 // Draws a window or box in the loaded style (nothing when none was loaded).
 void ApplyVisualStyle(QWidget& window);
 

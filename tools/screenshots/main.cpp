@@ -1,10 +1,15 @@
 // Takes the README's pictures: the main window with controllers found by a
-// search, and the parameter dialog for one of them. Runs against the
-// simulator, inside a private network namespace, on any display (Xvfb).
+// search and one row selected, and the parameter dialog for that row. Runs
+// against the simulator, inside a private network namespace, on any display
+// (Xvfb); Qt's scale factor (QT_SCALE_FACTOR) is taken as the program takes it.
+//
+// usage: tessaro2-screenshots [DIR [SUFFIX]]: DIR/main-window SUFFIX.png and
+// DIR/parameter-dialog SUFFIX.png
 
 #include "edit_dialog.h"
 #include "main_form.h"
 #include "private_network.h"
+#include "program.h"
 #include "visual_style.h"
 
 #include <QApplication>
@@ -27,6 +32,14 @@ void Wait(int ms) {
   loop.exec();
 }
 
+bool Save(QWidget& window, const QString& path) {
+  if (window.grab().save(path)) {
+    return true;
+  }
+  std::cerr << "cannot write " << path.toStdString() << "\n";
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,9 +48,10 @@ int main(int argc, char** argv) {
     std::cerr << "refusing to run: " << why << "\n";
     return 1;
   }
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  PrepareApplication();
   QApplication app(argc, argv);
   const QDir out(argc > 1 ? argv[1] : "docs");
+  const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   LoadVisualStyle(ProgramStyleName);
 
   TMainForm form;
@@ -52,12 +66,11 @@ int main(int argc, char** argv) {
   form.ListView1->setRowCount(0);
   form.Cycle().SendSearchRequest();
   Wait(1300);
-  QApplication::setActiveWindow(&form); // no window manager under Xvfb
+  QApplication::setActiveWindow(&form); // in case no window manager runs
   form.ListView1->setFocus();
   form.ListView1->selectRow(1);
   Wait(100);
-  if (!form.grab().save(out.filePath("main-window.png"))) {
-    std::cerr << "cannot write " << out.filePath("main-window.png").toStdString() << "\n";
+  if (!Save(form, out.filePath("main-window" + suffix + ".png"))) {
     return 1;
   }
 
@@ -67,7 +80,9 @@ int main(int argc, char** argv) {
   QApplication::setActiveWindow(&dialog);
   dialog.IpAddrEdit->setFocus();
   Wait(300);
-  dialog.grab().save(out.filePath("parameter-dialog.png"));
+  if (!Save(dialog, out.filePath("parameter-dialog" + suffix + ".png"))) {
+    return 1;
+  }
   std::cout << "found " << form.Cycle().Devices().DeviceCount() << " controllers; pictures in "
             << out.path().toStdString() << "\n";
   return form.Cycle().Devices().DeviceCount() > 0 ? 0 : 1;
