@@ -90,11 +90,11 @@ TEST(CliOutput, ControlCharactersBecomeVisibleEscapes) {
     std::string In, Out;
   } cases[] = {
       {"ZQ-DC810", "ZQ-DC810"},
-      {"\x1b[2J\x1b[1A", "\\x1b[2J\\x1b[1A"},
-      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-      {std::string("a\0b", 3), "a\\x00b"},
-      {"\t\r\n\x7f", "\\x09\\x0d\\x0a\\x7f"},
-      {"\u0080\u0085\u009b\u009f", "\\x80\\x85\\x9b\\x9f"},
+      {"\x1b[2J\x1b[1A", R"(\x1b[2J\x1b[1A)"},
+      {"\x1b]0;title\x07", R"(\x1b]0;title\x07)"},
+      {std::string("a\0b", 3), R"(a\x00b)"},
+      {"\t\r\n\x7f", R"(\x09\x0d\x0a\x7f)"},
+      {"\u0080\u0085\u009b\u009f", R"(\x80\x85\x9b\x9f)"},
       {"\u00a0\u00e9 \u3042", "\u00a0\u00e9 \u3042"}, // printable from U+00A0 on
       {"\xc2", "\xc2"},                               // a cut sequence stays as it is
   };

@@ -387,12 +387,14 @@ void OpenUnderAThreadLimit() {
   limit.rlim_cur = oneMore + bindings - 2;
   ::setrlimit(RLIMIT_NPROC, &limit);
 
+  // Counted here, so a sanitizer's own thread counts on both sides.
   const std::size_t descriptors = OpenDescriptors();
+  const std::size_t threads = ThreadCount();
   const std::string message = MessageOf<EIdException>([&] { endpoint.SetActive(true); });
   EXPECT_EQ(message.rfind("受信スレッドを開始できませんでした。\r\n", 0), 0U) << message;
   EXPECT_FALSE(endpoint.Active());
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  EXPECT_EQ(ThreadCount(), 1U);
+  EXPECT_EQ(ThreadCount(), threads);
   {
     PlainSocket samePort(HostUdpPort);
     EXPECT_TRUE(samePort.Bound()) << "a socket of the failed open holds the port";

@@ -582,7 +582,7 @@ TEST_F(MainWindow, ControlCharactersInAnInformationTextStayInTheirCell) {
     EXPECT_EQ(Cell(2, 7), info);
     infoLeft = form->ListView1->columnViewportPosition(7);
     rowsBottom = form->ListView1->rowViewportPosition(2) + form->ListView1->rowHeight(2);
-    const QImage image = form->ListView1->viewport()->grab().toImage();
+    QImage image = form->ListView1->viewport()->grab().toImage();
     TearDown();
     return image;
   };
