@@ -58,6 +58,13 @@ sudo=()
 "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache_root"
 work="$cache_root/work-$version-$key"
 mkdir -p "$work"
+# One build per cache entry at a time; a second caller waits for the first.
+exec 9>"$work.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
 
 # Source of the exact version installed: needs a deb-src entry for the suites
 # the binary packages come from.
@@ -99,5 +106,5 @@ cp "$work/src/debian/copyright" "$prefix/licenses/qt6-base.copyright"
 printf '%s\n' "Debian source package qt6-base $version" "$compiler $compiler_version" "${options[@]}" \
   >"$prefix/build-options.txt"
 touch "$prefix/.complete"
-rm -rf "$work"
+rm -rf "$work" "$work.lock"
 echo "$prefix"
