@@ -54,12 +54,7 @@ private:
 // folder of the build tree stand in for its output pipe and its kill.
 class Simulator {
 public:
-  explicit Simulator(QStringList arguments) {
-    static int started = 0;
-    folder_ = QStringLiteral("%1/simulator-%2-%3")
-                  .arg(TESSARO_SIM_FOLDER)
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(++started);
+  explicit Simulator(QStringList arguments) : folder_(NextFolder()) {
     QDir(Windows(folder_)).removeRecursively();
     QDir().mkpath(Windows(folder_));
     QStringList command{TESSARO_SIM_WRAPPER, folder_, TESSARO_SIM_PATH};
@@ -86,12 +81,20 @@ public:
     }
     stopped_ = true;
     QFile stop(Windows(folder_ + "/stop"));
-    stop.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(stop.open(QIODevice::WriteOnly)) << "the simulator cannot be stopped";
     stop.close();
     WaitFor([this] { return QFile::exists(Windows(folder_ + "/stopped")); });
   }
 
 private:
+  static QString NextFolder() {
+    static int started = 0;
+    return QStringLiteral("%1/simulator-%2-%3")
+        .arg(TESSARO_SIM_FOLDER)
+        .arg(QCoreApplication::applicationPid())
+        .arg(++started);
+  }
+
   // A Linux path as Wine's drive Z: shows it.
   static QString Windows(const QString& linuxPath) { return QStringLiteral("Z:") + linuxPath; }
 
