@@ -1,5 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (POSIX threads).
-# Programs are linked statically and run under Wine for the tests.
+# The programs load the MinGW runtime DLLs, as the Qt DLLs do (one runtime per
+# process); scripts/deploy-windows.sh puts them beside the programs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -12,7 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Searched by hand: program search is not set up yet when a toolchain runs.
 foreach(wine /usr/bin/wine64 /usr/bin/wine /usr/lib/wine/wine64 /usr/local/bin/wine64 /usr/local/bin/wine)
   if(EXISTS ${wine})

@@ -59,6 +59,9 @@ TMainForm::TMainForm()
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->horizontalHeader()->setStretchLastSection(false);
   ListView1->verticalHeader()->hide();
+  // A header's minimum section follows its font's metrics, which differ between
+  // platforms: without this floor the rows come out taller on Windows.
+  ListView1->verticalHeader()->setMinimumSectionSize(ListRowHeight);
   ListView1->verticalHeader()->setDefaultSectionSize(ListRowHeight);
   ListView1->setShowGrid(true);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);

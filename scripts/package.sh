@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the release files in dist/:
+#   tessaro2-VERSION-windows-x64.zip  the two Windows programs, every DLL and
+#                                     plugin they load, the licences, a README
+#   tessaro2_VERSION_amd64.deb        the Linux programs, menu entry and icon
+# VERSION is the CMake project's. The Windows half needs the Qt for Windows
+# (scripts/build-qt-windows.sh; built first when not cached).
+#
+#   --deb-only   only the .deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+mkdir -p dist
+
+# Linux: a release build of the two programs, packed by CPack.
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-package --target Tessaro2 tessaro2-cli
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
+(cd build-package && cpack -G DEB >/dev/null)
+cp "build-package/tessaro2_${version}_amd64.deb" dist/
+echo "dist/tessaro2_${version}_amd64.deb"
+
+if [ "${1:-}" = --deb-only ]; then
+  exit 0
+fi
+
+# Windows: the programs as built by build-windows.sh, with what they load.
+scripts/build-windows.sh
+qt=$(scripts/build-qt-windows.sh --check)
+name="tessaro2-${version}-windows-x64"
+stage="build-package/$name"
+rm -rf "$stage" "dist/$name.zip"
+mkdir -p "$stage/licenses"
+cp build-windows/bin/Tessaro2.exe build-windows/bin/tessaro2-cli.exe "$stage/"
+scripts/deploy-windows.sh "$stage" "$qt" platforms/qwindows styles/qwindowsvistastyle
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+cp "$qt"/licenses/* "$stage/licenses/"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.copyright"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.copyright"
+{
+  echo "The Qt DLLs in this folder are Qt ${qt_version%%+*}, built without changes from Debian's"
+  echo "source package qt6-base, version $qt_version, which is available from the Debian archive"
+  echo "(https://deb.debian.org/debian/pool/main/q/qt6-base/ and https://snapshot.debian.org/)."
+  echo "They were cross-built with MinGW-w64 by scripts/build-qt-windows.sh of Tessaro2's source,"
+  echo "with these options:"
+  echo
+  cat "$qt/build-options.txt"
+} >"$stage/licenses/QT-SOURCE.txt"
+sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/${qt_version%%+*}/g" -e 's/$/\r/' \
+  packaging/windows/README.txt >"$stage/README.txt"
+
+(cd build-package && zip -q -r -9 "../dist/$name.zip" "$name")
+echo "dist/$name.zip"

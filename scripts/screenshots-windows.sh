@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Takes the main window's picture as the Windows program draws it
+# (docs/main-window-windows.png): the screenshot tool cross-built for Windows,
+# under Wine and Xvfb, against simulated controllers in a private network
+# namespace, with the same controllers as scripts/screenshots.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build-windows.sh
+out=$PWD/build-windows/screenshots
+rm -rf "$out"
+mkdir -p "$out"
+export PATH="/usr/lib/wine:$PATH" WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=" OUT="Z:$out"
+unset QT_QPA_PLATFORM
+scripts/in-private-net.sh bash -c '
+  build-windows/host/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60 >/dev/null &
+  sim=$!
+  trap "kill $sim 2>/dev/null" EXIT INT TERM
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
+    wine64 wineboot --init >/dev/null 2>&1; wineserver -w
+    wine64 build-windows/bin/tessaro2-screenshots.exe \"\$OUT\"; status=\$?
+    wineserver -k 2>/dev/null; exit \$status"
+'
+cp "$out/main-window.png" docs/main-window-windows.png
+echo docs/main-window-windows.png
