@@ -61,8 +61,11 @@ int Run(const QCommandLineParser& parser) {
     }
     const Fields was = FieldsOf(saved);
     const Fields is = FieldsOf(other->second);
+    // On DHCP in both, the addresses are the server's lease, not settings.
+    const bool leased = saved.Record[DhcpOffset] != 0 && other->second.Record[DhcpOffset] != 0;
     for (std::size_t f = 0; f < was.size(); ++f) {
-      if (was[f].second != is[f].second) {
+      const bool lease = was[f].first == "ip" || was[f].first == "mask" || was[f].first == "gateway";
+      if (was[f].second != is[f].second && !(leased && lease)) {
         out += name + " changed " + was[f].first + ": " + was[f].second + " -> " + is[f].second + "\n";
       }
     }
@@ -85,6 +88,8 @@ const Command DiffCommand = {
     "Reads two lists that find saved (CSV or JSON, either in either) and prints,\n"
     "by MAC, each controller removed or added and each field changed:\n"
     "  MAC removed: FIELDS    MAC added: FIELDS    MAC changed FIELD: OLD -> NEW\n"
+    "A controller on DHCP in both lists has its IP, mask and gateway from the\n"
+    "DHCP server; those are not compared.\n"
     "Exit 0 when they are equal, 1 when not, 2 when a list cannot be read.",
     AddOptions,
     Run,
