@@ -548,29 +548,27 @@ TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
   QTemporaryDir dir;
   const QString site =
       WriteFile(dir, "site.csv",
-                QByteArray(Header) +
-                    "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,a\r\n"
-                    "2,02-00-00-00-00-02,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,b\r\n"
-                    "3,02-00-00-00-00-03,192.168.0.100,255.255.255.0,10.0.0.1, ,0.0.0.0,c\r\n"
-                    "4,02-00-00-00-00-04,192.168.0.255,255.255.255.0,192.168.0.1, ,0.0.0.0,d\r\n"
-                    "5,02-00-00-00-00-05,192.168.0.20,255.0.255.0,192.168.0.1, ,0.0.0.0,e\r\n"
-                    "6,02-00-00-00-00-06,10.77.0.100,255.255.255.0,10.77.0.1,Yes,0.0.0.0,f\r\n");
+                QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,a\r\n"
+                                     "2,02-00-00-00-00-02,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,b\r\n"
+                                     "3,02-00-00-00-00-03,192.168.0.100,255.255.255.0,10.0.0.1, ,0.0.0.0,c\r\n"
+                                     "4,02-00-00-00-00-04,192.168.0.255,255.255.255.0,192.168.0.1, ,0.0.0.0,d\r\n"
+                                     "5,02-00-00-00-00-05,192.168.0.20,255.0.255.0,192.168.0.1, ,0.0.0.0,e\r\n"
+                                     "6,02-00-00-00-00-06,10.77.0.100,255.255.255.0,10.77.0.1,Yes,0.0.0.0,f\r\n");
   const CliRun csv = Cli({"check", "--from", site, "--format", "csv"});
   EXPECT_EQ(csv.ExitCode, 6) << csv.Err;
-  EXPECT_EQ(csv.Out,
-            "finding,macs,detail\r\n"
-            "same-ip,02-00-00-00-00-01 02-00-00-00-00-02,share the IP address 192.168.0.10\r\n"
-            "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01,the IP address 192.168.0.100 of the first is "
-            "the PJLink address of the second\r\n"
-            "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-02,the IP address 192.168.0.100 of the first is "
-            "the PJLink address of the second\r\n"
-            "same-projector,02-00-00-00-00-01 02-00-00-00-00-02,drive one projector at 192.168.0.100\r\n"
-            "gateway,02-00-00-00-00-03,the gateway 10.0.0.1 is outside the subnet of 192.168.0.100 / "
-            "255.255.255.0\r\n"
-            "network-or-broadcast,02-00-00-00-00-04,the IP address 192.168.0.255 is the broadcast address of "
-            "its subnet\r\n"
-            "mask,02-00-00-00-00-05,the subnet mask 255.0.255.0 is not contiguous\r\n"
-            "dhcp,02-00-00-00-00-06,on DHCP: its addresses come from the DHCP server\r\n");
+  EXPECT_EQ(csv.Out, "finding,macs,detail\r\n"
+                     "same-ip,02-00-00-00-00-01 02-00-00-00-00-02,share the IP address 192.168.0.10\r\n"
+                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01,the IP address 192.168.0.100 of the first is "
+                     "the PJLink address of the second\r\n"
+                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-02,the IP address 192.168.0.100 of the first is "
+                     "the PJLink address of the second\r\n"
+                     "same-projector,02-00-00-00-00-01 02-00-00-00-00-02,drive one projector at 192.168.0.100\r\n"
+                     "gateway,02-00-00-00-00-03,the gateway 10.0.0.1 is outside the subnet of 192.168.0.100 / "
+                     "255.255.255.0\r\n"
+                     "network-or-broadcast,02-00-00-00-00-04,the IP address 192.168.0.255 is the broadcast address of "
+                     "its subnet\r\n"
+                     "mask,02-00-00-00-00-05,the subnet mask 255.0.255.0 is not contiguous\r\n"
+                     "dhcp,02-00-00-00-00-06,on DHCP: its addresses come from the DHCP server\r\n");
 
   // The simulator's default site: nothing but information.
   Simulator sim({"--count", "4", "--dhcp-every", "4"});
@@ -581,7 +579,8 @@ TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
   EXPECT_EQ(findings[0].toObject()["finding"], "dhcp");
   EXPECT_EQ(findings[0].toObject()["macs"].toArray(), QJsonArray{"02-5A-51-00-00-04"});
 
-  const QString bad = WriteFile(dir, "bad.csv", QByteArray(Header) + "1,02-00,1.2.3.4,255.0.0.0,0.0.0.0, ,0.0.0.0,\r\n");
+  const QString bad =
+      WriteFile(dir, "bad.csv", QByteArray(Header) + "1,02-00,1.2.3.4,255.0.0.0,0.0.0.0, ,0.0.0.0,\r\n");
   const CliRun refused = Cli({"check", "--from", bad});
   EXPECT_EQ(refused.ExitCode, 2);
   EXPECT_EQ(refused.Err, "tessaro2-cli: " + bad.toStdString() + ":2: not a MAC address: \"02-00\"\n");
@@ -620,9 +619,8 @@ TEST(CliSite, ASnapshotChangedAndPutBackComparesEqual) {
 
 TEST(CliSite, DiffNamesAddedAndRemovedControllersAndRefusesBadLists) {
   QTemporaryDir dir;
-  const QString a = WriteFile(dir, "a.csv",
-                              QByteArray(Header) +
-                                  "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,x\r\n");
+  const QString a = WriteFile(
+      dir, "a.csv", QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,x\r\n");
   const QString b = WriteFile(dir, "b.json",
                               R"([{"mac":"02-00-00-00-00-02","ip":"10.0.0.2","mask":"255.0.0.0",)"
                               R"("gateway":"0.0.0.0","dhcp":false,"pjlink":"0.0.0.0","info":"y"}])");

@@ -78,7 +78,7 @@ int Run(const QCommandLineParser& parser) {
   const std::vector<Finding> findings = CheckSite(records);
   Print(Render(findings, format));
   return std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; }) ? ExitOk
-                                                                                                     : ExitFindings;
+                                                                                                   : ExitFindings;
 }
 
 } // namespace

@@ -33,12 +33,14 @@ void AddAllInterfacesOption(QCommandLineParser& parser) {
 void AddSearchOptions(QCommandLineParser& parser, bool expect) {
   AddAllInterfacesOption(parser);
   parser.addOption({"wait", "How long each search waits for replies, 100 to 60000 ms (default 1000).", "MS"});
-  parser.addOption({"rounds", "How many searches, one after the other, 1 to 100 (default 1); a controller that "
-                              "answers in any of them is listed once, with its latest reply.",
+  parser.addOption({"rounds",
+                    "How many searches, one after the other, 1 to 100 (default 1); a controller that "
+                    "answers in any of them is listed once, with its latest reply.",
                     "N"});
   if (expect) {
-    parser.addOption({"expect", "Stop as soon as N distinct controllers answered; exit 3 when fewer did by the end "
-                                "of the rounds.",
+    parser.addOption({"expect",
+                      "Stop as soon as N distinct controllers answered; exit 3 when fewer did by the end "
+                      "of the rounds.",
                       "N"});
   }
 }

@@ -12,8 +12,7 @@ using namespace tessaro::cli;
 
 namespace {
 
-const std::array<const Command*, 5> Commands = {&FindCommand, &CheckCommand, &SetCommand, &ApplyCommand,
-                                                &DiffCommand};
+const std::array<const Command*, 5> Commands = {&FindCommand, &CheckCommand, &SetCommand, &ApplyCommand, &DiffCommand};
 
 constexpr const char* ExitCodesHelp = R"(Exit codes:
   0  done

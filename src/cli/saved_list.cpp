@@ -58,7 +58,8 @@ std::string Fill(SavedController& saved, const std::string& mac, const std::arra
 
 // A CSV cell guarded against spreadsheet formulas, as it was before.
 std::string Unguarded(const std::string& cell) {
-  const bool guarded = cell.size() > 1 && cell[0] == '\'' && std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos;
+  const bool guarded =
+      cell.size() > 1 && cell[0] == '\'' && std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos;
   return guarded ? cell.substr(1) : cell;
 }
 
@@ -88,8 +89,8 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       for (std::size_t c = 0; c < cells.size(); ++c) {
         columns.emplace(cells[c], c);
       }
-      for (const char16_t* caption : {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway",
-                                      u"PJLink IP Address"}) {
+      for (const char16_t* caption :
+           {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway", u"PJLink IP Address"}) {
         if (columns.count(Utf8(caption)) == 0) {
           return refuse("no column \"" + Utf8(caption) + "\" in the header row");
         }
@@ -127,10 +128,9 @@ std::vector<SavedController> ParseJson(const std::string& text, std::optional<Pl
   QJsonParseError parse{};
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(WithoutMark(text)), &parse);
   if (parse.error != QJsonParseError::NoError || !document.isArray()) {
-    error = PlanError{1, parse.error != QJsonParseError::NoError
-                             ? "not JSON: " + parse.errorString().toStdString() + " at byte " +
-                                   std::to_string(parse.offset)
-                             : "not a JSON array of controllers"};
+    error = PlanError{1, parse.error != QJsonParseError::NoError ? "not JSON: " + parse.errorString().toStdString() +
+                                                                       " at byte " + std::to_string(parse.offset)
+                                                                 : "not a JSON array of controllers"};
     return {};
   }
   std::vector<SavedController> list;

@@ -13,9 +13,9 @@
 namespace tessaro::cli {
 
 struct SavedController {
-  int Line = 0;          // CSV line, or JSON element from 1
+  int Line = 0;             // CSV line, or JSON element from 1
   DiscoveryPacket Record{}; // search reply with MAC, addresses and DHCP; the rest zero
-  std::string Info;      // the information text as listed (control characters made visible)
+  std::string Info;         // the information text as listed (control characters made visible)
 };
 
 // True when the text is find's CSV (its header row) or JSON (an array).

@@ -57,7 +57,8 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     const std::uint32_t ip = Address(controller, IpOffset);
     for (const DiscoveryPacket& other : records) {
       if (&other != &controller && ip != 0 && Address(other, PJLinkOffset) == ip) {
-        findings.push_back({"ip-is-projector", {Mac(controller), Mac(other)},
+        findings.push_back({"ip-is-projector",
+                            {Mac(controller), Mac(other)},
                             "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
       }
     }
@@ -76,13 +77,15 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
       continue; // without a subnet, the other rules have nothing to hold to
     }
     if (gateway != 0 && (gateway & mask) != (ip & mask)) {
-      findings.push_back({"gateway", {Mac(record)},
+      findings.push_back({"gateway",
+                          {Mac(record)},
                           "the gateway " + AddressText(gateway) + " is outside the subnet of " + AddressText(ip) +
                               " / " + AddressText(mask)});
     }
     // A /31 or /32 has no network or broadcast address.
     if (~mask > 1 && ((ip & ~mask) == 0 || (ip & ~mask) == ~mask)) {
-      findings.push_back({"network-or-broadcast", {Mac(record)},
+      findings.push_back({"network-or-broadcast",
+                          {Mac(record)},
                           "the IP address " + AddressText(ip) + " is the " +
                               ((ip & ~mask) == 0 ? "network" : "broadcast") + " address of its subnet"});
     }
