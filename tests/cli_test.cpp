@@ -634,7 +634,7 @@ TEST(CliSite, DiffNamesAddedAndRemovedControllersAndRefusesBadLists) {
     QByteArray Content;
     std::string Error;
   } bad[] = {
-      {"[{\"mac\":\"02-00-00-00-00-02\"}]", ":1: controller 1: no text \"ip\""},
+      {R"([{"mac":"02-00-00-00-00-02"}])", R"(:1: controller 1: no text "ip")"},
       {"[1,", ":1: not JSON"},
       {"No,MAC Address,IP Address\r\n", ":1: no column \"DHCP\" in the header row"},
       {QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1,maybe,0.0.0.0,\r\n",

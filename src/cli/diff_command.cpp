@@ -25,7 +25,7 @@ Fields FieldsOf(const SavedController& saved) {
 std::string Summary(const SavedController& saved) {
   std::string text;
   for (const auto& [name, value] : FieldsOf(saved)) {
-    text += " " + name + " " + value;
+    text.append(" ").append(name).append(" ").append(value);
   }
   return text;
 }
