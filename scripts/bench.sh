@@ -22,4 +22,5 @@ exec scripts/in-private-net.sh bash -c '
   trap "kill $xvfb 2>/dev/null" EXIT
   read -r -t 20 display <&"$ready"
   DISPLAY=":$display" build-bench/bin/tessaro2-bench --runs "$1"
+  bench/cli_find.sh build-bench/bin "$1"
 ' bench "$runs"

@@ -333,14 +333,18 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"find", "--dhcp"}, 2, "tessaro2-cli: Unknown option 'dhcp'. (see tessaro2-cli find --help)\n"},
       {{"find", "--format"}, 2, "tessaro2-cli: Missing value after '--format'. (see tessaro2-cli find --help)\n"},
       {{"--format", "csv", "find"}, 2, "tessaro2-cli: Unknown option 'format'. (see tessaro2-cli --help)\n"},
+      {{"find", "--wait", "50"}, 2, "tessaro2-cli: --wait \"50\": takes a number from 100 to 60000\n"},
+      {{"find", "--rounds", "0"}, 2, "tessaro2-cli: --rounds \"0\": takes a number from 1 to 100\n"},
+      {{"find", "--expect", "x"}, 2, "tessaro2-cli: --expect \"x\": takes a number from 1 to 100000\n"},
+      {{"check", "--from", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"},
       {{"fnd"}, 2, "tessaro2-cli: unknown command \"fnd\" (see tessaro2-cli --help)\n"},
-      {{}, 2, "tessaro2-cli: give a command: find, set or apply (see tessaro2-cli --help)\n"},
+      {{}, 2, "tessaro2-cli: give a command: find, check, set, apply or diff (see tessaro2-cli --help)\n"},
       {{"apply", dir.path()}, 2, "tessaro2-cli: " + dir.path().toStdString() + ": not a regular file\n"},
       {{"apply", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"},
       {{"apply", dir.filePath("missing.csv")},
        2,
        "tessaro2-cli: " + dir.filePath("missing.csv").toStdString() + ": no such file\n"},
-      {{"apply", large}, 2, "tessaro2-cli: " + large.toStdString() + ": larger than 1 MiB, which no plan is\n"},
+      {{"apply", large}, 2, "tessaro2-cli: " + large.toStdString() + ": larger than 1 MiB, which no plan or list is\n"},
       {{"apply", typo},
        2,
        "tessaro2-cli: " + typo.toStdString() +
@@ -377,6 +381,13 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | --ip IP", 0), 0U) << setHelp.Out;
   EXPECT_NE(setHelp.Out.find("--pjlink <IP>"), std::string::npos) << setHelp.Out;
   EXPECT_EQ(Cli({"--version"}).Out, "tessaro2-cli 1.0.0\n");
+  for (const char* command : {"find", "check", "set", "apply", "diff"}) {
+    EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+  }
+  QProcess sim;
+  sim.start(TESSARO_SIM_PATH, {"--version"});
+  sim.waitForFinished(5000);
+  EXPECT_EQ(sim.readAllStandardOutput(), "zq-dc810-sim 1.0.0\n");
 }
 
 TEST(Cli, UnknownAndSilentControllers) {
@@ -486,4 +497,158 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-04 ok\n");
   EXPECT_EQ(SetRequestsReceived(log), 2);
+}
+
+namespace {
+
+// The rows of a CSV listing, header not counted.
+int Rows(const std::string& csv) { return static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1; }
+
+} // namespace
+
+TEST(CliSite, FindListsEveryControllerOnceWhateverTheCount) {
+  Simulator sim({"--count", "40", "--duplicate"});
+  const CliRun run = Cli({"find", "--format", "csv", "--all-interfaces"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(Rows(run.Out), 40) << run.Out;
+  EXPECT_NE(run.Out.find("\r\n40,02-5A-51-00-00-28,192.168.0.49,"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err, "");
+
+  const CliRun enough = Cli({"find", "--format", "csv", "--expect", "40"});
+  EXPECT_EQ(enough.ExitCode, 0) << enough.Err;
+  EXPECT_EQ(Rows(enough.Out), 40);
+  const CliRun short_ = Cli({"find", "--format", "csv", "--expect", "41", "--rounds", "2"});
+  EXPECT_EQ(short_.ExitCode, 3);
+  EXPECT_EQ(Rows(short_.Out), 40);
+  EXPECT_EQ(short_.Err, "tessaro2-cli: expected 41 controllers, found 40\n");
+}
+
+TEST(CliSite, LateAndIntermittentControllersAreFoundWithWaitAndRounds) {
+  {
+    Simulator late({"--count", "3", "--delay-ms", "1200"});
+    EXPECT_EQ(Rows(Cli({"find", "--format", "csv", "--wait", "1500"}).Out), 3);
+  }
+  Simulator intermittent({"--count", "6", "--every-other-search"});
+  const CliRun run = Cli({"find", "--format", "csv", "--rounds", "2"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(Rows(run.Out), 6) << run.Out;
+}
+
+TEST(CliSite, AMacWithTwoDifferentRecordsIsListedOnceWithAWarning) {
+  Simulator sim({"--count", "3", "--conflict-mac", "02-5A-51-00-00-02"});
+  const CliRun run = Cli({"find", "--format", "csv"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Rows(run.Out), 3) << run.Out;
+  EXPECT_EQ(run.Err.rfind("tessaro2-cli: warning: 02-5A-51-00-00-02 answered with two different records", 0), 0U)
+      << run.Err;
+  EXPECT_NE(run.Err.find("\"other device\""), std::string::npos) << run.Err;
+}
+
+TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
+  QTemporaryDir dir;
+  const QString site =
+      WriteFile(dir, "site.csv",
+                QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,a\r\n"
+                                     "2,02-00-00-00-00-02,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,b\r\n"
+                                     "3,02-00-00-00-00-03,192.168.0.100,255.255.255.0,10.0.0.1, ,0.0.0.0,c\r\n"
+                                     "4,02-00-00-00-00-04,192.168.0.255,255.255.255.0,192.168.0.1, ,0.0.0.0,d\r\n"
+                                     "5,02-00-00-00-00-05,192.168.0.20,255.0.255.0,192.168.0.1, ,0.0.0.0,e\r\n"
+                                     "6,02-00-00-00-00-06,10.77.0.100,255.255.255.0,10.77.0.1,Yes,0.0.0.0,f\r\n");
+  const CliRun csv = Cli({"check", "--from", site, "--format", "csv"});
+  EXPECT_EQ(csv.ExitCode, 6) << csv.Err;
+  EXPECT_EQ(csv.Out, "finding,macs,detail\r\n"
+                     "same-ip,02-00-00-00-00-01 02-00-00-00-00-02,share the IP address 192.168.0.10\r\n"
+                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01,the IP address 192.168.0.100 of the first is "
+                     "the PJLink address of the second\r\n"
+                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-02,the IP address 192.168.0.100 of the first is "
+                     "the PJLink address of the second\r\n"
+                     "same-projector,02-00-00-00-00-01 02-00-00-00-00-02,drive one projector at 192.168.0.100\r\n"
+                     "gateway,02-00-00-00-00-03,the gateway 10.0.0.1 is outside the subnet of 192.168.0.100 / "
+                     "255.255.255.0\r\n"
+                     "network-or-broadcast,02-00-00-00-00-04,the IP address 192.168.0.255 is the broadcast address of "
+                     "its subnet\r\n"
+                     "mask,02-00-00-00-00-05,the subnet mask 255.0.255.0 is not contiguous\r\n"
+                     "dhcp,02-00-00-00-00-06,on DHCP: its addresses come from the DHCP server\r\n");
+
+  // The simulator's default site: nothing but information.
+  Simulator sim({"--count", "4", "--dhcp-every", "4"});
+  const CliRun json = Cli({"check", "--format", "json"});
+  EXPECT_EQ(json.ExitCode, 0) << json.Err;
+  const QJsonArray findings = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
+  ASSERT_EQ(findings.size(), 1) << json.Out;
+  EXPECT_EQ(findings[0].toObject()["finding"], "dhcp");
+  EXPECT_EQ(findings[0].toObject()["macs"].toArray(), QJsonArray{"02-5A-51-00-00-04"});
+
+  const QString bad =
+      WriteFile(dir, "bad.csv", QByteArray(Header) + "1,02-00,1.2.3.4,255.0.0.0,0.0.0.0, ,0.0.0.0,\r\n");
+  const CliRun refused = Cli({"check", "--from", bad});
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_EQ(refused.Err, "tessaro2-cli: " + bad.toStdString() + ":2: not a MAC address: \"02-00\"\n");
+}
+
+TEST(CliSite, ASnapshotChangedAndPutBackComparesEqual) {
+  Simulator sim({"--count", "10", "--dhcp-every", "5"});
+  QTemporaryDir dir;
+  const QString before = dir.filePath("before.csv");
+  ASSERT_EQ(Cli({"find", "--format", "csv"}, before).ExitCode, 0);
+  const QString plan = WriteFile(dir, "plan.csv",
+                                 "02-5A-51-00-00-02,static,192.168.0.60,,,192.168.0.160\n"
+                                 "02-5A-51-00-00-05,static,192.168.0.61,255.255.255.0,192.168.0.1,\n"
+                                 "02-5A-51-00-00-07,dhcp,,,,\n");
+  EXPECT_EQ(Cli({"apply", plan}).ExitCode, 0);
+  const QString changed = dir.filePath("changed.json");
+  ASSERT_EQ(Cli({"find", "--format", "json"}, changed).ExitCode, 0);
+
+  const CliRun diff = Cli({"diff", before, changed});
+  EXPECT_EQ(diff.ExitCode, 1) << diff.Err;
+  EXPECT_EQ(diff.Out, "02-5A-51-00-00-02 changed ip: 192.168.0.11 -> 192.168.0.60\n"
+                      "02-5A-51-00-00-02 changed pjlink: 192.168.0.101 -> 192.168.0.160\n"
+                      "02-5A-51-00-00-05 changed dhcp: yes -> no\n"
+                      "02-5A-51-00-00-05 changed ip: 192.168.0.14 -> 192.168.0.61\n"
+                      "02-5A-51-00-00-07 changed dhcp: no -> yes\n"
+                      "02-5A-51-00-00-07 changed ip: 192.168.0.16 -> 10.77.0.100\n");
+
+  const CliRun putBack = Cli({"apply", before});
+  EXPECT_EQ(putBack.ExitCode, 0) << putBack.Out << putBack.Err;
+  const QString after = dir.filePath("after.csv");
+  ASSERT_EQ(Cli({"find", "--format", "csv"}, after).ExitCode, 0);
+  const CliRun same = Cli({"diff", before, after});
+  EXPECT_EQ(same.ExitCode, 0) << same.Out;
+  EXPECT_EQ(same.Out, "");
+}
+
+TEST(CliSite, DiffNamesAddedAndRemovedControllersAndRefusesBadLists) {
+  QTemporaryDir dir;
+  const QString a = WriteFile(
+      dir, "a.csv", QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,x\r\n");
+  const QString b = WriteFile(dir, "b.json",
+                              R"([{"mac":"02-00-00-00-00-02","ip":"10.0.0.2","mask":"255.0.0.0",)"
+                              R"("gateway":"0.0.0.0","dhcp":false,"pjlink":"0.0.0.0","info":"y"}])");
+  const CliRun run = Cli({"diff", a, b});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "02-00-00-00-00-01 removed: dhcp no ip 192.168.0.10 mask 255.255.255.0 gateway 192.168.0.1 "
+                     "pjlink 0.0.0.0 info \"x\"\n"
+                     "02-00-00-00-00-02 added: dhcp no ip 10.0.0.2 mask 255.0.0.0 gateway 0.0.0.0 pjlink 0.0.0.0 "
+                     "info \"y\"\n");
+  const struct {
+    QByteArray Content;
+    std::string Error;
+  } bad[] = {
+      {R"([{"mac":"02-00-00-00-00-02"}])", R"(:1: controller 1: no text "ip")"},
+      {"[1,", ":1: not JSON"},
+      {"No,MAC Address,IP Address\r\n", ":1: no column \"DHCP\" in the header row"},
+      {QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1,maybe,0.0.0.0,\r\n",
+       ":2: DHCP must be Yes or empty"},
+      {QByteArray(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,\r\n"
+                            "2,02-00-00-00-00-01,192.168.0.11,255.255.255.0,192.168.0.1, ,0.0.0.0,\r\n",
+       ":3: 02-00-00-00-00-01 is already listed on line 2"},
+  };
+  for (const auto& [content, error] : bad) {
+    const QString path = WriteFile(dir, "bad", content);
+    const CliRun refused = Cli({"diff", a, path});
+    EXPECT_EQ(refused.ExitCode, 2) << content.toStdString();
+    EXPECT_EQ(refused.Err.rfind("tessaro2-cli: " + path.toStdString() + error, 0), 0U) << refused.Err;
+  }
+  EXPECT_EQ(Cli({"diff", a}).ExitCode, 2);
+  EXPECT_EQ(Cli({"diff", a, dir.filePath("missing")}).ExitCode, 2);
 }

@@ -6,41 +6,8 @@
 #include "command_line.h"
 #include "site_plan.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace tessaro::cli {
 namespace {
-
-// Far more than 32 controllers' rows; anything larger is no plan.
-constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
-
-std::string ReadPlanFile(const QString& path) {
-  const std::string name = path.toStdString();
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    throw CommandFailure(ExitBadInput, name + ": no such file");
-  }
-  if (!info.isFile()) {
-    throw CommandFailure(ExitBadInput, name + ": not a regular file");
-  }
-  if (info.size() > MaxPlanBytes) {
-    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan is");
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
-  }
-  // The size may have changed since it was asked for.
-  const QByteArray bytes = file.read(MaxPlanBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
-  }
-  if (bytes.size() > MaxPlanBytes) {
-    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan is");
-  }
-  return bytes.toStdString();
-}
 
 std::string RowResult(CliSession& session, const PlannedChange& change) {
   if (!change.Record) {
@@ -59,7 +26,7 @@ std::string RowResult(CliSession& session, const PlannedChange& change) {
   return "no reply";
 }
 
-void AddOptions(QCommandLineParser& parser) { AddAllInterfacesOption(parser); }
+void AddOptions(QCommandLineParser& parser) { AddSearchOptions(parser, false); }
 
 int Run(const QCommandLineParser& parser) {
   const QString path = Positionals(parser, 1, "give a plan file")[0];
@@ -69,7 +36,7 @@ int Run(const QCommandLineParser& parser) {
                                             "\nthe plan was refused; nothing was set");
   };
   std::optional<PlanError> error;
-  const std::vector<PlanRow> rows = ParsePlan(ReadPlanFile(path), error);
+  const std::vector<PlanRow> rows = ParsePlan(ReadInputFile(path), error);
   if (error) {
     throw refuse(error->Line, error->Message);
   }
@@ -78,8 +45,9 @@ int Run(const QCommandLineParser& parser) {
     return ExitOk;
   }
 
+  const SearchOptions options = SearchOptionsOf(parser);
   CliSession session(parser.isSet("all-interfaces"));
-  const PlanCheck check = CheckPlan(rows, session.Search());
+  const PlanCheck check = CheckPlan(rows, SearchSite(session, options));
   if (check.Refusal) {
     const PlanRefusal& refusal = *check.Refusal;
     throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
@@ -98,7 +66,7 @@ int Run(const QCommandLineParser& parser) {
 const Command ApplyCommand = {
     "apply",
     "set many controllers from a CSV plan",
-    "PLAN.csv [--all-interfaces]",
+    "PLAN.csv [--wait MS] [--rounds N] [--all-interfaces]",
     "Searches once, checks the whole plan against the controllers found, then\n"
     "sets each controller of the plan in order and waits for its confirmation.\n"
     "\n"

@@ -5,7 +5,11 @@
 
 #include <QEventLoop>
 
+#include "device_row.h"
+
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace tessaro::cli {
 
@@ -21,18 +25,41 @@ CliSession::CliSession(bool allInterfaces) {
   cycle_.Start();
 }
 
-std::vector<DiscoveryPacket> CliSession::Search() {
+SearchResult CliSession::Search(const SearchOptions& options) {
+  SearchResult result;
+  std::map<std::array<std::uint8_t, 6>, std::size_t> places;
+  std::set<std::array<std::uint8_t, 6>> conflicting;
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
-  cycle_.ClearDevices();
-  cycle_.SendSearchRequest();
-  loop.exec();
-  std::vector<DiscoveryPacket> found;
-  found.reserve(static_cast<std::size_t>(cycle_.Devices().DeviceCount()));
-  for (int i = 0; i < cycle_.Devices().DeviceCount(); ++i) {
-    found.push_back(cycle_.Devices().Slot(i));
+  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
+    if (ClassifyPacket(reply) != PacketKind::SearchReply) {
+      return;
+    }
+    std::array<std::uint8_t, 6> mac{};
+    std::ranges::copy(MacBytes(reply), mac.begin());
+    const auto [place, added] = places.try_emplace(mac, result.Records.size());
+    if (added) {
+      result.Records.push_back(reply);
+    } else {
+      DiscoveryPacket& kept = result.Records[place->second];
+      if (MakeDeviceRow(0, kept) != MakeDeviceRow(0, reply) && conflicting.insert(mac).second) {
+        result.Conflicts.push_back({kept, reply});
+      }
+      kept = reply;
+    }
+    if (options.Expect > 0 && result.Records.size() >= static_cast<std::size_t>(options.Expect)) {
+      loop.quit();
+    }
+  });
+  cycle_.SetReplyWindowMs(options.WaitMs);
+  for (int round = 0; round < options.Rounds; ++round) {
+    if (options.Expect > 0 && result.Records.size() >= static_cast<std::size_t>(options.Expect)) {
+      break;
+    }
+    cycle_.SendSearchRequest();
+    loop.exec();
   }
-  return found;
+  return result;
 }
 
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {

@@ -5,6 +5,8 @@
 
 #include "request_cycle.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tessaro::cli {
@@ -20,14 +22,34 @@ struct SetOutcome {
   DiscoveryPacket Reply{}; // the confirming reply, else the last one with other settings
 };
 
+// How to search: the reply window, how many searches one after the other,
+// and how many distinct controllers end it early (0: none).
+struct SearchOptions {
+  int WaitMs = ReplyWindowMs;
+  int Rounds = 1;
+  int Expect = 0;
+};
+
+// Two different records that came from one MAC.
+struct MacConflict {
+  DiscoveryPacket First;
+  DiscoveryPacket Second;
+};
+
+struct SearchResult {
+  // One per MAC, in the order they first answered, with the latest reply.
+  std::vector<DiscoveryPacket> Records;
+  std::vector<MacConflict> Conflicts; // at most one per MAC
+};
+
 class CliSession {
 public:
   // Opens port 50002 (throws the endpoint's error when it is taken).
   explicit CliSession(bool allInterfaces);
 
-  // One search request and its whole reply window; the records found, in the
-  // order they came.
-  std::vector<DiscoveryPacket> Search();
+  // The searches and their whole reply windows (or until `Expect` distinct
+  // controllers answered). No limit of rows: every distinct MAC is kept.
+  SearchResult Search(const SearchOptions& options);
 
   // Sends the record as a set request and waits, within its reply window, for
   // a set reply from its MAC that holds the settings sent. Replies that came

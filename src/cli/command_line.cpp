@@ -1,6 +1,11 @@
 #include "command_line.h"
 
 #include "address_text.h"
+#include "device_row.h"
+#include "visible_text.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iostream>
@@ -25,6 +30,61 @@ void AddAllInterfacesOption(QCommandLineParser& parser) {
                                       "reach controllers behind each adapter."});
 }
 
+void AddSearchOptions(QCommandLineParser& parser, bool expect) {
+  AddAllInterfacesOption(parser);
+  parser.addOption({"wait", "How long each search waits for replies, 100 to 60000 ms (default 1000).", "MS"});
+  parser.addOption({"rounds",
+                    "How many searches, one after the other, 1 to 100 (default 1); a controller that "
+                    "answers in any of them is listed once, with its latest reply.",
+                    "N"});
+  if (expect) {
+    parser.addOption({"expect",
+                      "Stop as soon as N distinct controllers answered; exit 3 when fewer did by the end "
+                      "of the rounds.",
+                      "N"});
+  }
+}
+
+namespace {
+
+int NumberOption(const QCommandLineParser& parser, const QString& name, int low, int high, int fallback) {
+  const auto text = OptionValue(parser, name);
+  if (!text) {
+    return fallback;
+  }
+  bool ok = false;
+  const int value = QString::fromStdString(*text).toInt(&ok);
+  if (!ok || value < low || value > high) {
+    throw CommandFailure(ExitBadInput, "--" + name.toStdString() + " " + Quoted(*text) + ": takes a number from " +
+                                           std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+} // namespace
+
+SearchOptions SearchOptionsOf(const QCommandLineParser& parser) {
+  SearchOptions options;
+  options.WaitMs = NumberOption(parser, "wait", 100, 60000, ReplyWindowMs);
+  options.Rounds = NumberOption(parser, "rounds", 1, 100, 1);
+  if (parser.optionNames().contains("expect")) {
+    options.Expect = NumberOption(parser, "expect", 1, 100000, 0);
+  }
+  return options;
+}
+
+std::vector<DiscoveryPacket> SearchSite(CliSession& session, const SearchOptions& options) {
+  SearchResult result = session.Search(options);
+  for (const MacConflict& conflict : result.Conflicts) {
+    Note("warning: " + MacText(conflict.First) + " answered with two different records (two devices with one MAC?): " +
+         SettingsSummary(conflict.First) + " info " + Quoted(InfoText(conflict.First)) + "; " +
+         SettingsSummary(conflict.Second) + " info " + Quoted(InfoText(conflict.Second)));
+  }
+  return std::move(result.Records);
+}
+
+std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(MakeDeviceRow(0, record)[7])); }
+
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name) {
   const QStringList values = parser.values(name);
   if (values.size() > 1) {
@@ -42,6 +102,40 @@ QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const
     throw CommandFailure(ExitBadInput, std::string(missing) + " (see --help)");
   }
   return given;
+}
+
+namespace {
+
+// Far more than a site's rows; anything larger is no plan or list.
+constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
+
+} // namespace
+
+std::string ReadInputFile(const QString& path) {
+  const std::string name = path.toStdString();
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    throw CommandFailure(ExitBadInput, name + ": no such file");
+  }
+  if (!info.isFile()) {
+    throw CommandFailure(ExitBadInput, name + ": not a regular file");
+  }
+  if (info.size() > MaxPlanBytes) {
+    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan or list is");
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
+  }
+  // The size may have changed since it was asked for.
+  const QByteArray bytes = file.read(MaxPlanBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
+  }
+  if (bytes.size() > MaxPlanBytes) {
+    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan or list is");
+  }
+  return bytes.toStdString();
 }
 
 void Print(const std::string& text) { std::cout << text << std::flush; }

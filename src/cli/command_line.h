@@ -3,6 +3,7 @@
 // What the commands of tessaro2-cli share: exit codes, how a command is
 // described to the parser, its common options, and writing the results.
 
+#include "cli_session.h"
 #include "discovery_packet.h"
 #include "row_output.h"
 
@@ -22,6 +23,8 @@ enum ExitCode {
   ExitNoReply = 4,       // no confirmation within the reply window
   ExitIncomplete = 5,    // apply: some rows did not end ok
   ExitOtherSettings = 6, // set: the controller answered with other settings
+  ExitFindings = 6,      // check: something to report
+  ExitDifferent = 1,     // diff: the lists differ
 };
 
 // Ends the command: the exit code, and the line for standard error.
@@ -43,11 +46,21 @@ struct Command {
 extern const Command FindCommand;
 extern const Command SetCommand;
 extern const Command ApplyCommand;
+extern const Command CheckCommand;
+extern const Command DiffCommand;
 
 // Options more than one command takes.
 void AddFormatOption(QCommandLineParser& parser);
 OutputFormat FormatOption(const QCommandLineParser& parser);
 void AddAllInterfacesOption(QCommandLineParser& parser);
+
+// --wait, --rounds and --all-interfaces; --expect too when `expect`.
+void AddSearchOptions(QCommandLineParser& parser, bool expect);
+SearchOptions SearchOptionsOf(const QCommandLineParser& parser);
+
+// Searches with the command's options; warns on standard error about every
+// MAC that answered with two different records.
+std::vector<DiscoveryPacket> SearchSite(CliSession& session, const SearchOptions& options);
 
 // The value of an option, once at most (refused when given twice).
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
@@ -55,6 +68,10 @@ std::optional<std::string> OptionValue(const QCommandLineParser& parser, const Q
 // The positional arguments, refused when there are not exactly `count`;
 // `missing` says what to give when there are fewer.
 QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const char* missing);
+
+// The whole of a plan or a saved list; refused (exit 2) when it is no
+// readable regular file or larger than 1 MiB.
+std::string ReadInputFile(const QString& path);
 
 // Writes to standard output; a failed write is noticed when the command ends.
 void Print(const std::string& text);
@@ -66,6 +83,9 @@ void Note(const std::string& message);
 std::string Quoted(const std::string& text);
 
 std::string MacText(const DiscoveryPacket& record);
+
+// The information text of a record, with control characters made visible.
+std::string InfoText(const DiscoveryPacket& record);
 
 // The settings a record holds, for a message.
 std::string SettingsSummary(const DiscoveryPacket& record);

@@ -1,4 +1,4 @@
-// tessaro2-cli find: the controllers that answer one search.
+// tessaro2-cli find: every controller that answers the searches, once each.
 
 #include "cli_session.h"
 #include "command_line.h"
@@ -8,20 +8,25 @@ namespace {
 
 void AddOptions(QCommandLineParser& parser) {
   AddFormatOption(parser);
-  AddAllInterfacesOption(parser);
+  AddSearchOptions(parser, true);
 }
 
 int Run(const QCommandLineParser& parser) {
   Positionals(parser, 0, "");
   const OutputFormat format = FormatOption(parser);
+  const SearchOptions options = SearchOptionsOf(parser);
   CliSession session(parser.isSet("all-interfaces"));
-  const std::vector<DiscoveryPacket> found = session.Search();
+  const std::vector<DiscoveryPacket> found = SearchSite(session, options);
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     records.push_back({static_cast<int>(i), found[i]});
   }
   Print(RenderRows(records, format));
+  if (options.Expect > 0 && found.size() < static_cast<std::size_t>(options.Expect)) {
+    throw CommandFailure(ExitNotFound, "expected " + std::to_string(options.Expect) + " controllers, found " +
+                                           std::to_string(found.size()));
+  }
   return ExitOk;
 }
 
@@ -30,9 +35,13 @@ int Run(const QCommandLineParser& parser) {
 const Command FindCommand = {
     "find",
     "list the controllers that answer a search",
-    "[--format table|csv|json] [--all-interfaces]",
-    "Sends one search request, collects replies for one second and prints the\n"
-    "controllers as the window's list shows them.",
+    "[--format table|csv|json] [--wait MS] [--rounds N] [--expect N] [--all-interfaces]",
+    "Sends a search request, collects replies for the reply window (one second\n"
+    "unless --wait says otherwise), repeats for --rounds searches, and prints\n"
+    "every controller that answered as the window's list shows it: one row per\n"
+    "MAC, with its latest reply, however many there are. A MAC that answered\n"
+    "with two different records (two devices with one MAC) is listed once and\n"
+    "named in a warning on standard error.",
     AddOptions,
     Run,
 };

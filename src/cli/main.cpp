@@ -12,18 +12,20 @@ using namespace tessaro::cli;
 
 namespace {
 
-const std::array<const Command*, 3> Commands = {&FindCommand, &SetCommand, &ApplyCommand};
+const std::array<const Command*, 5> Commands = {&FindCommand, &CheckCommand, &SetCommand, &ApplyCommand, &DiffCommand};
 
 constexpr const char* ExitCodesHelp = R"(Exit codes:
   0  done
   1  the network failed (for example, port 50002 is in use), or standard
-     output could not be written
+     output could not be written; (diff) the lists differ
   2  bad command line, an address text or setting refused (with the dialog's
      warning), or a refused plan; no set request was sent
-  3  the controller did not answer the search
+  3  the controller did not answer the search; (find --expect) fewer
+     controllers answered than expected
   4  the controller did not confirm the change within the reply window
   5  (apply) some rows did not end ok
-  6  (set) the controller answered with other settings than those sent
+  6  (set) the controller answered with other settings than those sent;
+     (check) something to report
 )";
 
 const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");
@@ -65,7 +67,7 @@ int Run(const QStringList& arguments) {
     return ExitOk;
   }
   if (rest.isEmpty()) {
-    throw CommandFailure(ExitBadInput, "give a command: find, set or apply (see tessaro2-cli --help)");
+    throw CommandFailure(ExitBadInput, "give a command: find, check, set, apply or diff (see tessaro2-cli --help)");
   }
   const auto command = std::ranges::find_if(Commands, [&](const Command* c) { return rest.front() == c->Name; });
   if (command == Commands.end()) {

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "row_output.h"
+#include "saved_list.h"
 
 #include <algorithm>
 #include <map>
@@ -107,6 +108,25 @@ bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
 }
 
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {
+  if (IsSavedList(text)) {
+    // A list that find saved: each controller back to the settings it had.
+    std::vector<PlanRow> rows;
+    for (const SavedController& saved : ParseSavedList(text, error)) {
+      const auto address = [&saved](std::size_t offset) { return Utf8(FormatIpv4(Ipv4Bytes(saved.Record, offset))); };
+      PlanRow row;
+      row.Line = saved.Line;
+      std::ranges::copy(MacBytes(saved.Record), row.Mac.begin());
+      row.Dhcp = saved.Record[DhcpOffset] != 0;
+      if (!*row.Dhcp) {
+        row.Ip = address(IpOffset);
+        row.Mask = address(MaskOffset);
+        row.Gateway = address(GatewayOffset);
+      }
+      row.PJLink = address(PJLinkOffset);
+      rows.push_back(row);
+    }
+    return rows;
+  }
   std::vector<PlanRow> rows;
   std::map<std::array<std::uint8_t, 6>, int> macLines;
   std::istringstream lines(text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text);

@@ -26,7 +26,9 @@ struct PlanError {
   std::string Message;
 };
 
-// Parses the whole plan or refuses it whole: a malformed row, an address cell
+// Parses the whole plan or refuses it whole. A list that find saved (CSV or
+// JSON) is a plan too: each controller to its mode and addresses as listed,
+// other columns ignored. Otherwise: a malformed row, an address cell
 // that is not an address text, or two rows for one MAC. A UTF-8 byte-order
 // mark, blank lines, lines starting with "#" and a header row starting with
 // "mac" are skipped.

@@ -63,7 +63,7 @@ void RequestCycle::Start() {
 
 void RequestCycle::OpenReplyWindow() {
   Timer1.stop();
-  Timer1.setInterval(ReplyWindowMs);
+  Timer1.setInterval(replyWindowMs_);
   Timer1.start();
   replyWaiting_ = true;
 }

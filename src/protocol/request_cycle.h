@@ -40,6 +40,10 @@ public:
   // directed broadcasts); the window program sets none.
   void SetExtraDestinations(std::vector<std::string> hosts) { extraDestinations_ = std::move(hosts); }
 
+  // The length of every later reply window; the window program keeps
+  // ReplyWindowMs, the command line may wait longer for late controllers.
+  void SetReplyWindowMs(int ms) { replyWindowMs_ = ms; }
+
   void ClearDevices() { table_.Clear(); }
   const DeviceTable& Devices() const { return table_; }
   bool ReplyWaiting() const { return replyWaiting_; }
@@ -63,6 +67,7 @@ private:
   void Timer1Timer();
 
   bool replyWaiting_ = false;
+  int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
   std::vector<std::string> extraDestinations_;
 };

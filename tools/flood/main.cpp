@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--surplus-replies") {
       surplusReplies = true;
+    } else if (arg == "--version") {
+      std::cout << "udp-flood " << TESSARO_VERSION << "\n";
+      return 0;
     } else {
-      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies]\n"
+      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies] [--version]\n"
                    "Sends N junk datagrams (sizes 0 to 9000, wrong signatures, requests, unknown\n"
                    "commands; with --surplus-replies also well-formed search replies) to\n"
                    "127.0.0.1:50002, stopping after S seconds at the latest.\n";

@@ -1,6 +1,7 @@
 #include "controller_fleet.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tessaro::sim {
 namespace {
@@ -85,8 +86,21 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
 
   if (request[CommandOffset] == CmdSearch) {
     std::vector<DiscoveryPacket> replies;
-    for (const auto& record : records_) {
+    ++searches_;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      const DiscoveryPacket& record = records_[i];
+      if (options_.EveryOtherSearch && (searches_ + i) % 2 != 1) {
+        continue;
+      }
       replies.push_back(AsReply(record, CmdSearch));
+      if (Holds(options_.ConflictMacs, record)) {
+        DiscoveryPacket other = AsReply(record, CmdSearch);
+        StoreIpv4(other, IpOffset, options_.IpBase + static_cast<std::uint32_t>(records_.size()));
+        constexpr std::string_view OtherInfo = "other device";
+        std::fill_n(other.begin() + InfoOffset, InfoSize, 0);
+        std::ranges::copy(OtherInfo, other.begin() + InfoOffset);
+        replies.push_back(other);
+      }
       if (Holds(options_.StaleReplyMacs, record)) {
         replies.push_back(AsReply(record, CmdSetNetwork));
       }

@@ -31,6 +31,12 @@ struct FleetOptions {
   // Follow each search reply with a set reply of the current settings, as a
   // late answer to an earlier change would come.
   std::vector<std::array<std::uint8_t, 6>> StaleReplyMacs;
+  // Controller n answers only every other search: the first when n is odd,
+  // the second when n is even, and so on.
+  bool EveryOtherSearch = false;
+  // Another device with this MAC answers each search too, with the next IP
+  // address after the fleet's and its own information text.
+  std::vector<std::array<std::uint8_t, 6>> ConflictMacs;
 };
 
 class ControllerFleet {
@@ -47,6 +53,7 @@ private:
 
   std::vector<DiscoveryPacket> records_; // each controller's current state, as its reply
   FleetOptions options_;
+  std::uint64_t searches_ = 0;
   std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool
 };
 

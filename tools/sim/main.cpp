@@ -62,6 +62,11 @@ options:
                       this controller follows each search reply with a set
                       reply of its current settings, as a late answer to an
                       earlier change would come (repeatable)
+  --every-other-search
+                      controller n answers only every other search: the
+                      first when n is odd, the second when n is even, ...
+  --conflict-mac MAC  another device with this MAC answers each search too,
+                      with the next IP after the fleet's (repeatable)
   --set-delay-ms D    wait D ms more before each set reply (default 0)
   --junk N            send N junk datagrams to port 50002 with each burst of
                       replies: sizes 0 to 9000, a wrong signature byte,
@@ -71,6 +76,7 @@ options:
   --log FILE          those lines to FILE instead (appended), each as it
                       happens
   --help              this text
+  --version           the program's version
 )";
 
 struct Options {
@@ -149,6 +155,13 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--help") {
       std::cout << Usage;
       std::exit(0);
+    } else if (arg == "--version") {
+      std::cout << "zq-dc810-sim " << TESSARO_VERSION << "\n";
+      std::exit(0);
+    } else if (arg == "--every-other-search") {
+      o.Fleet.EveryOtherSearch = true;
+    } else if (arg == "--conflict-mac") {
+      o.Fleet.ConflictMacs.push_back(ParseControllerMac(arg, value()));
     } else if (arg == "--count") {
       o.Fleet.Count = ParseNumber(value(), 1, 1000);
     } else if (arg == "--mac-prefix") {

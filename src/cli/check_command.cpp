@@ -1,0 +1,105 @@
+// tessaro2-cli check: what a whole site's settings get wrong, from a search
+// or from a list that find saved.
+
+#include "cli_session.h"
+#include "command_line.h"
+#include "saved_list.h"
+#include "site_check.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tessaro::cli {
+namespace {
+
+std::string Joined(const std::vector<std::string>& macs) {
+  std::string text;
+  for (const std::string& mac : macs) {
+    text += (text.empty() ? "" : " ") + mac;
+  }
+  return text;
+}
+
+std::string Render(const std::vector<Finding>& findings, OutputFormat format) {
+  if (format == OutputFormat::Json) {
+    QJsonArray array;
+    for (const Finding& finding : findings) {
+      QJsonArray macs;
+      for (const std::string& mac : finding.Macs) {
+        macs.append(QString::fromStdString(mac));
+      }
+      array.append(QJsonObject{{"finding", QString::fromStdString(finding.Kind)},
+                               {"macs", macs},
+                               {"detail", QString::fromStdString(finding.Detail)},
+                               {"information", finding.Information}});
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+  }
+  std::string out = format == OutputFormat::Csv ? "finding,macs,detail\r\n" : "";
+  std::size_t width = 0;
+  for (const Finding& finding : findings) {
+    width = std::max(width, finding.Kind.size());
+  }
+  for (const Finding& finding : findings) {
+    if (format == OutputFormat::Csv) {
+      out += CsvCell(finding.Kind) + "," + CsvCell(Joined(finding.Macs)) + "," + CsvCell(finding.Detail) + "\r\n";
+    } else {
+      out += finding.Kind + std::string(width - finding.Kind.size() + 2, ' ') + Joined(finding.Macs) + "  " +
+             finding.Detail + "\n";
+    }
+  }
+  return out;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+  AddFormatOption(parser);
+  AddSearchOptions(parser, false);
+  parser.addOption({"from", "Check a list that find saved (its CSV or JSON) instead of searching.", "FILE"});
+}
+
+int Run(const QCommandLineParser& parser) {
+  Positionals(parser, 0, "");
+  const OutputFormat format = FormatOption(parser);
+  const SearchOptions options = SearchOptionsOf(parser);
+  std::vector<DiscoveryPacket> records;
+  if (const auto from = OptionValue(parser, "from")) {
+    std::optional<PlanError> error;
+    for (const SavedController& saved : ParseSavedList(ReadInputFile(QString::fromStdString(*from)), error)) {
+      records.push_back(saved.Record);
+    }
+    if (error) {
+      throw CommandFailure(ExitBadInput, *from + ":" + std::to_string(error->Line) + ": " + error->Message);
+    }
+  } else {
+    CliSession session(parser.isSet("all-interfaces"));
+    records = SearchSite(session, options);
+  }
+  const std::vector<Finding> findings = CheckSite(records);
+  Print(Render(findings, format));
+  return std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; }) ? ExitOk
+                                                                                                   : ExitFindings;
+}
+
+} // namespace
+
+const Command CheckCommand = {
+    "check",
+    "report settings that clash across a site, one line each",
+    "[--from LIST] [--format table|csv|json] [--wait MS] [--rounds N] [--all-interfaces]",
+    "Searches (as find does) or reads a list that find saved (--from, CSV or\n"
+    "JSON), and prints one line per finding with the MACs involved:\n"
+    "  same-ip               two or more controllers with one IP address\n"
+    "  ip-is-projector       a controller's IP address is another's PJLink address\n"
+    "  same-projector        two or more controllers drive one projector\n"
+    "  gateway               a gateway outside its controller's subnet\n"
+    "  mask                  a subnet mask that is not contiguous\n"
+    "  network-or-broadcast  a static IP address that is its subnet's network or\n"
+    "                        broadcast address\n"
+    "  dhcp                  a controller on DHCP (information only)\n"
+    "Exit 0 when only information is reported, 6 with any other finding.",
+    AddOptions,
+    Run,
+};
+
+} // namespace tessaro::cli

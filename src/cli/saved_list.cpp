@@ -1,0 +1,195 @@
+#include "saved_list.h"
+
+#include "address_text.h"
+#include "device_row.h"
+#include "row_output.h"
+#include "visible_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace tessaro::cli {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutMark(const std::string& text) {
+  return text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text;
+}
+
+// The address fields of a saved row, with their CSV caption and JSON name.
+struct AddressField {
+  const char16_t* Caption;
+  const char* Name;
+  std::size_t Offset;
+};
+
+constexpr std::array<AddressField, 4> AddressFields = {{
+    {u"IP Address", "ip", IpOffset},
+    {u"Subnet Mask", "mask", MaskOffset},
+    {u"Gateway", "gateway", GatewayOffset},
+    {u"PJLink IP Address", "pjlink", PJLinkOffset},
+}};
+
+// Builds one controller from its texts; an empty result names the fault.
+std::string Fill(SavedController& saved, const std::string& mac, const std::array<std::string, 4>& addresses) {
+  const auto bytes = ParseMacText(mac);
+  if (!bytes || bytes->size() != MacSize) {
+    return "not a MAC address: \"" + mac + "\"";
+  }
+  std::copy(PacketSignature.begin(), PacketSignature.end(), saved.Record.begin());
+  saved.Record[DirectionOffset] = DirReply;
+  saved.Record[CommandOffset] = CmdSearch;
+  std::ranges::copy(*bytes, saved.Record.begin() + MacOffset);
+  for (std::size_t i = 0; i < AddressFields.size(); ++i) {
+    if (!IsValidIpText(Utf16(addresses[i]))) {
+      return std::string(AddressFields[i].Name) + " \"" + addresses[i] + "\" is not an address";
+    }
+    StoreIpv4(saved.Record, AddressFields[i].Offset, IpTextToValue(Utf16(addresses[i])));
+  }
+  return {};
+}
+
+// A CSV cell guarded against spreadsheet formulas, as it was before.
+std::string Unguarded(const std::string& cell) {
+  const bool guarded =
+      cell.size() > 1 && cell[0] == '\'' && std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos;
+  return guarded ? cell.substr(1) : cell;
+}
+
+std::vector<SavedController> ParseCsv(const std::string& text, std::optional<PlanError>& error) {
+  std::vector<SavedController> list;
+  std::istringstream lines(WithoutMark(text));
+  std::string line;
+  int number = 0;
+  std::map<std::string, std::size_t> columns;
+  auto refuse = [&](std::string message) {
+    error = PlanError{number, std::move(message)};
+    return std::vector<SavedController>{};
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.empty()) {
+      continue;
+    }
+    std::vector<std::string> cells;
+    if (!SplitCsvLine(line, cells)) {
+      return refuse("a quote is not closed");
+    }
+    if (columns.empty()) {
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        columns.emplace(cells[c], c);
+      }
+      for (const char16_t* caption :
+           {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway", u"PJLink IP Address"}) {
+        if (columns.count(Utf8(caption)) == 0) {
+          return refuse("no column \"" + Utf8(caption) + "\" in the header row");
+        }
+      }
+      continue;
+    }
+    const auto cell = [&](const char16_t* caption) -> std::string {
+      const auto it = columns.find(Utf8(caption));
+      return it != columns.end() && it->second < cells.size() ? cells[it->second] : std::string();
+    };
+    SavedController saved;
+    saved.Line = number;
+    std::array<std::string, 4> addresses;
+    for (std::size_t i = 0; i < AddressFields.size(); ++i) {
+      addresses[i] = cell(AddressFields[i].Caption);
+    }
+    if (std::string fault = Fill(saved, cell(u"MAC Address"), addresses); !fault.empty()) {
+      return refuse(fault);
+    }
+    const std::string dhcp = cell(u"DHCP");
+    if (dhcp != "Yes" && dhcp != " " && !dhcp.empty()) {
+      return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
+    }
+    saved.Record[DhcpOffset] = dhcp == "Yes" ? 1 : 0;
+    saved.Info = Unguarded(cell(u"Information"));
+    list.push_back(saved);
+  }
+  if (columns.empty()) {
+    return refuse("no header row");
+  }
+  return list;
+}
+
+std::vector<SavedController> ParseJson(const std::string& text, std::optional<PlanError>& error) {
+  QJsonParseError parse{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(WithoutMark(text)), &parse);
+  if (parse.error != QJsonParseError::NoError || !document.isArray()) {
+    error = PlanError{1, parse.error != QJsonParseError::NoError ? "not JSON: " + parse.errorString().toStdString() +
+                                                                       " at byte " + std::to_string(parse.offset)
+                                                                 : "not a JSON array of controllers"};
+    return {};
+  }
+  std::vector<SavedController> list;
+  const QJsonArray array = document.array();
+  for (qsizetype i = 0; i < array.size(); ++i) {
+    const int number = static_cast<int>(i + 1);
+    auto refuse = [&](std::string message) {
+      error = PlanError{number, "controller " + std::to_string(number) + ": " + std::move(message)};
+      return std::vector<SavedController>{};
+    };
+    const QJsonObject object = array[i].toObject();
+    for (const char* name : {"mac", "ip", "mask", "gateway", "pjlink"}) {
+      if (!object.value(name).isString()) {
+        return refuse(std::string("no text \"") + name + "\"");
+      }
+    }
+    if (!object.value("dhcp").isBool()) {
+      return refuse("no true or false \"dhcp\"");
+    }
+    SavedController saved;
+    saved.Line = number;
+    std::array<std::string, 4> addresses;
+    for (std::size_t f = 0; f < AddressFields.size(); ++f) {
+      addresses[f] = object.value(AddressFields[f].Name).toString().toStdString();
+    }
+    if (std::string fault = Fill(saved, object.value("mac").toString().toStdString(), addresses); !fault.empty()) {
+      return refuse(fault);
+    }
+    saved.Record[DhcpOffset] = object.value("dhcp").toBool() ? 1 : 0;
+    saved.Info = VisibleText(object.value("info").toString().toStdString());
+    list.push_back(saved);
+  }
+  return list;
+}
+
+} // namespace
+
+bool IsSavedList(const std::string& text) {
+  const std::string body = WithoutMark(text);
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  return (first != std::string::npos && body[first] == '[') || body.starts_with("No,MAC Address,");
+}
+
+std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error) {
+  const std::string body = WithoutMark(text);
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  std::vector<SavedController> list =
+      first != std::string::npos && body[first] == '[' ? ParseJson(body, error) : ParseCsv(body, error);
+  std::map<std::array<std::uint8_t, 6>, int> lines;
+  for (const SavedController& saved : list) {
+    std::array<std::uint8_t, 6> mac{};
+    std::ranges::copy(MacBytes(saved.Record), mac.begin());
+    if (const auto [it, added] = lines.emplace(mac, saved.Line); !added) {
+      error = PlanError{saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
+                                        std::to_string(it->second)};
+      return {};
+    }
+  }
+  return list;
+}
+
+} // namespace tessaro::cli

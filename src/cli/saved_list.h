@@ -1,0 +1,28 @@
+#pragma once
+
+// A list of controllers that find saved (its CSV or JSON), read back for
+// check, diff and apply.
+
+#include "discovery_packet.h"
+#include "site_plan.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro::cli {
+
+struct SavedController {
+  int Line = 0;             // CSV line, or JSON element from 1
+  DiscoveryPacket Record{}; // search reply with MAC, addresses and DHCP; the rest zero
+  std::string Info;         // the information text as listed (control characters made visible)
+};
+
+// True when the text is find's CSV (its header row) or JSON (an array).
+bool IsSavedList(const std::string& text);
+
+// Reads the whole list or refuses it whole: a missing column or field, a
+// value that is not a MAC or an address text, or a MAC listed twice.
+std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error);
+
+} // namespace tessaro::cli
