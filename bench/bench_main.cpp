@@ -6,6 +6,7 @@
 #include "bench_support.h"
 #include "controller_fleet.h"
 #include "edit_dialog.h"
+#include "event_loop_delivery.h"
 #include "main_form.h"
 #include "message_boxes.h"
 #include "private_network.h"

@@ -105,7 +105,7 @@ void TMainForm::FormCreate() {
   ListView1->setRowCount(0);
 }
 
-void TMainForm::FormDestroy() { cycle_.IdUDPServer1.SetActive(false); }
+void TMainForm::FormDestroy() { cycle_.Stop(); }
 
 void TMainForm::FindBtnClick() {
   if (!Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"))) {
