@@ -82,7 +82,7 @@ TMainForm::TMainForm()
   connect(FindBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { FindBtnClick(); }); });
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
-  connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::Timer1Timer);
+  connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
 
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
   // row whole; the menu names the key after a tab.
@@ -167,7 +167,8 @@ void TMainForm::RefreshDeviceList() {
   }
 }
 
-void TMainForm::Timer1Timer(int deviceCount) {
+// Runs when a reply window ends.
+void TMainForm::ShowSearchResultCount(int deviceCount) {
   StatusBar1->showMessage(QStringLiteral("検索結果 %1 件").arg(deviceCount));
 }
 

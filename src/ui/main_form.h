@@ -49,7 +49,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void Timer1Timer(int deviceCount);
+  void ShowSearchResultCount(int deviceCount);
   int SelectedIndex() const;
   void CopySelectedRow();
 
