@@ -22,7 +22,6 @@ namespace tessaro::ui {
 namespace {
 
 constexpr int ListRowHeight = 17;
-constexpr int InfoColumn = DeviceColumnCount - 1;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
   auto* button = new QPushButton(caption, parent);
@@ -68,7 +67,8 @@ TMainForm::TMainForm()
   ListView1->setTabKeyNavigation(false);
   HideSelectionWithoutFocus(*ListView1);
   ListView1->viewport()->installEventFilter(this);
-  // The window comes out of its layout with one empty row; FormCreate removes it.
+  // Wanted: the window comes out of its layout with one empty row, and only a
+  // successful FormCreate removes it.
   ListView1->setRowCount(1);
 
   StatusBar1 = new QStatusBar(this);
@@ -78,6 +78,8 @@ TMainForm::TMainForm()
   setTabOrder(ListView1, FindBtn);
   setTabOrder(FindBtn, EditBtn);
   ListView1->setFocus();
+
+  EditDlgForm = new TEditDlgForm(this);
 
   connect(FindBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { FindBtnClick(); }); });
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
@@ -108,10 +110,16 @@ void TMainForm::FormCreate() {
 void TMainForm::FormDestroy() { cycle_.Stop(); }
 
 void TMainForm::FindBtnClick() {
-  if (!Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"))) {
-    return;
+  if (ConfirmSearch()) {
+    StartSearch();
   }
-  ListView1->setRowCount(0);
+}
+
+bool TMainForm::ConfirmSearch() {
+  return Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"));
+}
+
+void TMainForm::StartSearch() {
   cycle_.ClearDevices();
   cycle_.SendSearchRequest();
 }
@@ -119,7 +127,7 @@ void TMainForm::FindBtnClick() {
 void TMainForm::EditBtnClick() {
   const int index = SelectedIndex();
   const int count = cycle_.Devices().DeviceCount();
-  if (count == 0 || index < 0 || index >= count || EditDlgForm == nullptr) {
+  if (count == 0 || index < 0 || index >= count) {
     return;
   }
   EditDlgForm->ParamData = cycle_.Devices().Slot(index);
@@ -130,11 +138,13 @@ void TMainForm::EditBtnClick() {
   // Automatic addressing: the controller picks its address, so the row shows
   // "???" until its set reply arrives.
   if (record[DhcpOffset] != 0 && index < ListView1->rowCount()) {
-    for (int column : {2, 3, 4}) {
+    const DeviceRow row = MakeDeviceRow(index, record);
+    for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
       ListView1->item(index, column)->setText(QStringLiteral("???"));
     }
-    ListView1->item(index, 5)->setText(QStringLiteral("Yes"));
-    ListView1->item(index, 6)->setText(QString::fromStdU16String(MakeDeviceRow(index, record)[6]));
+    for (int column : {DhcpColumn, PjlinkColumn}) {
+      ListView1->item(index, column)->setText(QString::fromStdU16String(row[column]));
+    }
   }
   cycle_.SendSetRequest(record);
 }

@@ -31,13 +31,17 @@ public:
   void FormDestroy();
 
   void FindBtnClick();
+  // FIND's two halves: the confirmation box (true for "はい"), and the search
+  // itself, which empties the list and opens a reply window.
+  bool ConfirmSearch();
+  void StartSearch();
   void EditBtnClick();
   void RefreshDeviceList();
 
   RequestCycle& Cycle() { return cycle_; }
 
-  // The one parameter dialog, created after this window.
-  TEditDlgForm* EditDlgForm = nullptr;
+  // The parameter dialog, owned by this window.
+  TEditDlgForm* EditDlgForm;
 
   QPushButton* FindBtn;
   QPushButton* EditBtn;
