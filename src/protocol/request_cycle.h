@@ -32,7 +32,8 @@ public:
   // Empties the table, then sets up and opens the endpoint on HostUdpPort
   // with broadcast permission (throws net::EIdException), then closes the
   // reply window. The timer runs from construction until this succeeds, so a
-  // failed start still ends a window and reports a count of 0.
+  // failed start still ends a window and reports a count of 0 ("検索結果 0 件"
+  // in the window): wanted, not a leftover.
   void Start();
 
   // Closes the endpoint; the next request opens it again.

@@ -25,8 +25,8 @@ public:
   ~TMainForm() override;
 
   // Empties the table, opens the endpoint (throws when that fails, leaving the
-  // reply timer running and the list's empty row), stops the timer and
-  // empties the list.
+  // reply timer running and the list's empty row, both wanted: the window then
+  // shows "検索結果 0 件" a second later), stops the timer and empties the list.
   void FormCreate();
   void FormDestroy();
 
