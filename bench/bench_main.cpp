@@ -5,7 +5,7 @@
 
 #include "bench_support.h"
 #include "controller_fleet.h"
-#include "edit_dialog.h"
+#include "event_loop_delivery.h"
 #include "main_form.h"
 #include "message_boxes.h"
 #include "private_network.h"
@@ -336,8 +336,6 @@ int StartChild(QApplication& app) {
   ui::LoadVisualStyle(ui::ProgramStyleName);
   ui::TMainForm form;
   ui::RunHandler([&] { form.FormCreate(); });
-  ui::TEditDlgForm dialog(&form);
-  form.EditDlgForm = &dialog;
   form.show();
   RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 10000);
   std::printf("shown %lld\n", static_cast<long long>(NowNs()));

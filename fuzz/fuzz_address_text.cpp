@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text += static_cast<char16_t>(data[i] | data[i + 1] << 8);
   }
   for (char16_t c : text) {
-    IpAddrEditKeyPress(c);
+    IsAllowedAddressKey(c);
   }
   if (IsValidIpText(text)) {
     const std::uint32_t value = IpTextToValue(text);

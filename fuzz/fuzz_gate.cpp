@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
     length = std::min(length, size);
-    cycle->IdUDPServer1UDPRead({data, length});
+    cycle->AcceptDatagram({data, length});
     data += length;
     size -= length;
   }

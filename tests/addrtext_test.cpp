@@ -130,10 +130,10 @@ TEST(AddressText, InfoTextMapsEachByteToOneCodePoint) {
 
 TEST(AddressText, KeyRulePassesDigitsDotsAndControlCharacters) {
   for (char16_t c : std::u16string(u"0123456789.\b\r\x01")) {
-    EXPECT_TRUE(IpAddrEditKeyPress(c)) << int(c);
+    EXPECT_TRUE(IsAllowedAddressKey(c)) << int(c);
   }
   for (char16_t c : std::u16string(u"aZx:-+ $/\u00E9\uFF11\u3042")) {
-    EXPECT_FALSE(IpAddrEditKeyPress(c)) << int(c);
+    EXPECT_FALSE(IsAllowedAddressKey(c)) << int(c);
   }
 }
 

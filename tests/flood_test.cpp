@@ -64,7 +64,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
 
   QElapsedTimer closing;
   closing.start();
-  cycle.IdUDPServer1.SetActive(false);
+  cycle.Stop();
   std::cout << "close after the flood: " << closing.nsecsElapsed() / 1000 << " us\n";
 
   cycle.ClearDevices();

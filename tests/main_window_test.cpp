@@ -55,7 +55,7 @@ const QString FindQuestion =
 
 struct MainWindow : ::testing::Test {
   std::unique_ptr<TMainForm> form;
-  std::unique_ptr<TEditDlgForm> dialog;
+  TEditDlgForm* dialog = nullptr;
   ModalScript script;
   std::vector<int> rowCountsSeen;
   std::vector<QString> statusWhenRowsChanged;
@@ -66,8 +66,7 @@ struct MainWindow : ::testing::Test {
   void Create() {
     form = std::make_unique<TMainForm>();
     RunHandler([this] { form->FormCreate(); });
-    dialog = std::make_unique<TEditDlgForm>(form.get());
-    form->EditDlgForm = dialog.get();
+    dialog = form->EditDlgForm;
     QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [this] {
       rowCountsSeen.push_back(form->ListView1->rowCount());
       statusWhenRowsChanged.push_back(Status());
@@ -77,7 +76,7 @@ struct MainWindow : ::testing::Test {
   }
 
   void TearDown() override {
-    dialog.reset();
+    dialog = nullptr;
     form.reset();
   }
 
@@ -130,7 +129,7 @@ struct MainWindow : ::testing::Test {
 
   // Opens the dialog with EDIT, then lets `edit` change it and confirms.
   void EditAndConfirm(const std::function<void()>& edit) {
-    script.Then([this] { return QApplication::activeModalWidget() == dialog.get(); },
+    script.Then([this] { return QApplication::activeModalWidget() == dialog; },
                 [this, edit] {
                   edit();
                   dialog->UpdateBtn->click();
@@ -227,7 +226,7 @@ TEST_F(MainWindow, DoubleClickOnARowOpensTheDialogForIt) {
   Find();
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
   QString mac;
-  script.Then([this] { return QApplication::activeModalWidget() == dialog.get(); },
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
               [&] {
                 mac = dialog->MacAddrEdit->text();
                 dialog->CancelBtn->click();
@@ -306,6 +305,7 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   ASSERT_TRUE(RunLoopUntil([&] { return errorBox.has_value(); }));
   EXPECT_EQ(errorBox->Text,
             QStringLiteral("ソケットをバインドできませんでした。アドレスとポートは既に使われています。."));
+  EXPECT_EQ(form->ListView1->rowCount(), 0); // a confirmed search empties the list, start-up row included
 
   holder.reset();
   ASSERT_TRUE(RunLoopUntil([&] { return script.Finished(); }));
@@ -404,7 +404,7 @@ TEST_F(MainWindow, KeysAndDoubleClicksThatOpenTheConfirmationOrTheDialog) {
         return;
       }
       const auto* box = qobject_cast<QMessageBox*>(modal);
-      opened = modal == dialog.get()                           ? Opens::Dialog
+      opened = modal == dialog                                 ? Opens::Dialog
                : box != nullptr && box->text() == FindQuestion ? Opens::FindQuestion
                                                                : Opens::Nothing;
       if (auto* window = qobject_cast<QDialog*>(modal)) {
@@ -466,14 +466,14 @@ TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
   EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.50"); });
   seen.clear();
   SelectRow(0);
-  script.Then([&] { return QApplication::activeModalWidget() == dialog.get() && seen.size() == 2; },
+  script.Then([&] { return QApplication::activeModalWidget() == dialog && seen.size() == 2; },
               [&] { dialog->CancelBtn->click(); }, "the set reply's window end behind the dialog");
   form->EditBtn->click();
   std::vector<std::string> order;
   for (const Seen& s : seen) {
     SCOPED_TRACE(s.what);
     order.emplace_back(s.what);
-    EXPECT_EQ(s.modal, dialog.get());
+    EXPECT_EQ(s.modal, dialog);
     EXPECT_EQ(s.status, QStringLiteral("検索結果 3 件"));
   }
   EXPECT_EQ(order, (std::vector<std::string>{"rows", "end"}));

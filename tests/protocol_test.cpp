@@ -101,6 +101,9 @@ TEST_F(TableFixture, SearchRepliesAppendInOrderUpToThirtyTwo) {
 
   table.Clear();
   EXPECT_EQ(table.DeviceCount(), 0);
+  EXPECT_EQ(refreshes, 33); // the clearing is a change
+  table.Clear();
+  EXPECT_EQ(refreshes, 33); // clearing an empty table is none
   table.HandleReply(Reply(CmdSearch, 7));
   table.HandleReply(Reply(CmdSearch, 7));
   EXPECT_EQ(table.DeviceCount(), 2);

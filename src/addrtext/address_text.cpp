@@ -170,6 +170,6 @@ std::optional<std::vector<std::uint8_t>> ParseMacText(std::string_view text) {
   }
 }
 
-bool IpAddrEditKeyPress(char16_t typed) { return typed < 32 || typed == u'.' || (typed >= u'0' && typed <= u'9'); }
+bool IsAllowedAddressKey(char16_t typed) { return typed < 32 || typed == u'.' || (typed >= u'0' && typed <= u'9'); }
 
 } // namespace tessaro

@@ -39,6 +39,6 @@ std::uint32_t IpTextToValue(std::u16string_view text);
 std::optional<std::vector<std::uint8_t>> ParseMacText(std::string_view text);
 
 // The key rule of the address edits: control characters, digits and "." pass.
-bool IpAddrEditKeyPress(char16_t typed);
+bool IsAllowedAddressKey(char16_t typed);
 
 } // namespace tessaro

@@ -301,22 +301,22 @@ void UdpEndpoint::RunOneDelivery(std::unique_lock<std::mutex>& lock) {
   delivered_.notify_all();
 }
 
-void UdpEndpoint::SendBuffer(std::string_view AHost, std::uint16_t APort, std::span<const std::uint8_t> ABuffer) {
+void UdpEndpoint::SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
   std::uint32_t address = 0;
-  if (!ParseDottedQuad(AHost, address)) {
+  if (!ParseDottedQuad(host, address)) {
     RaiseSocketError(WsaEInval);
   }
   SetActive(true);
-  if (ABuffer.empty()) {
+  if (bytes.empty()) {
     return;
   }
   std::size_t sent = 0;
-  const int error = SendTo(current_->Handle.Get(), address, APort, ABuffer, sent);
+  const int error = SendTo(current_->Handle.Get(), address, port, bytes, sent);
   if (error == WsaEMsgSize) {
     throw EIdPackageSizeTooBig();
   }
   ThrowOnError(error);
-  if (sent != ABuffer.size()) {
+  if (sent != bytes.size()) {
     throw EIdNotAllBytesSent();
   }
 }

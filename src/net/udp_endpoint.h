@@ -54,7 +54,7 @@ public:
 
   // Sends one datagram to a dotted IPv4 address, opening the endpoint first
   // when it is closed.
-  void SendBuffer(std::string_view AHost, std::uint16_t APort, std::span<const std::uint8_t> ABuffer);
+  void SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
   // Runs on the main thread for each datagram; the bytes live for the call
   // only. Writing Active false from inside it is deferred: the call returns at

@@ -10,7 +10,19 @@
 
 namespace tessaro {
 
-constexpr int DeviceColumnCount = 8;
+// The list's columns, in order.
+enum DeviceColumnIndex : int {
+  NoColumn,
+  MacColumn,
+  IpColumn,
+  MaskColumn,
+  GatewayColumn,
+  DhcpColumn,
+  PjlinkColumn,
+  InfoColumn,
+};
+
+constexpr int DeviceColumnCount = InfoColumn + 1;
 
 struct DeviceColumn {
   const char16_t* Caption;

@@ -7,6 +7,14 @@ namespace tessaro {
 
 DeviceTable::DeviceTable(std::function<void()> refreshDeviceList) : refreshDeviceList_(std::move(refreshDeviceList)) {}
 
+void DeviceTable::Clear() {
+  if (count_ == 0) {
+    return;
+  }
+  count_ = 0;
+  refreshDeviceList_();
+}
+
 void DeviceTable::HandleReply(const DiscoveryPacket& packet) {
   switch (ClassifyPacket(packet)) {
   case PacketKind::SearchReply:

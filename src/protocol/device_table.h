@@ -13,14 +13,15 @@ namespace tessaro {
 
 class DeviceTable {
 public:
-  // Called after every change of the table, and never without one.
+  // Called after every change of the table, Clear() included, and never
+  // without one.
   explicit DeviceTable(std::function<void()> refreshDeviceList);
 
   std::int32_t DeviceCount() const { return count_; }
   const DiscoveryPacket& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
 
   // Forgets every device; slot bytes stay as they are and nothing reads them.
-  void Clear() { count_ = 0; }
+  void Clear();
 
   // Appends a search reply (up to MaxDevices) or replaces the first slot with
   // the set reply's MAC. Anything else changes nothing.

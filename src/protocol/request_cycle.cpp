@@ -1,6 +1,8 @@
 #include "request_cycle.h"
 
+#include "event_loop_delivery.h"
 #include "socket_errors.h"
+#include "udp_endpoint.h"
 
 #include <QSocketNotifier>
 
@@ -38,40 +40,43 @@ private:
 
 void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) { new EventLoopWaker(endpoint, context); }
 
-RequestCycle::RequestCycle(QObject* parent) : QObject(parent), table_([this] { emit DeviceListChanged(); }) {
+RequestCycle::RequestCycle(QObject* parent)
+    : QObject(parent), endpoint_(std::make_unique<net::UdpEndpoint>()), table_([this] { emit DeviceListChanged(); }) {
   // A coarse timer may end the window up to 5% early; the window is a full
   // ReplyWindowMs.
-  Timer1.setTimerType(Qt::PreciseTimer);
-  Timer1.setInterval(ReplyWindowMs);
-  Timer1.start();
-  connect(&Timer1, &QTimer::timeout, this, &RequestCycle::Timer1Timer);
-  IdUDPServer1.SetOnUDPRead(
-      [this](std::span<const std::uint8_t> data, const net::SocketBinding&) { IdUDPServer1UDPRead(data); });
-  DeliverOnEventLoop(IdUDPServer1, this);
+  replyTimer_.setTimerType(Qt::PreciseTimer);
+  replyTimer_.setInterval(ReplyWindowMs);
+  replyTimer_.start();
+  connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
+  endpoint_->SetOnUDPRead(
+      [this](std::span<const std::uint8_t> data, const net::SocketBinding&) { AcceptDatagram(data); });
+  DeliverOnEventLoop(*endpoint_, this);
 }
 
-RequestCycle::~RequestCycle() { IdUDPServer1.SetActive(false); }
+RequestCycle::~RequestCycle() { Stop(); }
+
+void RequestCycle::Stop() { endpoint_->SetActive(false); }
 
 void RequestCycle::Start() {
   table_.Clear();
-  IdUDPServer1.SetDefaultPort(HostUdpPort);
-  IdUDPServer1.SetBroadcastEnabled(true);
-  IdUDPServer1.SetActive(true);
-  Timer1.stop();
+  endpoint_->SetDefaultPort(HostUdpPort);
+  endpoint_->SetBroadcastEnabled(true);
+  endpoint_->SetActive(true);
+  replyTimer_.stop();
   replyWaiting_ = false;
 }
 
 void RequestCycle::OpenReplyWindow() {
-  Timer1.stop();
-  Timer1.setInterval(replyWindowMs_);
-  Timer1.start();
+  replyTimer_.stop();
+  replyTimer_.setInterval(replyWindowMs_);
+  replyTimer_.start();
   replyWaiting_ = true;
 }
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
-  IdUDPServer1.SendBuffer(BroadcastHost, DeviceUdpPort, request);
+  endpoint_->SendBuffer(BroadcastHost, DeviceUdpPort, request);
   for (const std::string& host : extraDestinations_) {
-    IdUDPServer1.SendBuffer(host, DeviceUdpPort, request);
+    endpoint_->SendBuffer(host, DeviceUdpPort, request);
   }
 }
 
@@ -85,18 +90,18 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
   Broadcast(BuildSetRequest(record));
 }
 
-void RequestCycle::IdUDPServer1UDPRead(std::span<const std::uint8_t> data) {
-  if (!replyWaiting_ || !IsDiscoveryPacket(data.data(), data.size())) {
+void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes) {
+  if (!replyWaiting_ || !IsDiscoveryPacket(bytes.data(), bytes.size())) {
     return;
   }
   DiscoveryPacket packet;
-  std::copy(data.begin(), data.end(), packet.begin());
+  std::copy(bytes.begin(), bytes.end(), packet.begin());
   table_.HandleReply(packet);
   emit ReplyAccepted(packet);
 }
 
-void RequestCycle::Timer1Timer() {
-  Timer1.stop();
+void RequestCycle::EndReplyWindow() {
+  replyTimer_.stop();
   replyWaiting_ = false;
   emit ReplyWindowEnded(table_.DeviceCount());
 }

@@ -7,16 +7,20 @@
 
 #include "device_table.h"
 #include "discovery_packet.h"
-#include "udp_endpoint.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tessaro {
+
+namespace net {
+class UdpEndpoint;
+}
 
 class RequestCycle : public QObject {
   Q_OBJECT
@@ -28,8 +32,12 @@ public:
   // Empties the table, then sets up and opens the endpoint on HostUdpPort
   // with broadcast permission (throws net::EIdException), then closes the
   // reply window. The timer runs from construction until this succeeds, so a
-  // failed start still ends a window and reports a count of 0.
+  // failed start still ends a window and reports a count of 0 ("検索結果 0 件"
+  // in the window): wanted, not a leftover.
   void Start();
+
+  // Closes the endpoint; the next request opens it again.
+  void Stop();
 
   // Opens the reply window and broadcasts the request. A send error is
   // thrown after the window was opened; the window ends as usual.
@@ -50,10 +58,7 @@ public:
 
   // The reply gate, public so that the whole path from received bytes to the
   // table can be driven directly.
-  void IdUDPServer1UDPRead(std::span<const std::uint8_t> data);
-
-  net::UdpEndpoint IdUDPServer1;
-  QTimer Timer1;
+  void AcceptDatagram(std::span<const std::uint8_t> bytes);
 
 signals:
   void DeviceListChanged();
@@ -64,17 +69,14 @@ signals:
 private:
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request);
-  void Timer1Timer();
+  void EndReplyWindow();
 
+  std::unique_ptr<net::UdpEndpoint> endpoint_;
+  QTimer replyTimer_;
   bool replyWaiting_ = false;
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
   std::vector<std::string> extraDestinations_;
 };
-
-// Makes the endpoint's deliveries run on the Qt event loop of `context`'s
-// thread, including the nested loops of modal dialogs and message boxes.
-// The context must outlive every time the endpoint is open.
-void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context);
 
 } // namespace tessaro

@@ -34,7 +34,7 @@ template <class W> W* Place(W* widget, int left, int top, int width, int height)
 QString KeptCharacters(const QString& typed) {
   QString kept;
   for (QChar c : typed) {
-    if (tessaro::IpAddrEditKeyPress(c.unicode())) {
+    if (tessaro::IsAllowedAddressKey(c.unicode())) {
       kept += c;
     }
   }

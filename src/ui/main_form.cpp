@@ -22,7 +22,6 @@ namespace tessaro::ui {
 namespace {
 
 constexpr int ListRowHeight = 17;
-constexpr int InfoColumn = DeviceColumnCount - 1;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
   auto* button = new QPushButton(caption, parent);
@@ -71,7 +70,8 @@ TMainForm::TMainForm()
   ListView1->setTabKeyNavigation(false);
   HideSelectionWithoutFocus(*ListView1);
   ListView1->viewport()->installEventFilter(this);
-  // The window comes out of its layout with one empty row; FormCreate removes it.
+  // Wanted: the window comes out of its layout with one empty row, and only a
+  // successful FormCreate removes it.
   ListView1->setRowCount(1);
 
   StatusBar1 = new QStatusBar(this);
@@ -82,10 +82,12 @@ TMainForm::TMainForm()
   setTabOrder(FindBtn, EditBtn);
   ListView1->setFocus();
 
+  EditDlgForm = new TEditDlgForm(this);
+
   connect(FindBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { FindBtnClick(); }); });
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
-  connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::Timer1Timer);
+  connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
 
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
   // row whole; the menu names the key after a tab.
@@ -108,12 +110,21 @@ void TMainForm::FormCreate() {
   ListView1->setRowCount(0);
 }
 
-void TMainForm::FormDestroy() { cycle_.IdUDPServer1.SetActive(false); }
+void TMainForm::FormDestroy() { cycle_.Stop(); }
 
 void TMainForm::FindBtnClick() {
-  if (!Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"))) {
-    return;
+  if (ConfirmSearch()) {
+    StartSearch();
   }
+}
+
+bool TMainForm::ConfirmSearch() {
+  return Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"));
+}
+
+void TMainForm::StartSearch() {
+  // The list is emptied even when the table already was: after a failed
+  // start it still holds its start-up row, which a search removes.
   ListView1->setRowCount(0);
   cycle_.ClearDevices();
   cycle_.SendSearchRequest();
@@ -122,7 +133,7 @@ void TMainForm::FindBtnClick() {
 void TMainForm::EditBtnClick() {
   const int index = SelectedIndex();
   const int count = cycle_.Devices().DeviceCount();
-  if (count == 0 || index < 0 || index >= count || EditDlgForm == nullptr) {
+  if (count == 0 || index < 0 || index >= count) {
     return;
   }
   EditDlgForm->ParamData = cycle_.Devices().Slot(index);
@@ -133,11 +144,13 @@ void TMainForm::EditBtnClick() {
   // Automatic addressing: the controller picks its address, so the row shows
   // "???" until its set reply arrives.
   if (record[DhcpOffset] != 0 && index < ListView1->rowCount()) {
-    for (int column : {2, 3, 4}) {
+    const DeviceRow row = MakeDeviceRow(index, record);
+    for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
       ListView1->item(index, column)->setText(QStringLiteral("???"));
     }
-    ListView1->item(index, 5)->setText(QStringLiteral("Yes"));
-    ListView1->item(index, 6)->setText(QString::fromStdU16String(MakeDeviceRow(index, record)[6]));
+    for (int column : {DhcpColumn, PjlinkColumn}) {
+      ListView1->item(index, column)->setText(QString::fromStdU16String(row[column]));
+    }
   }
   cycle_.SendSetRequest(record);
 }
@@ -170,7 +183,8 @@ void TMainForm::RefreshDeviceList() {
   }
 }
 
-void TMainForm::Timer1Timer(int deviceCount) {
+// Runs when a reply window ends.
+void TMainForm::ShowSearchResultCount(int deviceCount) {
   StatusBar1->showMessage(QStringLiteral("検索結果 %1 件").arg(deviceCount));
 }
 

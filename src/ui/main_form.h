@@ -25,19 +25,23 @@ public:
   ~TMainForm() override;
 
   // Empties the table, opens the endpoint (throws when that fails, leaving the
-  // reply timer running and the list's empty row), stops the timer and
-  // empties the list.
+  // reply timer running and the list's empty row, both wanted: the window then
+  // shows "検索結果 0 件" a second later), stops the timer and empties the list.
   void FormCreate();
   void FormDestroy();
 
   void FindBtnClick();
+  // FIND's two halves: the confirmation box (true for "はい"), and the search
+  // itself, which empties the list and opens a reply window.
+  bool ConfirmSearch();
+  void StartSearch();
   void EditBtnClick();
   void RefreshDeviceList();
 
   RequestCycle& Cycle() { return cycle_; }
 
-  // The one parameter dialog, created after this window.
-  TEditDlgForm* EditDlgForm = nullptr;
+  // The parameter dialog, owned by this window.
+  TEditDlgForm* EditDlgForm;
 
   QPushButton* FindBtn;
   QPushButton* EditBtn;
@@ -49,7 +53,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void Timer1Timer(int deviceCount);
+  void ShowSearchResultCount(int deviceCount);
   int SelectedIndex() const;
   void CopySelectedRow();
 

@@ -76,6 +76,8 @@ QString ErrorBoxCaption(const QString& executableFileName) {
 }
 
 QString ErrorBoxText(const QString& message) {
+  // Wanted: a "." is added only after a character above "." in code order,
+  // so a message ending in "!", "-" or a space, for instance, gets none.
   if (!message.isEmpty() && message.back().unicode() > u'.') {
     return message + QLatin1Char('.');
   }

@@ -1,6 +1,5 @@
 #include "program.h"
 
-#include "edit_dialog.h"
 #include "main_form.h"
 #include "message_boxes.h"
 #include "program_icon.h"
@@ -23,8 +22,6 @@ int RunProgram(QApplication& app, const QString& styleName) {
   TMainForm mainForm;
   // An error here (port 50002 taken) is shown before the window appears.
   RunHandler([&] { mainForm.FormCreate(); });
-  TEditDlgForm editDlgForm(&mainForm);
-  mainForm.EditDlgForm = &editDlgForm;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     mainForm.move(screen->availableGeometry().center() - mainForm.rect().center());
   }

@@ -56,15 +56,11 @@ int main(int argc, char** argv) {
 
   TMainForm form;
   form.FormCreate();
-  TEditDlgForm dialog(&form);
-  form.EditDlgForm = &dialog;
   form.show();
   Wait(300);
 
   // FIND without its confirmation box: the search itself is what is shown.
-  form.Cycle().ClearDevices();
-  form.ListView1->setRowCount(0);
-  form.Cycle().SendSearchRequest();
+  form.StartSearch();
   Wait(1300);
   QApplication::setActiveWindow(&form); // in case no window manager runs
   form.ListView1->setFocus();
@@ -74,6 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  TEditDlgForm& dialog = *form.EditDlgForm;
   dialog.ParamData = form.Cycle().Devices().Slot(1);
   dialog.SetupForm();
   dialog.show();
