@@ -2,24 +2,18 @@
 // and every text that passes stores exactly the address it denotes.
 
 #include "address_text.h"
+#include "fuzz_check.h"
 
 #include <arpa/inet.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace tessaro;
 
-namespace {
+using tessaro::fuzz::Check;
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+namespace {
 
 std::array<std::uint8_t, 4> Bytes(std::uint32_t value) {
   return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),

@@ -3,6 +3,7 @@
 // network namespace: opening the window sends one search request there.
 
 #include "device_row.h"
+#include "fuzz_check.h"
 #include "private_network.h"
 #include "request_cycle.h"
 
@@ -13,16 +14,11 @@
 
 using namespace tessaro;
 
+using tessaro::fuzz::Check;
+
 namespace {
 
 RequestCycle* cycle = nullptr;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
 
 void CheckRows() {
   const DeviceTable& table = cycle->Devices();

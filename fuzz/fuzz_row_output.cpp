@@ -2,6 +2,7 @@
 // the segment could send: table and CSV hold no control character and one
 // line per controller, and every JSON document parses with one object each.
 
+#include "fuzz_check.h"
 #include "row_output.h"
 
 #include <QByteArray>
@@ -9,22 +10,15 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 using namespace tessaro;
 using namespace tessaro::cli;
 
-namespace {
+using tessaro::fuzz::Check;
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+namespace {
 
 bool IsControl(const std::string& text, std::size_t i) {
   const auto byte = static_cast<unsigned char>(text[i]);

@@ -1,25 +1,15 @@
 // Site plans as a technician's file or a stranger's could hold them: any text
 // is parsed without a crash, and a plan is taken whole or refused whole.
 
+#include "fuzz_check.h"
 #include "site_plan.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 
 using namespace tessaro::cli;
 
-namespace {
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
-
-} // namespace
+using tessaro::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -79,7 +79,7 @@ std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(
 std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 std::string CsvCell(std::string_view text) {
-  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  const bool formula = !text.empty() && FormulaStarts.find(text[0]) != std::string_view::npos;
   if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     return std::string(text);
   }
