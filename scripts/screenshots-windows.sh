@@ -12,6 +12,7 @@ mkdir -p "$out"
 export PATH="/usr/lib/wine:$PATH" WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml=" OUT="Z:$out"
 unset QT_QPA_PLATFORM
+# shellcheck disable=SC2016 # the script runs in the inner shell
 scripts/in-private-net.sh bash -c '
   build-windows/host/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60 >/dev/null &
   sim=$!

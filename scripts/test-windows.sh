@@ -25,6 +25,7 @@ export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRID
 unset QT_QPA_PLATFORM DISPLAY
 cd build-windows
 # The first start of Wine creates its prefix; that happens here, not in a test.
+# shellcheck disable=SC2016 # the script runs in the inner shell
 ../scripts/in-private-net.sh bash -c 'wine64 wineboot --init >/dev/null 2>&1; wineserver -w
   status=0
   ctest --output-on-failure --timeout 300 "$@" || status=$?

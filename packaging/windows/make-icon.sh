@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
   return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() ? 0 : 1;
 }
 CPP
-g++ -std=c++20 -fPIC -I"$root/src/ui" $(pkg-config --cflags Qt6Gui) "$work/main.cpp" "$root/src/ui/program_icon.cpp" \
-  $(pkg-config --libs Qt6Gui) -o "$work/make-icon"
+# pkg-config gives several flags in one word; split them into an array.
+read -ra qt_cflags <<<"$(pkg-config --cflags Qt6Gui)"
+read -ra qt_libs <<<"$(pkg-config --libs Qt6Gui)"
+g++ -std=c++20 -fPIC -I"$root/src/ui" "${qt_cflags[@]}" "$work/main.cpp" "$root/src/ui/program_icon.cpp" \
+  "${qt_libs[@]}" -o "$work/make-icon"
 QT_QPA_PLATFORM=offscreen "$work/make-icon" "$here/tessaro2.ico"
