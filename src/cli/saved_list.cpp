@@ -17,12 +17,6 @@
 namespace tessaro::cli {
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string WithoutMark(const std::string& text) {
-  return text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text;
-}
-
 // The address fields of a saved row, with their CSV caption and JSON name.
 struct AddressField {
   const char16_t* Caption;
@@ -64,7 +58,7 @@ std::string Unguarded(const std::string& cell) {
 
 std::vector<SavedController> ParseCsv(const std::string& text, std::optional<PlanError>& error) {
   std::vector<SavedController> list;
-  std::istringstream lines(WithoutMark(text));
+  std::istringstream lines(WithoutByteOrderMark(text));
   std::string line;
   int number = 0;
   std::map<std::string, std::size_t> columns;
@@ -125,7 +119,7 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
 
 std::vector<SavedController> ParseJson(const std::string& text, std::optional<PlanError>& error) {
   QJsonParseError parse{};
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(WithoutMark(text)), &parse);
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(WithoutByteOrderMark(text)), &parse);
   if (parse.error != QJsonParseError::NoError || !document.isArray()) {
     error = PlanError{1, parse.error != QJsonParseError::NoError ? "not JSON: " + parse.errorString().toStdString() +
                                                                        " at byte " + std::to_string(parse.offset)
@@ -168,13 +162,13 @@ std::vector<SavedController> ParseJson(const std::string& text, std::optional<Pl
 } // namespace
 
 bool IsSavedList(const std::string& text) {
-  const std::string body = WithoutMark(text);
+  const std::string body = WithoutByteOrderMark(text);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
   return (first != std::string::npos && body[first] == '[') || body.starts_with("No,MAC Address,");
 }
 
 std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error) {
-  const std::string body = WithoutMark(text);
+  const std::string body = WithoutByteOrderMark(text);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
   std::vector<SavedController> list =
       first != std::string::npos && body[first] == '[' ? ParseJson(body, error) : ParseCsv(body, error);

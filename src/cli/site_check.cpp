@@ -1,20 +1,13 @@
 #include "site_check.h"
 
 #include "address_text.h"
+#include "network_settings.h"
 #include "row_output.h"
 
 #include <map>
 
 namespace tessaro::cli {
 namespace {
-
-std::uint32_t Address(const DiscoveryPacket& record, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::uint8_t byte : Ipv4Bytes(record, offset)) {
-    value = value << 8 | byte;
-  }
-  return value;
-}
 
 std::string AddressText(std::uint32_t value) {
   return std::to_string(value >> 24) + "." + std::to_string(value >> 16 & 0xFF) + "." +
@@ -23,15 +16,13 @@ std::string AddressText(std::uint32_t value) {
 
 std::string Mac(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
 
-bool Contiguous(std::uint32_t mask) { return mask != 0 && (~mask & (~mask + 1)) == 0; }
-
 // Controllers that share a nonzero address at `offset`, in list order.
 void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, const std::string& kind,
             const std::string& what, std::vector<Finding>& findings) {
   std::map<std::uint32_t, std::vector<std::string>> holders;
   std::vector<std::uint32_t> order;
   for (const DiscoveryPacket& record : records) {
-    const std::uint32_t address = Address(record, offset);
+    const std::uint32_t address = LoadIpv4(record, offset);
     if (address == 0) {
       continue;
     }
@@ -54,9 +45,9 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   std::vector<Finding> findings;
   Shared(records, IpOffset, "same-ip", "share the IP address", findings);
   for (const DiscoveryPacket& controller : records) {
-    const std::uint32_t ip = Address(controller, IpOffset);
+    const std::uint32_t ip = LoadIpv4(controller, IpOffset);
     for (const DiscoveryPacket& other : records) {
-      if (&other != &controller && ip != 0 && Address(other, PJLinkOffset) == ip) {
+      if (&other != &controller && ip != 0 && LoadIpv4(other, PJLinkOffset) == ip) {
         findings.push_back({"ip-is-projector",
                             {Mac(controller), Mac(other)},
                             "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
@@ -69,10 +60,10 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
       findings.push_back({"dhcp", {Mac(record)}, "on DHCP: its addresses come from the DHCP server", true});
       continue;
     }
-    const std::uint32_t ip = Address(record, IpOffset);
-    const std::uint32_t mask = Address(record, MaskOffset);
-    const std::uint32_t gateway = Address(record, GatewayOffset);
-    if (!Contiguous(mask)) {
+    const std::uint32_t ip = LoadIpv4(record, IpOffset);
+    const std::uint32_t mask = LoadIpv4(record, MaskOffset);
+    const std::uint32_t gateway = LoadIpv4(record, GatewayOffset);
+    if (!IsContiguousMask(mask)) {
       findings.push_back({"mask", {Mac(record)}, "the subnet mask " + AddressText(mask) + " is not contiguous"});
       continue; // without a subnet, the other rules have nothing to hold to
     }
@@ -82,8 +73,7 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
                           "the gateway " + AddressText(gateway) + " is outside the subnet of " + AddressText(ip) +
                               " / " + AddressText(mask)});
     }
-    // A /31 or /32 has no network or broadcast address.
-    if (~mask > 1 && ((ip & ~mask) == 0 || (ip & ~mask) == ~mask)) {
+    if (IsNetworkOrBroadcast(ip, mask)) {
       findings.push_back({"network-or-broadcast",
                           {Mac(record)},
                           "the IP address " + AddressText(ip) + " is the " +

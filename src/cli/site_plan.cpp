@@ -12,7 +12,6 @@
 namespace tessaro::cli {
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<SettingsField, 4> Fields = {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway,
                                                  SettingsField::PJLink};
 
@@ -28,14 +27,6 @@ std::u16string& TextOf(NetworkSettingsText& settings, SettingsField field) {
     break;
   }
   return settings.PJLink;
-}
-
-std::uint32_t IpOf(const DiscoveryPacket& record) {
-  std::uint32_t value = 0;
-  for (std::uint8_t byte : Ipv4Bytes(record, IpOffset)) {
-    value = value << 8 | byte;
-  }
-  return value;
 }
 
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const std::array<std::uint8_t, 6>& mac) {
@@ -80,6 +71,11 @@ const std::string& Cell(const PlanRow& row, SettingsField field) {
     break;
   }
   return row.PJLink;
+}
+
+std::string WithoutByteOrderMark(const std::string& text) {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  return text.starts_with(mark) ? text.substr(mark.size()) : text;
 }
 
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
@@ -129,7 +125,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
   }
   std::vector<PlanRow> rows;
   std::map<std::array<std::uint8_t, 6>, int> macLines;
-  std::istringstream lines(text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text);
+  std::istringstream lines(WithoutByteOrderMark(text));
   std::string line;
   int number = 0;
   auto refuse = [&](std::string message) {
@@ -246,7 +242,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
   for (const DiscoveryPacket& record : found) {
     std::array<std::uint8_t, 6> mac{};
     std::ranges::copy(MacBytes(record), mac.begin());
-    const auto taken = staticIps.find(IpOf(record));
+    const auto taken = staticIps.find(LoadIpv4(record, IpOffset));
     if (planned.count(mac) == 0 && taken != staticIps.end()) {
       const StaticIp& ip = taken->second;
       return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,

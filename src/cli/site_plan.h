@@ -34,6 +34,10 @@ struct PlanError {
 // "mac" are skipped.
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
 
+// The text without a leading UTF-8 byte-order mark, which spreadsheets write
+// when they save "CSV UTF-8".
+std::string WithoutByteOrderMark(const std::string& text);
+
 // Splits one CSV line (RFC 4180 quotes); false when a quote is not closed.
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells);
 

@@ -67,6 +67,14 @@ std::span<const std::uint8_t, InfoSize> InfoBytes(const DiscoveryPacket& packet)
   return std::span(packet).subspan<InfoOffset, InfoSize>();
 }
 
+std::uint32_t LoadIpv4(const DiscoveryPacket& packet, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::uint8_t byte : Ipv4Bytes(packet, offset)) {
+    value = value << 8 | byte;
+  }
+  return value;
+}
+
 void StoreIpv4(DiscoveryPacket& packet, std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < Ipv4Size; ++i) {
     packet[offset + i] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));

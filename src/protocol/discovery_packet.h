@@ -58,4 +58,7 @@ std::span<const std::uint8_t, InfoSize> InfoBytes(const DiscoveryPacket& packet)
 // Writes a 32-bit address into a field, bits 31..24 first.
 void StoreIpv4(DiscoveryPacket& packet, std::size_t offset, std::uint32_t value);
 
+// The address at offset as a value, bits 31..24 being its first byte.
+std::uint32_t LoadIpv4(const DiscoveryPacket& packet, std::size_t offset);
+
 } // namespace tessaro

@@ -14,18 +14,6 @@ bool IsSpecialAddress(std::uint32_t address) {
   return first == 0 || first == 127 || first >= 224;
 }
 
-bool IsContiguousMask(std::uint32_t mask) {
-  const std::uint32_t hosts = ~mask;
-  return mask != 0 && (hosts & (hosts + 1)) == 0;
-}
-
-// A subnet of /30 or shorter reserves its first and last address; /31 and
-// /32 have no room for that.
-bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
-  const std::uint32_t hosts = ~mask;
-  return hosts >= 3 && ((address & hosts) == 0 || (address & hosts) == hosts);
-}
-
 bool FieldEquals(const DiscoveryPacket& a, const DiscoveryPacket& b, std::size_t offset, std::size_t size) {
   const auto at = [offset](const DiscoveryPacket& p) { return p.begin() + static_cast<std::ptrdiff_t>(offset); };
   return std::equal(at(a), at(a) + static_cast<std::ptrdiff_t>(size), at(b));
@@ -57,6 +45,16 @@ std::optional<SettingsField> FirstInvalidStaticField(const NetworkSettingsText& 
 }
 
 } // namespace
+
+bool IsContiguousMask(std::uint32_t mask) {
+  const std::uint32_t hosts = ~mask;
+  return mask != 0 && (hosts & (hosts + 1)) == 0;
+}
+
+bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
+  const std::uint32_t hosts = ~mask;
+  return hosts >= 3 && ((address & hosts) == 0 || (address & hosts) == hosts);
+}
 
 std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings) {
   if (!settings.Dhcp) {

@@ -34,6 +34,13 @@ enum class SettingsField { Ip, Mask, Gateway, PJLink };
 //   PJLink: 0.0.0.0 (none), or a unicast address outside 127.x.x.x.
 std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings);
 
+// A mask whose one-bits run unbroken from the left (0.0.0.0 is none).
+bool IsContiguousMask(std::uint32_t mask);
+
+// The subnet's own network or broadcast address: a subnet of /30 or shorter
+// reserves its first and last address; /31 and /32 have no room for that.
+bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
+
 // The warning for a field, in UTF-8.
 const char* FieldWarning(SettingsField field);
 
