@@ -11,6 +11,7 @@
 #include "private_network.h"
 #include "request_cycle.h"
 #include "udp_endpoint.h"
+#include "udp_socket.h"
 #include "visual_style.h"
 
 #include <QApplication>
@@ -18,12 +19,6 @@
 #include <QSysInfo>
 #include <QTableWidget>
 #include <QWindow>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -36,28 +31,18 @@ using namespace tessaro::bench;
 
 namespace {
 
-int PlainSocket(std::uint16_t port, bool broadcast = false) {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  const int on = 1;
-  if (broadcast) {
-    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  }
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  if (port != 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    std::perror("bind");
+using support::UdpSocket;
+
+constexpr std::uint32_t Loopback = 0x7F000001;
+
+// A socket on a port the benchmark must have; it cannot go on without it.
+std::unique_ptr<UdpSocket> BoundSocket(std::uint16_t port) {
+  auto socket = std::make_unique<UdpSocket>(port);
+  if (!socket->Bound()) {
+    std::fprintf(stderr, "cannot bind UDP port %u\n", port);
     std::exit(1);
   }
-  return s;
-}
-
-sockaddr_in Address(std::uint32_t host, std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(host);
-  return a;
+  return socket;
 }
 
 // ---- 1. Delivery -----------------------------------------------------------
@@ -84,8 +69,7 @@ struct Delivered {
 std::thread StartSender(Delivered& delivered, long n, long window) {
   delivered.Window = window;
   return std::thread([&delivered, n, window] {
-    const int s = PlainSocket(0);
-    const sockaddr_in to = Address(INADDR_LOOPBACK, HostUdpPort);
+    const UdpSocket socket;
     std::uint8_t payload[64] = {};
     for (long i = 0; i < n; ++i) {
       if (i % window == 0) {
@@ -96,9 +80,8 @@ std::thread StartSender(Delivered& delivered, long n, long window) {
       }
       const std::int64_t now = NowNs();
       std::memcpy(payload, &now, sizeof now);
-      sendto(s, payload, sizeof payload, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      socket.SendTo(Loopback, HostUdpPort, payload);
     }
-    close(s);
   });
 }
 
@@ -123,7 +106,7 @@ DeliveryFigures MeasureDelivery(Handoff kind) {
     std::unique_ptr<net::UdpEndpoint> endpoint;
     std::thread listener;
     std::atomic<bool> stop{false};
-    int socket = -1;
+    std::unique_ptr<UdpSocket> socket;
     if (kind == Handoff::Endpoint) {
       endpoint = std::make_unique<net::UdpEndpoint>();
       endpoint->SetDefaultPort(HostUdpPort);
@@ -132,16 +115,12 @@ DeliveryFigures MeasureDelivery(Handoff kind) {
           [&](std::span<const std::uint8_t> data, const net::SocketBinding&) { delivered.Record(data.data()); });
       endpoint->SetActive(true);
     } else {
-      socket = PlainSocket(HostUdpPort);
+      socket = BoundSocket(HostUdpPort);
       listener = std::thread([&] {
         std::uint8_t buffer[8192];
         while (!stop.load()) {
-          pollfd p{socket, POLLIN, 0};
-          if (poll(&p, 1, 100) <= 0) {
-            continue;
-          }
-          const ssize_t length = recv(socket, buffer, sizeof buffer, 0);
-          if (length <= 0) {
+          const auto from = socket->ReceiveInto(buffer, 100);
+          if (!from || from->Length == 0) {
             continue;
           }
           if (kind == Handoff::PlainRecv) {
@@ -167,7 +146,6 @@ DeliveryFigures MeasureDelivery(Handoff kind) {
     stop = true;
     if (listener.joinable()) {
       listener.join();
-      close(socket);
     }
     endpoint.reset();
     if (window == 1) {
@@ -217,13 +195,11 @@ void BenchClose() {
       std::thread sender;
       if (traffic) {
         sender = std::thread([&] {
-          const int s = PlainSocket(0);
-          const sockaddr_in to = Address(INADDR_LOOPBACK, HostUdpPort);
-          std::uint8_t payload[64] = {};
+          const UdpSocket socket;
+          const std::uint8_t payload[64] = {};
           while (!stop) {
-            sendto(s, payload, sizeof payload, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            socket.SendTo(Loopback, HostUdpPort, payload);
           }
-          close(s);
         });
       }
       RunLoopUntil([] { return false; }, 20);
@@ -248,21 +224,18 @@ void BenchClose() {
 class ControllerThread {
 public:
   ControllerThread() {
-    socket_ = PlainSocket(DeviceUdpPort, true);
     thread_ = std::thread([this] {
       sim::FleetOptions options;
       options.Count = 32;
       sim::ControllerFleet fleet(options);
       std::uint8_t buffer[9000];
-      const sockaddr_in to = Address(INADDR_BROADCAST, HostUdpPort);
       while (!stop_) {
-        pollfd p{socket_, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) {
+        const auto from = socket_->ReceiveInto(buffer, 50);
+        if (!from) {
           continue;
         }
-        const ssize_t length = recv(socket_, buffer, sizeof buffer, 0);
-        for (const auto& reply : fleet.HandleRequest(buffer, static_cast<std::size_t>(std::max<ssize_t>(length, 0)))) {
-          sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        for (const auto& reply : fleet.HandleRequest(buffer, from->Length)) {
+          socket_->SendTo(0xFFFFFFFF, HostUdpPort, reply);
         }
         lastSentNs_ = NowNs();
       }
@@ -271,12 +244,11 @@ public:
   ~ControllerThread() {
     stop_ = true;
     thread_.join();
-    close(socket_);
   }
   std::int64_t LastSentNs() const { return lastSentNs_; }
 
 private:
-  int socket_;
+  std::unique_ptr<UdpSocket> socket_ = BoundSocket(DeviceUdpPort);
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> lastSentNs_{0};
   std::thread thread_;

@@ -71,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsValidIpText(wide), "a plain dotted quad is valid");
     Check(IpTextToValue(wide) == ntohl(address.s_addr), "a plain dotted quad converts as inet_pton does");
   }
-  if (const auto mac = ParseMacText(ascii)) {
-    Check(!mac->empty() && mac->size() <= 6, "a MAC text gives one to six bytes");
+  const auto mac = ParseMacText(ascii);
+  const auto prefix = ParseMacPrefix(ascii);
+  Check(!(mac && prefix), "a text is a whole MAC or a prefix, never both");
+  if (prefix) {
+    Check(!prefix->empty() && prefix->size() <= 5, "a MAC prefix gives one to five bytes");
   }
   return 0;
 }

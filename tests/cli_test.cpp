@@ -4,6 +4,7 @@
 #include "simulator.h"
 #include "site_plan.h"
 #include "test_support.h"
+#include "udp_socket.h"
 #include "visible_text.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@
 
 using namespace tessaro;
 using namespace tessaro::cli;
-using tessaro::test::PlainSocket;
+using tessaro::support::UdpSocket;
 using tessaro::test::Simulator;
 
 namespace {
@@ -289,7 +290,7 @@ TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
 
 // With the port held, anything that tried to send would fail with exit 1.
 TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
-  PlainSocket holder(50002);
+  UdpSocket holder(50002);
   ASSERT_TRUE(holder.Bound());
   QTemporaryDir dir;
   const QString empty = WriteFile(dir, "empty.csv", "");

@@ -5,6 +5,7 @@
 #include "simulator.h"
 #include "socket_errors.h"
 #include "test_support.h"
+#include "udp_socket.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -14,7 +15,7 @@
 #include <cstdlib>
 
 using namespace tessaro;
-using tessaro::test::PlainSocket;
+using tessaro::support::UdpSocket;
 using tessaro::test::RunLoopFor;
 using tessaro::test::Simulator;
 
@@ -163,7 +164,7 @@ TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
   ASSERT_TRUE(WaitForWindowEnd());
   cycle.SendSetRequest(cycle.Devices().Slot(1));
   DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
-  PlainSocket other;
+  UdpSocket other;
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 3);

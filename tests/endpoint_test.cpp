@@ -2,9 +2,9 @@
 // a small loop of its own, so these tests need no Qt and run on Windows too.
 
 #include "discovery_packet.h"
-#include "plain_socket.h"
 #include "socket_errors.h"
 #include "udp_endpoint.h"
+#include "udp_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 
 using namespace tessaro;
 using namespace tessaro::net;
-using tessaro::test::PlainSocket;
+using tessaro::support::UdpSocket;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST(UdpEndpoint, SecondEndpointOnThePortFailsCleanlyAndRetriesOnSend) {
   EXPECT_FALSE(second.Active());
   EXPECT_EQ(OpenDescriptors(), before);
 
-  PlainSocket device(DeviceUdpPort);
+  UdpSocket device(DeviceUdpPort);
   const auto request = Bytes(64);
   EXPECT_THROW(second.SendBuffer("255.255.255.255", DeviceUdpPort, request), EIdCouldNotBindSocket);
   EXPECT_FALSE(device.Receive(100));
@@ -162,7 +162,7 @@ TEST(UdpEndpoint, BroadcastPutsExactlyOneDatagramFromTheLocalPort) {
     EXPECT_EQ(endpoint.Bindings()[1]->Family, AddressFamily::IPv6);
   }
 
-  PlainSocket device(DeviceUdpPort);
+  UdpSocket device(DeviceUdpPort);
   std::vector<std::uint8_t> packet(64);
   for (std::size_t i = 0; i < packet.size(); ++i) {
     packet[i] = static_cast<std::uint8_t>(i * 7);
@@ -207,7 +207,7 @@ TEST(SocketErrors, MessageNamesTheNumberAndItsText) {
 }
 
 TEST_F(Receiving, DeliversEachDatagramWithItsLengthOnTheMainThread) {
-  PlainSocket sender;
+  UdpSocket sender;
   for (std::size_t size : {1, 64, 8192, 0, 8193, 9000, 64}) {
     sender.SendTo("127.0.0.1", HostUdpPort, Bytes(size, static_cast<std::uint8_t>(size)));
   }
@@ -226,7 +226,7 @@ TEST_F(Receiving, DeliversDatagramsThatArriveOverIpv6) {
   if (endpoint.Bindings().size() < 2) {
     GTEST_SKIP() << "this host offers no IPv6";
   }
-  PlainSocket sender(0, AF_INET6);
+  UdpSocket sender(0, UdpSocket::Family::Ipv6);
   sender.SendTo("::1", HostUdpPort, Bytes(64));
   ASSERT_TRUE(loop.RunUntil([&] { return !delivered.empty(); }));
   EXPECT_EQ(delivered[0].size(), 64U);
@@ -242,7 +242,7 @@ TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
       }
     });
   });
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(10));
   EXPECT_TRUE(loop.RunUntil([&] { return calls == 2; }));
@@ -251,7 +251,7 @@ TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
 TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
   std::atomic<bool> handedOver = false;
   Reopen([&] { endpoint.SetWakeMainLoop([&] { handedOver = true; }); }); // no event loop: it waits
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
   while (!handedOver) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -285,7 +285,7 @@ TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
 
   // It opens again on the same bindings and still delivers.
   endpoint.SetActive(true);
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(5));
   EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 1; }));
 }
@@ -306,7 +306,7 @@ TEST_F(Receiving, CloseFromInsideADeliveryTakesEffectWhenItReturns) {
       activeInside.push_back(endpoint.Active());
     });
   });
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(3));
   ASSERT_TRUE(loop.RunUntil([&] { return !endpoint.Active(); }));
   EXPECT_EQ(activeInside, std::vector<bool>{true});
@@ -314,14 +314,14 @@ TEST_F(Receiving, CloseFromInsideADeliveryTakesEffectWhenItReturns) {
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(3));
   loop.RunFor(200);
   EXPECT_EQ(activeInside.size(), 1U);
-  PlainSocket sameport(HostUdpPort);
+  UdpSocket sameport(HostUdpPort);
   EXPECT_TRUE(sameport.Bound()) << "the port is still held";
 }
 
 // A process on this computer that sends to every loopback port, the
 // endpoint's own wake-up among them, silences no listener.
 TEST_F(Receiving, StrayDatagramsToEveryLocalPortLeaveEveryListenerDelivering) {
-  PlainSocket stray;
+  UdpSocket stray;
   const auto byte = Bytes(1);
   for (std::uint32_t port = 1024; port <= 65535; ++port) {
     if (port != HostUdpPort) {
@@ -332,11 +332,11 @@ TEST_F(Receiving, StrayDatagramsToEveryLocalPortLeaveEveryListenerDelivering) {
   ASSERT_TRUE(endpoint.Active());
   EXPECT_TRUE(delivered.empty());
 
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(4));
   EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 1; })) << "the IPv4 listener ended";
   if (endpoint.Bindings().size() > 1) {
-    PlainSocket sender6(0, AF_INET6);
+    UdpSocket sender6(0, UdpSocket::Family::Ipv6);
     sender6.SendTo("::1", HostUdpPort, Bytes(6));
     EXPECT_TRUE(loop.RunUntil([&] { return delivered.size() == 2; })) << "the IPv6 listener ended";
   }
@@ -396,7 +396,7 @@ void OpenUnderAThreadLimit() {
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(ThreadCount(), threads);
   {
-    PlainSocket samePort(HostUdpPort);
+    UdpSocket samePort(HostUdpPort);
     EXPECT_TRUE(samePort.Bound()) << "a socket of the failed open holds the port";
   }
 
@@ -404,7 +404,7 @@ void OpenUnderAThreadLimit() {
   limit.rlim_cur = limit.rlim_max;
   ::setrlimit(RLIMIT_NPROC, &limit);
   endpoint.SetActive(true);
-  PlainSocket sender;
+  UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(8));
   EXPECT_TRUE(loop.RunUntil([&] { return deliveries == 1; }));
   endpoint.SetActive(false);

@@ -9,6 +9,7 @@
 #include "program.h"
 #include "simulator.h"
 #include "test_support.h"
+#include "udp_socket.h"
 #include "visual_style.h"
 
 #include <QClipboard>
@@ -34,10 +35,10 @@
 
 using namespace tessaro;
 using namespace tessaro::ui;
+using tessaro::support::UdpSocket;
 using tessaro::test::BoxSeen;
 using tessaro::test::Describe;
 using tessaro::test::ModalScript;
-using tessaro::test::PlainSocket;
 using tessaro::test::Press;
 using tessaro::test::RunLoopFor;
 using tessaro::test::RunLoopUntil;
@@ -281,7 +282,7 @@ TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
 
 TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   Simulator sim({"--count", "2"});
-  auto holder = std::make_unique<PlainSocket>(HostUdpPort);
+  auto holder = std::make_unique<UdpSocket>(HostUdpPort);
   ASSERT_TRUE(holder->Bound());
   ExpectErrorBox();
   Create();

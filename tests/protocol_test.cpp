@@ -1,6 +1,7 @@
 #include "device_row.h"
 #include "device_table.h"
 #include "discovery_packet.h"
+#include "reply_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,24 @@ TEST_F(TableFixture, UnknownMacsRequestsAndOtherCommandsChangeNothing) {
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(table.DeviceCount(), 1);
   EXPECT_EQ(table.Slot(0), kept);
+}
+
+TEST_F(TableFixture, GateLetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
+  const DiscoveryPacket reply = Reply(CmdSearch, 1);
+  std::vector<std::uint8_t> longer(reply.begin(), reply.end());
+  longer.push_back(0);
+  EXPECT_FALSE(AdmitReply(reply, false, table)) << "outside a window";
+  EXPECT_FALSE(AdmitReply(std::span(reply).first(63), true, table));
+  EXPECT_FALSE(AdmitReply(longer, true, table));
+  EXPECT_FALSE(AdmitReply({}, true, table));
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(table.DeviceCount(), 0);
+
+  EXPECT_EQ(AdmitReply(reply, true, table), reply);
+  EXPECT_EQ(table.DeviceCount(), 1);
+  // A request passes the gate (it is a packet) and the table ignores it.
+  EXPECT_EQ(AdmitReply(BuildSearchRequest(), true, table), BuildSearchRequest());
+  EXPECT_EQ(table.DeviceCount(), 1);
 }
 
 TEST(DeviceRow, CellTextsFollowTheListColumns) {

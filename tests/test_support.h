@@ -8,8 +8,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "plain_socket.h"
-
 #include <fstream>
 #include <functional>
 #include <string>

@@ -108,6 +108,30 @@ std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text) {
   return value;
 }
 
+// One to six hex byte pairs, each after the first behind "-" or ":".
+std::optional<std::vector<std::uint8_t>> ParseMacBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  while (true) {
+    if (text.size() < 2 || bytes.size() == 6) {
+      return std::nullopt;
+    }
+    const auto high = DigitValue(static_cast<char16_t>(text[0]), 16);
+    const auto low = DigitValue(static_cast<char16_t>(text[1]), 16);
+    if (!high || !low) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(*high << 4 | *low));
+    text.remove_prefix(2);
+    if (text.empty()) {
+      return bytes;
+    }
+    if (text[0] != '-' && text[0] != ':') {
+      return std::nullopt;
+    }
+    text.remove_prefix(1);
+  }
+}
+
 } // namespace
 
 std::u16string FormatMac(std::span<const std::uint8_t, 6> bytes) {
@@ -147,27 +171,22 @@ bool IsValidIpText(std::u16string_view text) { return ParseIpv4Text(text).has_va
 
 std::uint32_t IpTextToValue(std::u16string_view text) { return ParseIpv4Text(text).value_or(0); }
 
-std::optional<std::vector<std::uint8_t>> ParseMacText(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  while (true) {
-    if (text.size() < 2 || bytes.size() == 6) {
-      return std::nullopt;
-    }
-    const auto high = DigitValue(static_cast<char16_t>(text[0]), 16);
-    const auto low = DigitValue(static_cast<char16_t>(text[1]), 16);
-    if (!high || !low) {
-      return std::nullopt;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(*high << 4 | *low));
-    text.remove_prefix(2);
-    if (text.empty()) {
-      return bytes;
-    }
-    if (text[0] != '-' && text[0] != ':') {
-      return std::nullopt;
-    }
-    text.remove_prefix(1);
+std::optional<std::array<std::uint8_t, 6>> ParseMacText(std::string_view text) {
+  const auto bytes = ParseMacBytes(text);
+  if (!bytes || bytes->size() != 6) {
+    return std::nullopt;
   }
+  std::array<std::uint8_t, 6> mac{};
+  std::ranges::copy(*bytes, mac.begin());
+  return mac;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseMacPrefix(std::string_view text) {
+  auto bytes = ParseMacBytes(text);
+  if (bytes && bytes->size() == 6) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 bool IsAllowedAddressKey(char16_t typed) { return typed < 32 || typed == u'.' || (typed >= u'0' && typed <= u'9'); }

@@ -4,6 +4,7 @@
 // address text typed into the dialog. Text is held as 16-bit code units, as an
 // edit field holds it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,9 +35,12 @@ bool IsValidIpText(std::u16string_view text);
 // other text gives 0.
 std::uint32_t IpTextToValue(std::u16string_view text);
 
-// Hex byte pairs separated by "-" or ":", either case: 00-1A-2B-3C-4D-5E or
-// 00:1a:2b:3c:4d:5e. Gives one to six bytes; nullopt for anything else.
-std::optional<std::vector<std::uint8_t>> ParseMacText(std::string_view text);
+// Six hex byte pairs separated by "-" or ":", either case:
+// 00-1A-2B-3C-4D-5E or 00:1a:2b:3c:4d:5e; nullopt for anything else.
+std::optional<std::array<std::uint8_t, 6>> ParseMacText(std::string_view text);
+
+// The first one to five bytes of a MAC, written the same way (02-5A-51).
+std::optional<std::vector<std::uint8_t>> ParseMacPrefix(std::string_view text);
 
 // The key rule of the address edits: control characters, digits and "." pass.
 bool IsAllowedAddressKey(char16_t typed);

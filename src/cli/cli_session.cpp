@@ -1,11 +1,9 @@
 #include "cli_session.h"
 
+#include "device_row.h"
 #include "network_settings.h"
-#include "socket_platform.h"
 
 #include <QEventLoop>
-
-#include "device_row.h"
 
 #include <algorithm>
 #include <map>
@@ -14,14 +12,7 @@
 namespace tessaro::cli {
 
 CliSession::CliSession(bool allInterfaces) {
-  if (allInterfaces) {
-    std::vector<std::string> hosts;
-    for (std::uint32_t address : net::DirectedBroadcastAddresses()) {
-      hosts.push_back(std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
-                      std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF));
-    }
-    cycle_.SetExtraDestinations(std::move(hosts));
-  }
+  cycle_.SetSendToEveryInterface(allInterfaces);
   cycle_.Start();
 }
 

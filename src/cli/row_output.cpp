@@ -101,9 +101,9 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   std::vector<std::vector<std::string>> cells;
   cells.reserve(records.size() + 1);
   std::vector<std::string> header;
-  header.reserve(DeviceColumns.size());
-  for (const auto& column : DeviceColumns) {
-    header.push_back(Utf8(column.Caption));
+  header.reserve(DeviceColumnCaptions.size());
+  for (const char16_t* caption : DeviceColumnCaptions) {
+    header.push_back(Utf8(caption));
   }
   cells.push_back(header);
   for (const auto& [index, record] : records) {

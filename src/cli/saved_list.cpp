@@ -34,7 +34,7 @@ constexpr std::array<AddressField, 4> AddressFields = {{
 // Builds one controller from its texts; an empty result names the fault.
 std::string Fill(SavedController& saved, const std::string& mac, const std::array<std::string, 4>& addresses) {
   const auto bytes = ParseMacText(mac);
-  if (!bytes || bytes->size() != MacSize) {
+  if (!bytes) {
     return "not a MAC address: \"" + mac + "\"";
   }
   std::copy(PacketSignature.begin(), PacketSignature.end(), saved.Record.begin());

@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "cli_session.h"
 #include "command_line.h"
+#include "field_warning.h"
 #include "site_plan.h"
 
 #include <algorithm>
@@ -27,10 +28,10 @@ std::string Label(SettingsField field) { return std::string("--") + FieldName(fi
 PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   PlanRow row;
   const auto mac = ParseMacText(macText);
-  if (!mac || mac->size() != row.Mac.size()) {
+  if (!mac) {
     throw CommandFailure(ExitBadInput, Quoted(macText) + ": not a MAC address such as 00-1A-2B-3C-4D-5E");
   }
-  std::ranges::copy(*mac, row.Mac.begin());
+  row.Mac = *mac;
   row.Dhcp = parser.isSet("dhcp");
   const bool anyStatic = parser.isSet("ip") || parser.isSet("mask") || parser.isSet("gateway");
   const bool allStatic = parser.isSet("ip") && parser.isSet("mask") && parser.isSet("gateway");

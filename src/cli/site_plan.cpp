@@ -1,6 +1,7 @@
 #include "site_plan.h"
 
 #include "address_text.h"
+#include "field_warning.h"
 #include "row_output.h"
 #include "saved_list.h"
 
@@ -153,10 +154,10 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     PlanRow row;
     row.Line = number;
     const auto mac = ParseMacText(cells[0]);
-    if (!mac || mac->size() != 6) {
+    if (!mac) {
       return refuse("not a MAC address: \"" + cells[0] + "\"");
     }
-    std::copy(mac->begin(), mac->end(), row.Mac.begin());
+    row.Mac = *mac;
     if (cells[1] == "dhcp") {
       row.Dhcp = true;
     } else if (cells[1] == "static") {

@@ -306,6 +306,10 @@ void UdpEndpoint::SendBuffer(std::string_view host, std::uint16_t port, std::spa
   if (!ParseDottedQuad(host, address)) {
     RaiseSocketError(WsaEInval);
   }
+  SendBuffer(address, port, bytes);
+}
+
+void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) {
   SetActive(true);
   if (bytes.empty()) {
     return;

@@ -52,8 +52,9 @@ public:
   bool Active() const { return current_ != nullptr; }
   void SetActive(bool active);
 
-  // Sends one datagram to a dotted IPv4 address, opening the endpoint first
-  // when it is closed.
+  // Sends one datagram to an IPv4 address (bits 31..24 the first octet), or
+  // to a dotted IPv4 text, opening the endpoint first when it is closed.
+  void SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
   void SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
   // Runs on the main thread for each datagram; the bytes live for the call

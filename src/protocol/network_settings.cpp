@@ -72,20 +72,6 @@ std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settin
   return std::nullopt;
 }
 
-const char* FieldWarning(SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return "IPアドレスを正しく設定して下さい。";
-  case SettingsField::Mask:
-    return "サブネットマスクを正しく設定して下さい。";
-  case SettingsField::Gateway:
-    return "ゲートウェイアドレスを正しく設定して下さい。";
-  case SettingsField::PJLink:
-    break;
-  }
-  return "PJLinkのIPアドレスを正しく設定して下さい。";
-}
-
 void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettingsText& settings) {
   record[DhcpOffset] = settings.Dhcp ? 1 : 0;
   StoreIpv4(record, PJLinkOffset, IpTextToValue(settings.PJLink));

@@ -41,9 +41,6 @@ bool IsContiguousMask(std::uint32_t mask);
 // reserves its first and last address; /31 and /32 have no room for that.
 bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
 
-// The warning for a field, in UTF-8.
-const char* FieldWarning(SettingsField field);
-
 // Writes the DHCP byte (0 or 1), the PJLink address and, for static
 // addressing, IP, mask and gateway, most significant byte first; nothing else.
 // Only for settings that FirstInvalidField passed.

@@ -2,12 +2,19 @@
 
 // How the main window's list shows and hands out its rows.
 
+#include "device_row.h"
+
 #include <QString>
+
+#include <array>
 
 class QAbstractItemView;
 class QTableWidget;
 
 namespace tessaro::ui {
+
+// The list's column widths in logical pixels, in column order.
+constexpr std::array<int, DeviceColumnCount> DeviceColumnWidths = {30, 120, 110, 110, 110, 40, 110, 110};
 
 // The selected row is drawn as selected only while the view has the keyboard
 // focus; otherwise it looks like every other row.

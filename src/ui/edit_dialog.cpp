@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "button_keys.h"
+#include "field_warning.h"
 #include "message_boxes.h"
 #include "network_settings.h"
 #include "visual_style.h"

@@ -50,8 +50,8 @@ TMainForm::TMainForm()
   ListView1->setGeometry(6, 41, 770, 135);
   ListView1->setColumnCount(DeviceColumnCount);
   for (int c = 0; c < DeviceColumnCount; ++c) {
-    ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumns[c].Caption)));
-    ListView1->setColumnWidth(c, DeviceColumns[c].Width);
+    ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumnCaptions[c])));
+    ListView1->setColumnWidth(c, DeviceColumnWidths[c]);
   }
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ListView1->horizontalHeader()->setSectionsClickable(false);

@@ -4,11 +4,7 @@
 
 #include "controller_fleet.h"
 #include "private_network.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "udp_socket.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -45,11 +41,8 @@ int main(int argc, char** argv) {
     std::cerr << "udp-flood: refusing to run: " << why << "\n";
     return 1;
   }
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(HostUdpPort);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const support::UdpSocket socket;
+  constexpr std::uint32_t Loopback = 0x7F000001;
 
   sim::FleetOptions options;
   options.Count = 1;
@@ -69,11 +62,10 @@ int main(int argc, char** argv) {
     } else {
       bytes = sim::MakeJunkDatagram(static_cast<std::uint64_t>(sent), sample);
     }
-    sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    socket.SendTo(Loopback, HostUdpPort, bytes);
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "udp-flood: sent " << sent << " datagrams in " << took << " s ("
             << static_cast<long long>(static_cast<double>(sent) / took) << "/s)" << std::endl;
-  close(s);
   return 0;
 }

@@ -4,14 +4,10 @@
 #include "address_text.h"
 #include "controller_fleet.h"
 #include "private_network.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "udp_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -98,11 +94,11 @@ struct Options {
 }
 
 std::uint32_t ParseAddress(const std::string& text) {
-  in_addr address{};
-  if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
+  const std::u16string wide(text.begin(), text.end());
+  if (text.empty() || !IsValidIpText(wide)) {
     Fail("not an IPv4 address: " + text);
   }
-  return ntohl(address.s_addr);
+  return IpTextToValue(wide);
 }
 
 int ParseNumber(const std::string& text, int low, int high) {
@@ -119,12 +115,10 @@ int ParseNumber(const std::string& text, int low, int high) {
 
 std::array<std::uint8_t, 6> ParseControllerMac(const std::string& option, const std::string& text) {
   const auto mac = ParseMacText(text);
-  if (!mac || mac->size() != MacSize) {
+  if (!mac) {
     Fail(option + " takes a MAC such as 02-5A-51-00-00-01");
   }
-  std::array<std::uint8_t, 6> bytes{};
-  std::copy(mac->begin(), mac->end(), bytes.begin());
-  return bytes;
+  return *mac;
 }
 
 // What a received datagram asks, for the log.
@@ -165,11 +159,11 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--count") {
       o.Fleet.Count = ParseNumber(value(), 1, 1000);
     } else if (arg == "--mac-prefix") {
-      auto mac = ParseMacText(value());
-      if (!mac || mac->size() > 5) {
+      auto prefix = ParseMacPrefix(value());
+      if (!prefix) {
         Fail("--mac-prefix takes 1 to 5 bytes such as 02-5A-51");
       }
-      o.Fleet.MacPrefix = *mac;
+      o.Fleet.MacPrefix = *prefix;
     } else if (arg == "--info") {
       o.Fleet.Info = value();
       if (o.Fleet.Info.size() > InfoSize) {
@@ -228,7 +222,8 @@ Options ParseOptions(int argc, char** argv) {
 struct Outgoing {
   Clock::time_point Due;
   std::vector<std::uint8_t> Bytes;
-  sockaddr_in To;
+  std::uint32_t ToAddress;
+  std::uint16_t ToPort;
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -243,14 +238,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, [](int) { stopRequested = 1; });
   std::signal(SIGINT, [](int) { stopRequested = 1; });
 
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  const int on = 1;
-  setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(DeviceUdpPort);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) < 0) {
+  const support::UdpSocket socket(DeviceUdpPort);
+  if (!socket.Bound()) {
     Fail(std::string("cannot bind UDP port 54321: ") + std::strerror(errno));
   }
 
@@ -280,7 +269,7 @@ int main(int argc, char** argv) {
     std::size_t sent = 0;
     for (; sent < outgoing.size() && outgoing[sent].Due <= now; ++sent) {
       const auto& o = outgoing[sent];
-      sendto(s, o.Bytes.data(), o.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&o.To), sizeof o.To);
+      socket.SendTo(o.ToAddress, o.ToPort, o.Bytes);
       if (options.Verbose) {
         log << "sent " << o.Bytes.size() << " bytes" << std::endl;
       }
@@ -292,35 +281,25 @@ int main(int argc, char** argv) {
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(outgoing.front().Due - now).count();
       timeoutMs = static_cast<int>(std::clamp<long long>(wait, 0, 200));
     }
-    pollfd fd{s, POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs) <= 0) {
+    const auto from = socket.ReceiveInto(buffer, timeoutMs);
+    if (!from) {
       continue;
     }
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t length =
-        recvfrom(s, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (length < 0) {
-      continue;
-    }
-    const auto replies = fleet.HandleRequest(buffer.data(), static_cast<std::size_t>(length));
+    const auto replies = fleet.HandleRequest(buffer.data(), from->Length);
     if (options.Verbose) {
-      char ip[INET_ADDRSTRLEN] = {};
-      inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-      log << "received " << length << " bytes from " << ip << ":" << ntohs(from.sin_port) << ": "
-          << DescribeRequest(buffer.data(), static_cast<std::size_t>(length)) << ", " << replies.size() << " replies"
+      const std::array<std::uint8_t, 4> ip{
+          static_cast<std::uint8_t>(from->Address >> 24), static_cast<std::uint8_t>(from->Address >> 16),
+          static_cast<std::uint8_t>(from->Address >> 8), static_cast<std::uint8_t>(from->Address)};
+      const std::u16string ipText = FormatIpv4(ip); // ASCII
+      log << "received " << from->Length << " bytes from " << std::string(ipText.begin(), ipText.end()) << ":"
+          << from->Port << ": " << DescribeRequest(buffer.data(), from->Length) << ", " << replies.size() << " replies"
           << std::endl;
     }
     if (replies.empty()) {
       continue;
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(HostUdpPort);
-    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    if (options.Unicast) {
-      to = from;
-    }
+    const std::uint32_t toAddress = options.Unicast ? from->Address : 0xFFFFFFFF;
+    const std::uint16_t toPort = options.Unicast ? from->Port : HostUdpPort;
     const auto received = Clock::now();
     const bool search = buffer[CommandOffset] == CmdSearch;
     for (int copy = 0; copy < (options.Duplicate && search ? 2 : 1); ++copy) {
@@ -328,13 +307,12 @@ int main(int argc, char** argv) {
         const int jitter = options.JitterMs > 0 ? static_cast<int>(random() % (options.JitterMs + 1)) : 0;
         const int setDelay = search ? 0 : options.SetDelayMs;
         outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + setDelay + jitter),
-                            std::vector<std::uint8_t>(reply.begin(), reply.end()), to});
+                            std::vector<std::uint8_t>(reply.begin(), reply.end()), toAddress, toPort});
       }
     }
     for (int j = 0; j < options.Junk; ++j) {
-      outgoing.push_back({received, sim::MakeJunkDatagram(junkCounter++, replies.front()), to});
+      outgoing.push_back({received, sim::MakeJunkDatagram(junkCounter++, replies.front()), toAddress, toPort});
     }
   }
-  close(s);
   return 0;
 }

@@ -6,16 +6,9 @@
 
 namespace tessaro {
 
-const std::array<DeviceColumn, DeviceColumnCount> DeviceColumns = {{
-    {u"No", 30},
-    {u"MAC Address", 120},
-    {u"IP Address", 110},
-    {u"Subnet Mask", 110},
-    {u"Gateway", 110},
-    {u"DHCP", 40},
-    {u"PJLink IP Address", 110},
-    {u"Information", 110},
-}};
+const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions = {
+    u"No", u"MAC Address", u"IP Address", u"Subnet Mask", u"Gateway", u"DHCP", u"PJLink IP Address", u"Information",
+};
 
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record) {
   std::u16string info = FormatInfoText(InfoBytes(record));

@@ -1,44 +1,15 @@
 #include "request_cycle.h"
 
 #include "event_loop_delivery.h"
-#include "socket_errors.h"
+#include "reply_gate.h"
+#include "socket_platform.h"
 #include "udp_endpoint.h"
-
-#include <QSocketNotifier>
 
 namespace tessaro {
 
 namespace {
-constexpr const char* BroadcastHost = "255.255.255.255";
+constexpr std::uint32_t BroadcastAddress = 0xFFFFFFFF;
 }
-
-namespace {
-
-// A listener wakes the event loop through a pipe watched by a socket
-// notifier: nothing is allocated per wake-up, and nothing but the endpoint's
-// own queue passes between the threads.
-class EventLoopWaker : public QObject {
-public:
-  EventLoopWaker(net::UdpEndpoint& endpoint, QObject* context) : QObject(context) {
-    if (const int error = signal_.Create(); error != 0) {
-      net::RaiseSocketError(error);
-    }
-    notifier_ = new QSocketNotifier(static_cast<qintptr>(signal_.Native[0]), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this, &endpoint] {
-      signal_.Drain();
-      endpoint.RunPendingDeliveries();
-    });
-    endpoint.SetWakeMainLoop([this] { signal_.Signal(); });
-  }
-
-private:
-  net::WakeSignal signal_;
-  QSocketNotifier* notifier_ = nullptr;
-};
-
-} // namespace
-
-void DeliverOnEventLoop(net::UdpEndpoint& endpoint, QObject* context) { new EventLoopWaker(endpoint, context); }
 
 RequestCycle::RequestCycle(QObject* parent)
     : QObject(parent), endpoint_(std::make_unique<net::UdpEndpoint>()), table_([this] { emit DeviceListChanged(); }) {
@@ -74,9 +45,11 @@ void RequestCycle::OpenReplyWindow() {
 }
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
-  endpoint_->SendBuffer(BroadcastHost, DeviceUdpPort, request);
-  for (const std::string& host : extraDestinations_) {
-    endpoint_->SendBuffer(host, DeviceUdpPort, request);
+  endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request);
+  if (everyInterface_) {
+    for (const std::uint32_t address : net::DirectedBroadcastAddresses()) {
+      endpoint_->SendBuffer(address, DeviceUdpPort, request);
+    }
   }
 }
 
@@ -91,13 +64,9 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
 }
 
 void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes) {
-  if (!replyWaiting_ || !IsDiscoveryPacket(bytes.data(), bytes.size())) {
-    return;
+  if (const auto packet = AdmitReply(bytes, replyWaiting_, table_)) {
+    emit ReplyAccepted(*packet);
   }
-  DiscoveryPacket packet;
-  std::copy(bytes.begin(), bytes.end(), packet.begin());
-  table_.HandleReply(packet);
-  emit ReplyAccepted(packet);
 }
 
 void RequestCycle::EndReplyWindow() {

@@ -24,12 +24,7 @@ enum DeviceColumnIndex : int {
 
 constexpr int DeviceColumnCount = InfoColumn + 1;
 
-struct DeviceColumn {
-  const char16_t* Caption;
-  int Width;
-};
-
-extern const std::array<DeviceColumn, DeviceColumnCount> DeviceColumns;
+extern const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions;
 
 // No, MAC, IP, mask, gateway, DHCP ("Yes" or one space), PJLink, information
 // up to its first zero character.

@@ -13,8 +13,6 @@
 
 #include <memory>
 #include <span>
-#include <string>
-#include <vector>
 
 namespace tessaro {
 
@@ -44,9 +42,10 @@ public:
   void SendSearchRequest();
   void SendSetRequest(const DiscoveryPacket& record);
 
-  // Every request also goes to these dotted addresses (the command line's
-  // directed broadcasts); the window program sets none.
-  void SetExtraDestinations(std::vector<std::string> hosts) { extraDestinations_ = std::move(hosts); }
+  // Every request also goes to the directed broadcast address of each
+  // network interface, as found at the time of sending (the command line's
+  // --all-interfaces); the window program sends the one broadcast only.
+  void SetSendToEveryInterface(bool on) { everyInterface_ = on; }
 
   // The length of every later reply window; the window program keeps
   // ReplyWindowMs, the command line may wait longer for late controllers.
@@ -56,8 +55,8 @@ public:
   const DeviceTable& Devices() const { return table_; }
   bool ReplyWaiting() const { return replyWaiting_; }
 
-  // The reply gate, public so that the whole path from received bytes to the
-  // table can be driven directly.
+  // A received datagram through the reply gate; public so that the whole
+  // path from received bytes to the table can be driven directly.
   void AcceptDatagram(std::span<const std::uint8_t> bytes);
 
 signals:
@@ -76,7 +75,7 @@ private:
   bool replyWaiting_ = false;
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
-  std::vector<std::string> extraDestinations_;
+  bool everyInterface_ = false;
 };
 
 } // namespace tessaro
