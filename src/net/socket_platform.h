@@ -89,7 +89,7 @@ struct SenderAddress {
   std::string_view IpText() const { return std::string_view(Ip.data()); }
 };
 
-enum class ReceiveStatus { Datagram, Truncated, Failed, Woken };
+enum class ReceiveStatus { Datagram, Truncated, NoneQueued, Failed, Woken };
 
 struct ReceiveOutcome {
   ReceiveStatus Status;
@@ -111,8 +111,16 @@ std::vector<std::uint32_t> DirectedBroadcastAddresses();
 int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
            std::size_t& sent);
 
+// One datagram into the buffer if one is queued, without waiting; NoneQueued
+// when none is. A datagram longer than the buffer is Truncated.
+ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender);
+
+// Waits, with no timeout, until the socket has a datagram (Datagram) or the
+// wake signal is set (Woken); Failed when the wait itself fails.
+ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake);
+
 // Waits, with no timeout, for a datagram or the wake signal, then receives
-// one datagram into the buffer. A datagram longer than the buffer is Truncated.
+// one datagram into the buffer, as ReceiveNow (the same for both platforms).
 ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender);
 

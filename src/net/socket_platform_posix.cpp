@@ -166,10 +166,7 @@ int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<
   return 0;
 }
 
-namespace {
-
-// One datagram if one is queued; Failed with EAGAIN's number when none is.
-ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender, int& error) {
+ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender) {
   sockaddr_storage from{};
   iovec io{buffer.data(), buffer.size()};
   msghdr message{};
@@ -179,8 +176,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
   message.msg_iovlen = 1;
   const ssize_t length = ::recvmsg(s, &message, MSG_DONTWAIT);
   if (length < 0) {
-    error = errno;
-    return {ReceiveStatus::Failed, 0};
+    return {errno == EAGAIN || errno == EWOULDBLOCK ? ReceiveStatus::NoneQueued : ReceiveStatus::Failed, 0};
   }
   if ((message.msg_flags & MSG_TRUNC) != 0) {
     return {ReceiveStatus::Truncated, 0};
@@ -189,25 +185,12 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
 }
 
-} // namespace
-
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
-                              SenderAddress& sender) {
-  // A datagram already queued is taken without waiting; the caller checks for
-  // a stop between datagrams.
-  int error = 0;
-  const ReceiveOutcome first = ReceiveNow(s, buffer, sender, error);
-  if (first.Status != ReceiveStatus::Failed || (error != EAGAIN && error != EWOULDBLOCK)) {
-    return first;
-  }
+ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {
   std::array<pollfd, 2> fds{{{s, POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}}};
   if (::poll(fds.data(), fds.size(), -1) < 0) {
-    return {ReceiveStatus::Failed, 0};
+    return ReceiveStatus::Failed;
   }
-  if (fds[1].revents != 0) {
-    return {ReceiveStatus::Woken, 0};
-  }
-  return ReceiveNow(s, buffer, sender, error);
+  return fds[1].revents != 0 ? ReceiveStatus::Woken : ReceiveStatus::Datagram;
 }
 
 } // namespace tessaro::net

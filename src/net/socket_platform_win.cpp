@@ -169,40 +169,33 @@ int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<
   return 0;
 }
 
-namespace {
-
-ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender, int& error) {
+ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender) {
   sockaddr_storage from{};
   int fromLength = sizeof from;
   const int length = ::recvfrom(Raw(s), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (length == SOCKET_ERROR) {
-    error = LastError();
     // Winsock reports a datagram longer than the buffer as an error; the
     // rest of it is discarded.
-    return {error == WSAEMSGSIZE ? ReceiveStatus::Truncated : ReceiveStatus::Failed, 0};
+    switch (LastError()) {
+    case WSAEWOULDBLOCK:
+      return {ReceiveStatus::NoneQueued, 0};
+    case WSAEMSGSIZE:
+      return {ReceiveStatus::Truncated, 0};
+    default:
+      return {ReceiveStatus::Failed, 0};
+    }
   }
   RecordSender(from, sender);
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
 }
 
-} // namespace
-
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
-                              SenderAddress& sender) {
-  int error = 0;
-  const ReceiveOutcome first = ReceiveNow(s, buffer, sender, error);
-  if (first.Status != ReceiveStatus::Failed || error != WSAEWOULDBLOCK) {
-    return first;
-  }
+ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {
   std::array<WSAPOLLFD, 2> fds{{{Raw(s), POLLRDNORM, 0}, {static_cast<SOCKET>(wake.Native[0]), POLLRDNORM, 0}}};
   if (::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), -1) == SOCKET_ERROR) {
-    return {ReceiveStatus::Failed, 0};
+    return ReceiveStatus::Failed;
   }
-  if (fds[1].revents != 0) {
-    return {ReceiveStatus::Woken, 0};
-  }
-  return ReceiveNow(s, buffer, sender, error);
+  return fds[1].revents != 0 ? ReceiveStatus::Woken : ReceiveStatus::Datagram;
 }
 
 } // namespace tessaro::net
