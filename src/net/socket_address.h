@@ -24,6 +24,15 @@ inline void RecordSender(const sockaddr_storage& from, SenderAddress& sender) {
   }
 }
 
+// An IPv4 socket address; `address` has its first octet in bits 31..24.
+inline sockaddr_in Ipv4SocketAddress(std::uint32_t address, std::uint16_t port) {
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_addr.s_addr = htonl(address);
+  target.sin_port = htons(port);
+  return target;
+}
+
 // Adds an interface's directed broadcast address once.
 inline void AddDirectedBroadcast(std::vector<std::uint32_t>& addresses, std::uint32_t address, std::uint32_t mask) {
   const std::uint32_t broadcast = address | ~mask;

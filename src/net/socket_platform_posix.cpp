@@ -114,10 +114,7 @@ int SetBroadcast(NativeSocket s, bool on) {
 
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
   if (family == AddressFamily::IPv4) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
+    const sockaddr_in address = Ipv4SocketAddress(INADDR_ANY, port);
     return Check(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address));
   }
   sockaddr_in6 address{};
@@ -153,10 +150,7 @@ std::vector<std::uint32_t> DirectedBroadcastAddresses() {
 
 int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
            std::size_t& sent) {
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_addr.s_addr = htonl(address);
-  target.sin_port = htons(port);
+  const sockaddr_in target = Ipv4SocketAddress(address, port);
   const ssize_t result =
       ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
   if (result < 0) {
