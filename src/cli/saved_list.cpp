@@ -58,19 +58,14 @@ std::string Unguarded(const std::string& cell) {
 
 std::vector<SavedController> ParseCsv(const std::string& text, std::optional<PlanError>& error) {
   std::vector<SavedController> list;
-  std::istringstream lines(WithoutByteOrderMark(text));
+  CsvLineReader lines(text);
   std::string line;
-  int number = 0;
   std::map<std::string, std::size_t> columns;
   auto refuse = [&](std::string message) {
-    error = PlanError{number, std::move(message)};
+    error = PlanError{lines.Number(), std::move(message)};
     return std::vector<SavedController>{};
   };
-  while (std::getline(lines, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
+  while (lines.Next(line)) {
     if (line.empty()) {
       continue;
     }
@@ -95,7 +90,7 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       return it != columns.end() && it->second < cells.size() ? cells[it->second] : std::string();
     };
     SavedController saved;
-    saved.Line = number;
+    saved.Line = lines.Number();
     std::array<std::string, 4> addresses;
     for (std::size_t i = 0; i < AddressFields.size(); ++i) {
       addresses[i] = cell(AddressFields[i].Caption);

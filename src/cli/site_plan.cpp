@@ -79,6 +79,17 @@ std::string WithoutByteOrderMark(const std::string& text) {
   return text.starts_with(mark) ? text.substr(mark.size()) : text;
 }
 
+bool CsvLineReader::Next(std::string& line) {
+  if (!std::getline(lines_, line)) {
+    return false;
+  }
+  ++number_;
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return true;
+}
+
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
   cells.assign(1, "");
   bool quoted = false;
@@ -126,18 +137,13 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
   }
   std::vector<PlanRow> rows;
   std::map<std::array<std::uint8_t, 6>, int> macLines;
-  std::istringstream lines(WithoutByteOrderMark(text));
+  CsvLineReader lines(text);
   std::string line;
-  int number = 0;
   auto refuse = [&](std::string message) {
-    error = PlanError{number, std::move(message)};
+    error = PlanError{lines.Number(), std::move(message)};
     return std::vector<PlanRow>{};
   };
-  while (std::getline(lines, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
+  while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
       continue;
     }
@@ -152,7 +158,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       return refuse("expected 6 cells (mac,mode,ip,mask,gateway,pjlink), found " + std::to_string(cells.size()));
     }
     PlanRow row;
-    row.Line = number;
+    row.Line = lines.Number();
     const auto mac = ParseMacText(cells[0]);
     if (!mac) {
       return refuse("not a MAC address: \"" + cells[0] + "\"");
@@ -175,7 +181,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
         return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + FieldWarning(field));
       }
     }
-    if (const auto [it, added] = macLines.emplace(row.Mac, number); !added) {
+    if (const auto [it, added] = macLines.emplace(row.Mac, row.Line); !added) {
       return refuse(cells[0] + " is already planned on line " + std::to_string(it->second));
     }
     rows.push_back(row);

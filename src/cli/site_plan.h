@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
 // The text without a leading UTF-8 byte-order mark, which spreadsheets write
 // when they save "CSV UTF-8".
 std::string WithoutByteOrderMark(const std::string& text);
+
+// The lines of a CSV text in order, without a leading byte-order mark and
+// without their line ends (LF or CR LF).
+class CsvLineReader {
+public:
+  explicit CsvLineReader(const std::string& text) : lines_(WithoutByteOrderMark(text)) {}
+  // The next line; false after the last.
+  bool Next(std::string& line);
+  // The number of the line Next gave last, from 1.
+  int Number() const { return number_; }
+
+private:
+  std::istringstream lines_;
+  int number_ = 0;
+};
 
 // Splits one CSV line (RFC 4180 quotes); false when a quote is not closed.
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells);
