@@ -27,6 +27,7 @@ options=(
   -DFEATURE_dbus=OFF
   -DFEATURE_opengl=OFF
   -DFEATURE_dynamicgl=OFF
+  -DFEATURE_tabletevent=OFF
   -DFEATURE_vulkan=OFF
   -DFEATURE_printsupport=OFF
   -DFEATURE_network=OFF
@@ -56,7 +57,8 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 "${sudo[@]}" mkdir -p "$cache_root"
 "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache_root"
-work="$cache_root/work-$version-$key"
+# One build tree per Qt version: CMake rebuilds what changed options touch.
+work="$cache_root/work-$version"
 mkdir -p "$work"
 # One build per cache entry at a time; a second caller waits for the first.
 exec 9>"$work.lock"
