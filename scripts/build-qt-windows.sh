@@ -27,6 +27,7 @@ options=(
   -DFEATURE_dbus=OFF
   -DFEATURE_opengl=OFF
   -DFEATURE_dynamicgl=OFF
+  # Debian's source leaves out the Wintab header that tablet events need.
   -DFEATURE_tabletevent=OFF
   -DFEATURE_vulkan=OFF
   -DFEATURE_printsupport=OFF
