@@ -14,9 +14,10 @@ export PATH="/usr/lib/wine:$PATH" WINEPREFIX="$PWD/build-windows/wine-prefix" WI
 unset QT_QPA_PLATFORM
 # shellcheck disable=SC2016 # the script runs in the inner shell
 scripts/in-private-net.sh bash -c '
-  build-windows/host/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60 >/dev/null &
-  sim=$!
-  trap "kill $sim 2>/dev/null" EXIT INT TERM
+  set -euo pipefail
+  source scripts/simulator.sh
+  trap "kill \${sim_pids[*]} 2>/dev/null" EXIT INT TERM
+  start_simulator build-windows/host/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
     wine64 wineboot --init >/dev/null 2>&1; wineserver -w
     wine64 build-windows/bin/tessaro2-screenshots.exe \"\$OUT\"; status=\$?
