@@ -31,9 +31,8 @@ using namespace tessaro::bench;
 
 namespace {
 
+using support::LoopbackAddress;
 using support::UdpSocket;
-
-constexpr std::uint32_t Loopback = 0x7F000001;
 
 // A socket on a port the benchmark must have; it cannot go on without it.
 std::unique_ptr<UdpSocket> BoundSocket(std::uint16_t port) {
@@ -80,7 +79,7 @@ std::thread StartSender(Delivered& delivered, long n, long window) {
       }
       const std::int64_t now = NowNs();
       std::memcpy(payload, &now, sizeof now);
-      socket.SendTo(Loopback, HostUdpPort, payload);
+      socket.SendTo(LoopbackAddress, HostUdpPort, payload);
     }
   });
 }
@@ -198,7 +197,7 @@ void BenchClose() {
           const UdpSocket socket;
           const std::uint8_t payload[64] = {};
           while (!stop) {
-            socket.SendTo(Loopback, HostUdpPort, payload);
+            socket.SendTo(LoopbackAddress, HostUdpPort, payload);
           }
         });
       }
@@ -235,7 +234,7 @@ public:
           continue;
         }
         for (const auto& reply : fleet.HandleRequest(buffer, from->Length)) {
-          socket_->SendTo(0xFFFFFFFF, HostUdpPort, reply);
+          socket_->SendTo(support::BroadcastAddress, HostUdpPort, reply);
         }
         lastSentNs_ = NowNs();
       }
@@ -389,7 +388,7 @@ void BenchLag(const std::string& floodPath) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const std::string why = WhyNotPrivateNetwork();
+  const std::string why = support::WhyNotPrivateNetwork();
   if (!why.empty()) {
     std::fprintf(stderr, "tessaro2-bench: refusing to run: %s (use scripts/bench.sh)\n", why.c_str());
     return 1;

@@ -48,7 +48,7 @@ class PrivateNetworkGate : public ::testing::EmptyTestEventListener {
     if (sending.empty()) {
       return;
     }
-    if (const std::string why = tessaro::WhyNotPrivateNetwork(); !why.empty()) {
+    if (const std::string why = tessaro::support::WhyNotPrivateNetwork(); !why.empty()) {
       std::cerr << "Refusing to run " << sending << ": " << why
                 << ".\nRun the tests through scripts/in-private-net.sh.\n";
       std::exit(1);

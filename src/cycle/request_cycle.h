@@ -55,10 +55,6 @@ public:
   const DeviceTable& Devices() const { return table_; }
   bool ReplyWaiting() const { return replyWaiting_; }
 
-  // A received datagram through the reply gate; public so that the whole
-  // path from received bytes to the table can be driven directly.
-  void AcceptDatagram(std::span<const std::uint8_t> bytes);
-
 signals:
   void DeviceListChanged();
   // Every datagram the gate let through, after the table took it.
@@ -66,6 +62,8 @@ signals:
   void ReplyWindowEnded(int deviceCount);
 
 private:
+  // A received datagram through the reply gate.
+  void AcceptDatagram(std::span<const std::uint8_t> bytes);
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request);
   void EndReplyWindow();

@@ -121,6 +121,7 @@ ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake);
 
 // Waits, with no timeout, for a datagram or the wake signal, then receives
 // one datagram into the buffer, as ReceiveNow (the same for both platforms).
+// NoneQueued here means the datagram was gone by the read (a bad checksum).
 ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender);
 

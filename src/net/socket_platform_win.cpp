@@ -47,8 +47,7 @@ int WakeSignal::Create() {
   std::array<sockaddr_in, 2> addresses{};
   const std::array<SOCKET, 2> sockets{Raw(receiver.Get()), Raw(sender.Get())};
   for (std::size_t i = 0; i < 2; ++i) {
-    addresses[i].sin_family = AF_INET;
-    addresses[i].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addresses[i] = Ipv4SocketAddress(INADDR_LOOPBACK, 0);
     int length = sizeof addresses[i];
     if (::bind(sockets[i], reinterpret_cast<sockaddr*>(&addresses[i]), sizeof addresses[i]) == SOCKET_ERROR ||
         ::getsockname(sockets[i], reinterpret_cast<sockaddr*>(&addresses[i]), &length) == SOCKET_ERROR) {

@@ -213,7 +213,8 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
   // Only the stop flag ends a listener: a wake-up without it changes nothing.
   while (!stopping_.load(std::memory_order_relaxed)) {
     const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, buffer, sender);
-    // Wake-ups, errors, oversized and empty datagrams are dropped without a word.
+    // Wake-ups, errors, oversized and empty datagrams, and a datagram gone by
+    // the read are dropped without a word.
     if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0 || stopping_.load(std::memory_order_relaxed)) {
       continue;
     }

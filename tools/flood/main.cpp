@@ -36,13 +36,12 @@ int main(int argc, char** argv) {
       return arg == "--help" ? 0 : 2;
     }
   }
-  const std::string why = WhyNotPrivateNetwork();
+  const std::string why = support::WhyNotPrivateNetwork();
   if (!why.empty()) {
     std::cerr << "udp-flood: refusing to run: " << why << "\n";
     return 1;
   }
   const support::UdpSocket socket;
-  constexpr std::uint32_t Loopback = 0x7F000001;
 
   sim::FleetOptions options;
   options.Count = 1;
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
     } else {
       bytes = sim::MakeJunkDatagram(static_cast<std::uint64_t>(sent), sample);
     }
-    socket.SendTo(Loopback, HostUdpPort, bytes);
+    socket.SendTo(support::LoopbackAddress, HostUdpPort, bytes);
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "udp-flood: sent " << sent << " datagrams in " << took << " s ("

@@ -43,7 +43,7 @@ bool Save(QWidget& window, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const std::string why = WhyNotPrivateNetwork();
+  const std::string why = support::WhyNotPrivateNetwork();
   if (!why.empty()) {
     std::cerr << "refusing to run: " << why << "\n";
     return 1;

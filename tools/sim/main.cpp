@@ -94,11 +94,11 @@ struct Options {
 }
 
 std::uint32_t ParseAddress(const std::string& text) {
-  const std::u16string wide(text.begin(), text.end());
-  if (text.empty() || !IsValidIpText(wide)) {
+  const auto address = support::ParseIpv4(text);
+  if (!address) {
     Fail("not an IPv4 address: " + text);
   }
-  return IpTextToValue(wide);
+  return *address;
 }
 
 int ParseNumber(const std::string& text, int low, int high) {
@@ -232,7 +232,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  if (const std::string why = WhyNotPrivateNetwork(); !why.empty()) {
+  if (const std::string why = support::WhyNotPrivateNetwork(); !why.empty()) {
     Fail("refusing to run: " + why + ".\nRun it inside a private network namespace (scripts/in-private-net.sh).");
   }
   std::signal(SIGTERM, [](int) { stopRequested = 1; });
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
 
   const support::UdpSocket socket(DeviceUdpPort);
   if (!socket.Bound()) {
-    Fail(std::string("cannot bind UDP port 54321: ") + std::strerror(errno));
+    Fail(std::string("cannot bind UDP port 54321: ") + std::strerror(socket.Error()));
   }
 
   std::ofstream logFile;
@@ -287,18 +287,13 @@ int main(int argc, char** argv) {
     }
     const auto replies = fleet.HandleRequest(buffer.data(), from->Length);
     if (options.Verbose) {
-      const std::array<std::uint8_t, 4> ip{
-          static_cast<std::uint8_t>(from->Address >> 24), static_cast<std::uint8_t>(from->Address >> 16),
-          static_cast<std::uint8_t>(from->Address >> 8), static_cast<std::uint8_t>(from->Address)};
-      const std::u16string ipText = FormatIpv4(ip); // ASCII
-      log << "received " << from->Length << " bytes from " << std::string(ipText.begin(), ipText.end()) << ":"
-          << from->Port << ": " << DescribeRequest(buffer.data(), from->Length) << ", " << replies.size() << " replies"
-          << std::endl;
+      log << "received " << from->Length << " bytes from " << support::FormatIpv4(from->Address) << ":" << from->Port
+          << ": " << DescribeRequest(buffer.data(), from->Length) << ", " << replies.size() << " replies" << std::endl;
     }
     if (replies.empty()) {
       continue;
     }
-    const std::uint32_t toAddress = options.Unicast ? from->Address : 0xFFFFFFFF;
+    const std::uint32_t toAddress = options.Unicast ? from->Address : support::BroadcastAddress;
     const std::uint16_t toPort = options.Unicast ? from->Port : HostUdpPort;
     const auto received = Clock::now();
     const bool search = buffer[CommandOffset] == CmdSearch;

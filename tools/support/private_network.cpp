@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace tessaro {
+namespace tessaro::support {
 
 // Windows (under Wine in a private namespace, for the tests): every
 // interface that is up must be loopback.
@@ -31,7 +31,7 @@ std::string WhyNotPrivateNetwork() {
   return why;
 }
 
-} // namespace tessaro
+} // namespace tessaro::support
 
 #else
 #include <net/if.h>
@@ -39,7 +39,7 @@ std::string WhyNotPrivateNetwork() {
 #include <fstream>
 #include <sstream>
 
-namespace tessaro {
+namespace tessaro::support {
 namespace {
 
 bool HasDefaultRouteV4() {
@@ -104,6 +104,6 @@ std::string WhyNotPrivateNetwork() {
   return {};
 }
 
-} // namespace tessaro
+} // namespace tessaro::support
 
 #endif

@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace tessaro {
+namespace tessaro::support {
 
 // Empty when private; otherwise why not.
 std::string WhyNotPrivateNetwork();
 
-} // namespace tessaro
+} // namespace tessaro::support

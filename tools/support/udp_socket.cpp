@@ -4,6 +4,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,11 +20,15 @@ namespace {
 #ifdef _WIN32
 using Native = SOCKET;
 using AddressLength = int;
+int LastError() { return ::WSAGetLastError(); }
+constexpr Native NoSocket = INVALID_SOCKET;
 int CloseNative(Native s) { return ::closesocket(s); }
 int PollOne(pollfd* p, int timeoutMs) { return ::WSAPoll(p, 1, timeoutMs); }
 #else
 using Native = int;
 using AddressLength = socklen_t;
+int LastError() { return errno; }
+constexpr Native NoSocket = -1;
 int CloseNative(Native s) { return ::close(s); }
 int PollOne(pollfd* p, int timeoutMs) { return ::poll(p, 1, timeoutMs); }
 #endif
@@ -45,32 +51,54 @@ sockaddr_in Ipv4(std::uint32_t address, std::uint16_t port) {
 
 } // namespace
 
+std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
+  in_addr address{};
+  if (::inet_pton(AF_INET, text.c_str(), &address) != 1) {
+    return std::nullopt;
+  }
+  return ntohl(address.s_addr);
+}
+
+std::string FormatIpv4(std::uint32_t address) {
+  return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xFF) + "." +
+         std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
 UdpSocket::UdpSocket(std::uint16_t port, Family family) : family_(family) {
 #ifdef _WIN32
   WSADATA data;
   ::WSAStartup(MAKEWORD(2, 2), &data);
 #endif
+  const bool v6 = family == Family::Ipv6;
+  const Native s = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+  handle_ = static_cast<std::intptr_t>(s);
+  if (s == NoSocket) {
+    error_ = LastError();
+    return;
+  }
   const int on = 1;
   const auto* option = reinterpret_cast<const char*>(&on);
-  if (family == Family::Ipv6) {
-    const Native s = ::socket(AF_INET6, SOCK_DGRAM, 0);
-    handle_ = static_cast<std::intptr_t>(s);
+  sockaddr_storage local{};
+  if (v6) {
     ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, option, sizeof on);
-    sockaddr_in6 a{};
+    auto& a = reinterpret_cast<sockaddr_in6&>(local);
     a.sin6_family = AF_INET6;
     a.sin6_port = htons(port);
-    bound_ = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   } else {
-    const Native s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    handle_ = static_cast<std::intptr_t>(s);
     ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, option, sizeof on);
-    const sockaddr_in a = Ipv4(INADDR_ANY, port);
-    bound_ = ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    reinterpret_cast<sockaddr_in&>(local) = Ipv4(INADDR_ANY, port);
+  }
+  const auto length = static_cast<AddressLength>(v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+  bound_ = ::bind(s, reinterpret_cast<const sockaddr*>(&local), length) == 0;
+  if (!bound_) {
+    error_ = LastError();
   }
 }
 
 UdpSocket::~UdpSocket() {
-  CloseNative(ToNative(handle_));
+  if (ToNative(handle_) != NoSocket) {
+    CloseNative(ToNative(handle_));
+  }
 #ifdef _WIN32
   ::WSACleanup();
 #endif
@@ -89,8 +117,8 @@ bool UdpSocket::SendTo(const std::string& host, std::uint16_t port, std::span<co
     return ::inet_pton(AF_INET6, host.c_str(), &to.sin6_addr) == 1 &&
            Send(handle_, reinterpret_cast<const sockaddr*>(&to), sizeof to, bytes);
   }
-  in_addr address{};
-  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && SendTo(ntohl(address.s_addr), port, bytes);
+  const auto address = ParseIpv4(host);
+  return address && SendTo(*address, port, bytes);
 }
 
 std::optional<UdpSocket::Source> UdpSocket::ReceiveInto(std::span<std::uint8_t> buffer, int timeoutMs) const {
@@ -102,11 +130,16 @@ std::optional<UdpSocket::Source> UdpSocket::ReceiveInto(std::span<std::uint8_t> 
   AddressLength length = sizeof from;
   const auto n = ::recvfrom(ToNative(handle_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
                             0, reinterpret_cast<sockaddr*>(&from), &length);
-  if (n < 0) {
+  Source source;
+  if (n >= 0) {
+    source.Length = static_cast<std::size_t>(n);
+#ifdef _WIN32
+  } else if (LastError() == WSAEMSGSIZE) {
+    source.Length = buffer.size(); // Winsock fills the buffer and reports the rest as lost
+#endif
+  } else {
     return std::nullopt;
   }
-  Source source;
-  source.Length = static_cast<std::size_t>(n);
   if (from.ss_family == AF_INET6) {
     source.Port = ntohs(reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port);
   } else {

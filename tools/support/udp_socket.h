@@ -13,6 +13,14 @@
 
 namespace tessaro::support {
 
+// IPv4 addresses as values, bits 31..24 the first octet.
+constexpr std::uint32_t LoopbackAddress = 0x7F000001;
+constexpr std::uint32_t BroadcastAddress = 0xFFFFFFFF;
+
+// A plain dotted quad (as inet_pton takes it); nothing for anything else.
+std::optional<std::uint32_t> ParseIpv4(const std::string& text);
+std::string FormatIpv4(std::uint32_t address);
+
 class UdpSocket {
 public:
   enum class Family { Ipv4, Ipv6 };
@@ -23,8 +31,10 @@ public:
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
-  // False when the port was taken (or no socket could be made).
+  // False when the port was taken (or no socket could be made); Error()
+  // then gives the system's error number.
   bool Bound() const { return bound_; }
+  int Error() const { return error_; }
 
   // To an IPv4 address, bits 31..24 the first octet (IPv4 sockets only).
   bool SendTo(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) const;
@@ -37,7 +47,8 @@ public:
     std::uint16_t Port = 0;
   };
   // Waits up to timeoutMs (-1: without limit) for one datagram and reads it
-  // into the buffer, cut to its size; nothing on a timeout or an error.
+  // into the buffer, cut to the buffer's size on every platform; nothing on
+  // a timeout or an error.
   std::optional<Source> ReceiveInto(std::span<std::uint8_t> buffer, int timeoutMs) const;
 
   struct Datagram {
@@ -50,6 +61,7 @@ private:
   Family family_;
   std::intptr_t handle_;
   bool bound_ = false;
+  int error_ = 0;
 };
 
 } // namespace tessaro::support
