@@ -58,16 +58,27 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 "${sudo[@]}" mkdir -p "$cache_root"
 "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache_root"
-# One build tree per Qt version: CMake rebuilds what changed options touch.
+# One build tree per Qt version, so a changed option rebuilds only what it
+# touches. Options are configured afresh when the key changed (CMake would
+# keep a removed option's old value), and another compiler starts the tree
+# anew (Ninja does not see a compiler change).
 work="$cache_root/work-$version"
 mkdir -p "$work"
-# One build per cache entry at a time; a second caller waits for the first.
+# One build per Qt version at a time; a second caller waits for the first.
 exec 9>"$work.lock"
 flock 9
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+fresh=()
+if [ "$(cat "$work/compiler" 2>/dev/null)" != "$compiler_version" ]; then
+  rm -rf "$work/build"
+elif [ "$(cat "$work/key" 2>/dev/null)" != "$key" ]; then
+  fresh=(--fresh)
+fi
+echo "$compiler_version" >"$work/compiler"
+echo "$key" >"$work/key"
 
 # Source of the exact version installed: needs a deb-src entry for the suites
 # the binary packages come from.
@@ -85,7 +96,7 @@ if [ ! -d "$work/src" ]; then
   rm -rf "$work/fetch"
 fi
 
-cmake -S "$work/src" -B "$work/build" -G Ninja \
+cmake "${fresh[@]}" -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
   -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix \
   -DCMAKE_CXX_COMPILER="$compiler" \
