@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tessaro;
 using namespace tessaro::cli;
 using tessaro::support::UdpSocket;
+using tessaro::test::RequestLog;
 using tessaro::test::Simulator;
 
 namespace {
@@ -54,11 +57,9 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 // The set requests the simulator has received so far, by its log. A search
 // first makes sure that it has read everything sent before.
-int SetRequestsReceived(const QString& log) {
+int SetRequestsReceived(const Simulator& sim) {
   FindCsv();
-  QFile file(log);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  return static_cast<int>(file.readAll().count("set request"));
+  return static_cast<int>(sim.Log().count("set request"));
 }
 
 DiscoveryPacket Found(std::uint8_t last, std::uint32_t ip, std::uint8_t dhcp = 0) {
@@ -306,7 +307,7 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
     int exitCode;
     std::string err;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1", "--mask", "256.0.0.0", "--gateway", "1.1"},
        2,
        "tessaro2-cli: --mask \"256.0.0.0\": サブネットマスクを正しく設定して下さい。\n"},
@@ -337,11 +338,9 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"find", "--wait", "50"}, 2, "tessaro2-cli: --wait \"50\": takes a number from 100 to 60000\n"},
       {{"find", "--rounds", "0"}, 2, "tessaro2-cli: --rounds \"0\": takes a number from 1 to 100\n"},
       {{"find", "--expect", "x"}, 2, "tessaro2-cli: --expect \"x\": takes a number from 1 to 100000\n"},
-      {{"check", "--from", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"},
       {{"fnd"}, 2, "tessaro2-cli: unknown command \"fnd\" (see tessaro2-cli --help)\n"},
       {{}, 2, "tessaro2-cli: give a command: find, check, set, apply or diff (see tessaro2-cli --help)\n"},
       {{"apply", dir.path()}, 2, "tessaro2-cli: " + dir.path().toStdString() + ": not a regular file\n"},
-      {{"apply", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"},
       {{"apply", dir.filePath("missing.csv")},
        2,
        "tessaro2-cli: " + dir.filePath("missing.csv").toStdString() + ": no such file\n"},
@@ -359,6 +358,11 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
        0,
        "tessaro2-cli: " + headerOnly.toStdString() + ": the plan has no rows; nothing was sent\n"},
   };
+#ifndef _WIN32
+  // A device is no plan either; Linux has one at a path known beforehand.
+  cases.push_back({{"check", "--from", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"});
+  cases.push_back({{"apply", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const CliRun run = Cli(c.arguments);
@@ -385,10 +389,12 @@ TEST(Cli, HelpAndVersion) {
   for (const char* command : {"find", "check", "set", "apply", "diff"}) {
     EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
   }
+#ifndef _WIN32 // the simulator is a Linux program, which Wine starts without pipes
   QProcess sim;
   sim.start(TESSARO_SIM_PATH, {"--version"});
   sim.waitForFinished(5000);
   EXPECT_EQ(sim.readAllStandardOutput(), "zq-dc810-sim 1.0.0\n");
+#endif
 }
 
 TEST(Cli, UnknownAndSilentControllers) {
@@ -461,8 +467,7 @@ TEST(Cli, ApplyReportsEachRow) {
 // A refused plan sends no set request at all, whatever its other rows hold.
 TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   QTemporaryDir dir;
-  const QString log = dir.filePath("sim.log");
-  Simulator sim({"--count", "4", "--dhcp-every", "4", "--log", log});
+  Simulator sim({"--count", "4", "--dhcp-every", "4"}, RequestLog::On);
   const std::string rowOne = "02-5A-51-00-00-01,static,192.168.0.21,255.255.255.0,192.168.0.1,\n";
   struct Case {
     const char* name;
@@ -490,14 +495,14 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
                            "\ntessaro2-cli: the plan was refused; nothing was set\n");
     EXPECT_EQ(run.Out, "");
   }
-  EXPECT_EQ(SetRequestsReceived(log), 0);
+  EXPECT_EQ(SetRequestsReceived(sim), 0);
 
   // The same log counts the set requests of a plan that passes.
   const QString good = WriteFile(dir, "good.csv", QByteArray::fromStdString(rowOne + "02-5A-51-00-00-04,,,,,\n"));
   const CliRun run = Cli({"apply", good});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-04 ok\n");
-  EXPECT_EQ(SetRequestsReceived(log), 2);
+  EXPECT_EQ(SetRequestsReceived(sim), 2);
 }
 
 namespace {

@@ -181,7 +181,7 @@ TEST_F(Cycle, JunkAndRequestsChangeNothing) {
 
 TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
   Simulator sim({"--count", "2"});
-  ASSERT_EQ(std::system("ip route del 255.255.255.255 dev lo"), 0);
+  ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
   try {
     Search();
     ADD_FAILURE() << "the send did not fail";
@@ -189,7 +189,7 @@ TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
     EXPECT_EQ(e.LastError(), 10051);
     EXPECT_STREQ(e.what(), "Socket エラー # 10051\r\nネットワークに到達できません。");
   }
-  ASSERT_EQ(std::system("ip route add 255.255.255.255 dev lo"), 0);
+  ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
   EXPECT_TRUE(cycle.ReplyWaiting());
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});

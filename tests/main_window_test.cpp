@@ -318,11 +318,11 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
 
 TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
   Create();
-  ASSERT_EQ(std::system("ip route del 255.255.255.255 dev lo"), 0);
+  ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
   AnswerFind(QStringLiteral("はい(&Y)"));
   ExpectErrorBox();
   form->FindBtn->click();
-  ASSERT_EQ(std::system("ip route add 255.255.255.255 dev lo"), 0);
+  ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
   ASSERT_TRUE(errorBox);
   EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));

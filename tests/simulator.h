@@ -3,8 +3,10 @@
 // The controller simulator as a child process, for end-to-end tests.
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,17 @@
 
 namespace tessaro::test {
 
+// Whether the simulator writes what it receives into a log the test reads.
+enum class RequestLog { Off, On };
+
 #ifndef _WIN32
 
 class Simulator {
 public:
-  explicit Simulator(QStringList arguments) {
+  explicit Simulator(QStringList arguments, RequestLog log = RequestLog::Off) {
+    if (log == RequestLog::On) {
+      arguments << "--log" << logDir_.filePath("requests.log");
+    }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(TESSARO_SIM_PATH, arguments << "--seconds"
                                                << "120");
@@ -42,6 +50,12 @@ public:
     }
   }
 
+  // What the simulator logged (RequestLog::On).
+  QByteArray Log() const {
+    QFile file(logDir_.filePath("requests.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
 private:
   // The simulator prints one line once its port is bound; tests send only
   // after it.
@@ -55,20 +69,68 @@ private:
     return process_.readLine().startsWith("zq-dc810-sim:");
   }
 
+  QTemporaryDir logDir_;
   QProcess process_;
   bool ready_ = false;
 };
 
+// Runs a shell command of the host and gives its exit status.
+inline int RunHostCommand(const QString& command) {
+  return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+}
+
 #else
+
+// A Linux path as Wine's drive Z: shows it.
+inline QString Windows(const QString& linuxPath) { return QStringLiteral("Z:") + linuxPath; }
+
+inline bool WaitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(5000);
+  while (!done()) {
+    if (deadline.hasExpired()) {
+      return false;
+    }
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+// Runs a shell command of the host (Linux, under Wine) and gives its exit
+// status. Wine gives no handle to wait on a Linux program, so the command
+// writes its status into a file of the build tree; -1 when none comes.
+inline int RunHostCommand(const QString& command) {
+  static int run = 0;
+  const QString status = QStringLiteral("%1/host-command-%2-%3")
+                             .arg(TESSARO_SIM_FOLDER)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++run);
+  if (!QProcess::startDetached(QStringLiteral("Z:/bin/sh"),
+                               {QStringLiteral("-c"), command + QStringLiteral("; echo $? >'%1'").arg(status)})) {
+    return -1;
+  }
+  QByteArray written;
+  WaitFor([&] {
+    QFile file(Windows(status));
+    written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return written.contains('\n');
+  });
+  QFile::remove(Windows(status));
+  bool number = false;
+  const int code = written.trimmed().toInt(&number);
+  return number ? code : -1;
+}
 
 // Under Wine the simulator is the Linux program, run through
 // wine_simulator.sh: Wine gives no handle to a Linux process, so files in a
 // folder of the build tree stand in for its output pipe and its kill.
 class Simulator {
 public:
-  explicit Simulator(QStringList arguments) : folder_(NextFolder()) {
+  explicit Simulator(QStringList arguments, RequestLog log = RequestLog::Off) : folder_(NextFolder()) {
     QDir(Windows(folder_)).removeRecursively();
     QDir().mkpath(Windows(folder_));
+    if (log == RequestLog::On) {
+      arguments << "--log" << folder_ + "/requests.log"; // a path of the Linux simulator
+    }
     QStringList command{TESSARO_SIM_WRAPPER, folder_, TESSARO_SIM_PATH};
     command << arguments << "--seconds"
             << "120";
@@ -98,6 +160,12 @@ public:
     WaitFor([this] { return QFile::exists(Windows(folder_ + "/stopped")); });
   }
 
+  // What the simulator logged (RequestLog::On).
+  QByteArray Log() const {
+    QFile file(Windows(folder_ + "/requests.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
 private:
   static QString NextFolder() {
     static int started = 0;
@@ -105,20 +173,6 @@ private:
         .arg(TESSARO_SIM_FOLDER)
         .arg(QCoreApplication::applicationPid())
         .arg(++started);
-  }
-
-  // A Linux path as Wine's drive Z: shows it.
-  static QString Windows(const QString& linuxPath) { return QStringLiteral("Z:") + linuxPath; }
-
-  static bool WaitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(5000);
-    while (!done()) {
-      if (deadline.hasExpired()) {
-        return false;
-      }
-      QThread::msleep(10);
-    }
-    return true;
   }
 
   QString folder_;

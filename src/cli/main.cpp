@@ -2,6 +2,7 @@
 // from a terminal or a script, with the window program's protocol code.
 
 #include "command_line.h"
+#include "console_output.h"
 
 #include <QCoreApplication>
 
@@ -92,6 +93,7 @@ int Run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const ConsoleOutput console;
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("tessaro2-cli");
   QCoreApplication::setApplicationVersion(TESSARO_VERSION);

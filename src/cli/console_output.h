@@ -1,0 +1,26 @@
+#pragma once
+
+// Standard output and error carry the same bytes on Windows as on Linux:
+// UTF-8, CSV rows ending in CR LF and every other line in LF. Windows' text
+// mode would turn each LF into CR LF (a CSV row into CR CR LF), and a console
+// would show UTF-8 in its own code page (Japanese warnings as mojibake).
+
+namespace tessaro::cli {
+
+// For the lifetime of main: on Windows, binary standard streams and a
+// console showing UTF-8, its code page given back at the end; on Linux,
+// nothing.
+class ConsoleOutput {
+public:
+  ConsoleOutput();
+  ~ConsoleOutput();
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+private:
+#ifdef _WIN32
+  unsigned int codePage_ = 0;
+#endif
+};
+
+} // namespace tessaro::cli
