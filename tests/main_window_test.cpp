@@ -165,6 +165,9 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
     EXPECT_EQ(form->ListView1->columnWidth(c), widths[c]);
   }
   EXPECT_FALSE(form->ListView1->horizontalHeader()->sectionsClickable());
+  // Six rows under the header, on Windows as on Linux, whatever the fonts.
+  EXPECT_EQ(form->ListView1->horizontalHeader()->height(), 18);
+  EXPECT_EQ(form->ListView1->verticalHeader()->defaultSectionSize(), 17);
   EXPECT_EQ(form->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(form->ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
 }

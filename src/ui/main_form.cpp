@@ -22,6 +22,7 @@ namespace tessaro::ui {
 namespace {
 
 constexpr int ListRowHeight = 17;
+constexpr int ListHeaderHeight = 18;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
   auto* button = new QPushButton(caption, parent);
@@ -57,6 +58,8 @@ TMainForm::TMainForm()
   ListView1->horizontalHeader()->setSectionsClickable(false);
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->horizontalHeader()->setStretchLastSection(false);
+  // Held as well: Windows' header pads its text more (24 pixels instead of 18).
+  ListView1->horizontalHeader()->setFixedHeight(ListHeaderHeight);
   ListView1->verticalHeader()->hide();
   // A header's minimum section follows its font's metrics, which differ between
   // platforms: without this floor the rows come out taller on Windows.
