@@ -37,6 +37,7 @@ scripts/deploy-windows.sh "$stage" "$qt" platforms/qwindows styles/qwindowsvista
 x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
 
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+cp LICENSE "$stage/licenses/Tessaro2-LICENSE.txt"
 cp "$qt"/licenses/* "$stage/licenses/"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.copyright"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.copyright"
