@@ -13,7 +13,7 @@ namespace tessaro::cli {
 class ConsoleOutput {
 public:
   ConsoleOutput();
-  ~ConsoleOutput();
+  ~ConsoleOutput(); // NOLINT(performance-trivially-destructible): not trivial on Windows
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
