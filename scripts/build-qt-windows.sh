@@ -12,7 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+# The compiler and Qt's host tools first: both are part of the key.
+if [ "${1:-}" != --check ]; then
+  scripts/setup.sh
+fi
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo none)
 cache_root=${TESSARO_QT_CACHE:-/var/cache/tessaro2}
 jobs=${TESSARO_QT_JOBS:-$(nproc)}
 compiler=x86_64-w64-mingw32-g++-posix
@@ -53,24 +57,25 @@ if [ "${1:-}" = --check ]; then
   exit 1
 fi
 
-scripts/setup.sh
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 "${sudo[@]}" mkdir -p "$cache_root"
 "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache_root"
-# One build tree per Qt version, so a changed option rebuilds only what it
-# touches. Options are configured afresh when the key changed (CMake would
-# keep a removed option's old value), and another compiler starts the tree
-# anew (Ninja does not see a compiler change).
-work="$cache_root/work-$version"
-mkdir -p "$work"
 # One build per Qt version at a time; a second caller waits for the first.
-exec 9>"$work.lock"
+# The lock file stays, so a caller waiting on it holds a lock that counts.
+exec 9>"$cache_root/.lock-$version"
 flock 9
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+# One build tree per Qt version, kept until the install succeeds: a build that
+# stopped goes on where it was, and if the options changed meanwhile only what
+# they touch is built again. It is configured afresh when the key changed
+# (CMake would keep a removed option's old value) and started anew for
+# another compiler (Ninja does not see a compiler change).
+work="$cache_root/work-$version"
+mkdir -p "$work"
 fresh=()
 if [ "$(cat "$work/compiler" 2>/dev/null)" != "$compiler_version" ]; then
   rm -rf "$work/build"
@@ -78,7 +83,6 @@ elif [ "$(cat "$work/key" 2>/dev/null)" != "$key" ]; then
   fresh=(--fresh)
 fi
 echo "$compiler_version" >"$work/compiler"
-echo "$key" >"$work/key"
 
 # Source of the exact version installed: needs a deb-src entry for the suites
 # the binary packages come from.
@@ -109,6 +113,8 @@ cmake "${fresh[@]}" -S "$work/src" -B "$work/build" -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   "${options[@]}"
+# Only a tree configured for the key is marked with it.
+echo "$key" >"$work/key"
 cmake --build "$work/build" --parallel "$jobs"
 rm -rf "$prefix"
 cmake --install "$work/build"
@@ -120,5 +126,5 @@ cp "$work/src/debian/copyright" "$prefix/licenses/qt6-base.copyright"
 printf '%s\n' "Debian source package qt6-base $version" "$compiler $compiler_version" "${options[@]}" \
   >"$prefix/build-options.txt"
 touch "$prefix/.complete"
-rm -rf "$work" "$work.lock"
+rm -rf "$work"
 echo "$prefix"

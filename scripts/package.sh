@@ -50,8 +50,11 @@ cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winp
   echo
   cat "$qt/build-options.txt"
 } >"$stage/licenses/QT-SOURCE.txt"
-sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/${qt_version%%+*}/g" -e 's/$/\r/' \
-  packaging/windows/README.txt >"$stage/README.txt"
+# With a byte-order mark, so that older Notepads show the Japanese half.
+{
+  printf '\xEF\xBB\xBF'
+  sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/${qt_version%%+*}/g" -e 's/$/\r/' packaging/windows/README.txt
+} >"$stage/README.txt"
 
 (cd build-package && zip -q -r -9 "../dist/$name.zip" "$name")
 echo "dist/$name.zip"

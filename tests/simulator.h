@@ -104,8 +104,11 @@ inline int RunHostCommand(const QString& command) {
                              .arg(TESSARO_SIM_FOLDER)
                              .arg(QCoreApplication::applicationPid())
                              .arg(++run);
+  QFile::remove(Windows(status)); // left by an earlier process of the same number
+  // The command and the status file go in as arguments, so no quoting can break either.
   if (!QProcess::startDetached(QStringLiteral("Z:/bin/sh"),
-                               {QStringLiteral("-c"), command + QStringLiteral("; echo $? >'%1'").arg(status)})) {
+                               {QStringLiteral("-c"), QStringLiteral("sh -c \"$1\"\necho $? >\"$2\""),
+                                QStringLiteral("host-command"), command, status})) {
     return -1;
   }
   QByteArray written;

@@ -12,18 +12,56 @@ namespace tessaro::cli {
 
 #ifdef _WIN32
 
-ConsoleOutput::ConsoleOutput() {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  codePage_ = ::GetConsoleOutputCP(); // 0 without a console
-  if (codePage_ != 0 && codePage_ != CP_UTF8) {
-    ::SetConsoleOutputCP(CP_UTF8);
+namespace {
+
+// The console's own code page, for the handler below; 0 when unchanged.
+UINT changedFromCodePage = 0;
+
+// Ctrl+C, Ctrl+Break and closing the window end the process without running
+// destructors: give the console its code page back first.
+BOOL WINAPI RestoreCodePage(DWORD) {
+  if (changedFromCodePage != 0) {
+    ::SetConsoleOutputCP(changedFromCodePage);
+  }
+  return FALSE; // and let the default handling end the process
+}
+
+bool IsConsole(DWORD standardHandle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(standardHandle), &mode) != 0;
+}
+
+void MakeBinary(std::FILE* stream) {
+  if (const int descriptor = _fileno(stream); descriptor >= 0) {
+    _setmode(descriptor, _O_BINARY);
   }
 }
 
+} // namespace
+
+ConsoleOutput::ConsoleOutput() {
+  MakeBinary(stdout);
+  MakeBinary(stderr);
+  // Only when the program writes to the console itself: output into a file or
+  // a pipe is UTF-8 anyway, and the console is shared with other programs.
+  if (!IsConsole(STD_OUTPUT_HANDLE) && !IsConsole(STD_ERROR_HANDLE)) {
+    return;
+  }
+  const UINT codePage = ::GetConsoleOutputCP();
+  if (codePage == 0 || codePage == CP_UTF8) {
+    return;
+  }
+  codePage_ = codePage;
+  changedFromCodePage = codePage;
+  ::SetConsoleCtrlHandler(RestoreCodePage, TRUE);
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
 ConsoleOutput::~ConsoleOutput() {
-  if (codePage_ != 0 && codePage_ != CP_UTF8) {
+  if (codePage_ != 0) {
     ::SetConsoleOutputCP(codePage_);
+    changedFromCodePage = 0;
+    ::SetConsoleCtrlHandler(RestoreCodePage, FALSE);
   }
 }
 
