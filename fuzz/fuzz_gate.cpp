@@ -29,9 +29,7 @@ void CheckRows(const DeviceTable& table) {
 
 // Input: datagrams, each a two-byte length (modulo 9001) and its bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DeviceTable* table = nullptr;
-  DeviceTable devices([&table] { CheckRows(*table); });
-  table = &devices;
+  DeviceTable devices([] {});
   while (size >= 2) {
     std::size_t length = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 9001;
     data += 2;
@@ -41,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(admitted.has_value() == (length == PacketSize && IsDiscoveryPacket(data, length)),
           "exactly the datagrams of one discovery packet pass");
     Check(!AdmitReply({data, length}, false, devices), "nothing passes outside a reply window");
+    CheckRows(devices);
     data += length;
     size -= length;
   }
-  CheckRows(devices);
   return 0;
 }

@@ -14,7 +14,8 @@ namespace tessaro::cli {
 
 namespace {
 
-// The console's own code page, for the handler below; 0 when unchanged.
+// The console's own code page, for the destructor and the handler below; 0
+// when unchanged. One per process, as the console is.
 UINT changedFromCodePage = 0;
 
 // Ctrl+C, Ctrl+Break and closing the window end the process without running
@@ -51,17 +52,16 @@ ConsoleOutput::ConsoleOutput() {
   if (codePage == 0 || codePage == CP_UTF8) {
     return;
   }
-  codePage_ = codePage;
   changedFromCodePage = codePage;
   ::SetConsoleCtrlHandler(RestoreCodePage, TRUE);
   ::SetConsoleOutputCP(CP_UTF8);
 }
 
 ConsoleOutput::~ConsoleOutput() {
-  if (codePage_ != 0) {
-    ::SetConsoleOutputCP(codePage_);
-    changedFromCodePage = 0;
+  if (changedFromCodePage != 0) {
     ::SetConsoleCtrlHandler(RestoreCodePage, FALSE);
+    ::SetConsoleOutputCP(changedFromCodePage);
+    changedFromCodePage = 0;
   }
 }
 

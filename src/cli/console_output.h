@@ -16,11 +16,6 @@ public:
   ~ConsoleOutput(); // NOLINT(performance-trivially-destructible): not trivial on Windows
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
-
-private:
-#ifdef _WIN32
-  unsigned int codePage_ = 0;
-#endif
 };
 
 } // namespace tessaro::cli
