@@ -11,7 +11,7 @@ packages=(
   fonts-noto-cjk fonts-wine
   iproute2 util-linux procps
   clang-format clang-tidy cppcheck shellcheck clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zip unzip
+  g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zip unzip zstd
 )
 
 missing=()

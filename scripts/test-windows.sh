@@ -3,18 +3,37 @@
 # Wine inside a private network namespace: the core's tests, the widget tests
 # (offscreen platform) and the end-to-end tests against the Linux simulator.
 #
-#   --if-qt-cached   when no Qt for Windows is in the cache, do not build it:
-#                    test the core only and say that the rest was skipped
+# Qt for Windows comes from the cache, else from the archive in
+# TESSARO_QT_ARCHIVE_DIR (see scripts/build-qt-windows.sh), else is built.
+#
+#   --no-qt-build    never build Qt for Windows: fail when it is neither in the
+#                    cache nor in the archive (CI)
+#   --if-qt-cached   never build Qt for Windows: when it is neither in the
+#                    cache nor in the archive, test the core only and say that
+#                    the rest was skipped
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=()
-if [ "${1:-}" = --if-qt-cached ]; then
+if [ "${1:-}" = --no-qt-build ] || [ "${1:-}" = --if-qt-cached ]; then
+  option=$1
   shift
-  if ! qt=$(scripts/build-qt-windows.sh --check); then
+  # Status 1: not there and no archive of it; anything else (an archive that
+  # does not match its checksum) fails here whatever the option.
+  status=0
+  qt=$(scripts/build-qt-windows.sh --no-build | tail -n 1) || status=$?
+  if [ "$status" -eq 1 ] && [ "$option" = --no-qt-build ]; then
+    echo "*** No Qt for Windows in $qt, and no archive of it in" >&2
+    echo "*** TESSARO_QT_ARCHIVE_DIR=${TESSARO_QT_ARCHIVE_DIR:-(not set)}: the Windows widget and end-to-end" >&2
+    echo "*** tests cannot run. bash scripts/build-qt-windows.sh builds it (about 50 minutes;" >&2
+    echo "*** TESSARO_CI_BUILD_QT=1 .ci/run does that first)." >&2
+    exit 1
+  elif [ "$status" -eq 1 ]; then
     build=(--core-only)
     echo "*** No Qt for Windows in $qt (bash scripts/build-qt-windows.sh builds it):"
     echo "*** the Windows widget and end-to-end tests are SKIPPED; only the core is tested."
+  elif [ "$status" -ne 0 ]; then
+    exit "$status"
   fi
 fi
 scripts/build-windows.sh "${build[@]}"
