@@ -529,6 +529,15 @@ TEST(CliSite, FindListsEveryControllerOnceWhateverTheCount) {
   EXPECT_EQ(short_.Err, "tessaro2-cli: expected 41 controllers, found 40\n");
 }
 
+TEST(CliSite, FindWithNoControllerSaysWhereTheSearchWent) {
+  const CliRun run = Cli({"find", "--format", "csv"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(Rows(run.Out), 0);
+  // The test network has loopback only.
+  EXPECT_EQ(run.Err, "tessaro2-cli: no controller answered; no network adapter with an IPv4 address is up, so the "
+                     "search went only where the routing table sends it\n");
+}
+
 TEST(CliSite, LateAndIntermittentControllersAreFoundWithWaitAndRounds) {
   {
     Simulator late({"--count", "3", "--delay-ms", "1200"});

@@ -248,26 +248,47 @@ TEST_F(Receiving, AThrowingHandlerDoesNotStopLaterDeliveries) {
   EXPECT_TRUE(loop.RunUntil([&] { return calls == 2; }));
 }
 
-TEST_F(Receiving, CloseRunsAHandedOverDeliveryAndNothingAfter) {
-  std::atomic<bool> handedOver = false;
-  Reopen([&] { endpoint.SetWakeMainLoop([&] { handedOver = true; }); }); // no event loop: it waits
+TEST_F(Receiving, CloseDropsWhatIsQueuedAndDeliversNothingAfter) {
+  std::atomic<bool> queued = false;
+  Reopen([&] { endpoint.SetWakeMainLoop([&] { queued = true; }); }); // no event loop: it waits
   UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
-  while (!handedOver) {
+  while (!queued) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const auto start = std::chrono::steady_clock::now();
   endpoint.SetActive(false);
   const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(delivered.size(), 1U);
-  EXPECT_EQ(delivered[0].size(), 33U);
+  endpoint.RunPendingDeliveries();
+  EXPECT_TRUE(delivered.empty());
   EXPECT_FALSE(endpoint.Active());
-  std::cout << "close with a delivery waiting took " << std::chrono::duration<double, std::milli>(took).count()
+  std::cout << "close with a datagram queued took " << std::chrono::duration<double, std::milli>(took).count()
             << " ms\n";
 
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
   loop.RunFor(200);
-  EXPECT_EQ(delivered.size(), 1U);
+  EXPECT_TRUE(delivered.empty());
+}
+
+// Controllers answer a search within the same millisecond: a burst far larger
+// than the system's receive buffer, while the main thread is busy elsewhere,
+// still arrives whole and in order.
+TEST_F(Receiving, ABurstWhileTheMainThreadIsBusyIsDeliveredWholeAndInOrder) {
+  constexpr std::size_t Burst = 3000;
+  UdpSocket sender;
+  for (std::size_t i = 0; i < Burst; ++i) {
+    std::vector<std::uint8_t> datagram = Bytes(64);
+    datagram[0] = static_cast<std::uint8_t>(i >> 8);
+    datagram[1] = static_cast<std::uint8_t>(i);
+    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the main thread is busy
+  ASSERT_TRUE(loop.RunUntil([&] { return delivered.size() >= Burst; }, 10000)) << delivered.size() << " delivered";
+  for (std::size_t i = 0; i < Burst; ++i) {
+    ASSERT_EQ(delivered[i][0] << 8 | delivered[i][1], static_cast<int>(i)) << "out of order at " << i;
+  }
+  std::cout << "receive buffer asked " << UdpEndpoint::ReceiveBufferAsked << " bytes, granted "
+            << endpoint.Bindings()[0]->ReceiveBufferBytes << "\n";
 }
 
 TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
@@ -394,6 +415,11 @@ void OpenUnderAThreadLimit() {
   EXPECT_EQ(message.rfind("受信スレッドを開始できませんでした。\r\n", 0), 0U) << message;
   EXPECT_FALSE(endpoint.Active());
   EXPECT_EQ(OpenDescriptors(), descriptors);
+  // A joined thread may stay listed in /proc for a moment.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ThreadCount() != threads && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(ThreadCount(), threads);
   {
     UdpSocket samePort(HostUdpPort);

@@ -199,6 +199,20 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   EXPECT_EQ(rowCountsSeen.size(), 5U);
 }
 
+// Run by adapters_test.sh from a laptop with two adapters, each to a segment
+// with two controllers; disabled everywhere else.
+TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  QStringList macs;
+  for (int row = 0; row < 4; ++row) {
+    macs << Cell(row, 1);
+  }
+  macs.sort();
+  EXPECT_EQ(macs, (QStringList{"02-CC-00-00-00-01", "02-CC-00-00-00-02", "02-DD-00-00-00-01", "02-DD-00-00-00-02"}));
+}
+
 TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
   Simulator sim({"--count", "3"});
   Create();

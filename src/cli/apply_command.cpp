@@ -46,7 +46,7 @@ int Run(const QCommandLineParser& parser) {
   }
 
   const SearchOptions options = SearchOptionsOf(parser);
-  CliSession session(parser.isSet("all-interfaces"));
+  CliSession session;
   const PlanCheck check = CheckPlan(rows, SearchSite(session, options));
   if (check.Refusal) {
     const PlanRefusal& refusal = *check.Refusal;

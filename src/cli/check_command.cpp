@@ -72,7 +72,7 @@ int Run(const QCommandLineParser& parser) {
       throw CommandFailure(ExitBadInput, *from + ":" + std::to_string(error->Line) + ": " + error->Message);
     }
   } else {
-    CliSession session(parser.isSet("all-interfaces"));
+    CliSession session;
     records = SearchSite(session, options);
   }
   const std::vector<Finding> findings = CheckSite(records);

@@ -11,10 +11,7 @@
 
 namespace tessaro::cli {
 
-CliSession::CliSession(bool allInterfaces) {
-  cycle_.SetSendToEveryInterface(allInterfaces);
-  cycle_.Start();
-}
+CliSession::CliSession() { cycle_.Start(); }
 
 SearchResult CliSession::Search(const SearchOptions& options) {
   SearchResult result;

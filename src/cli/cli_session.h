@@ -45,7 +45,7 @@ struct SearchResult {
 class CliSession {
 public:
   // Opens port 50002 (throws the endpoint's error when it is taken).
-  explicit CliSession(bool allInterfaces);
+  CliSession();
 
   // The searches and their whole reply windows (or until `Expect` distinct
   // controllers answered). No limit of rows: every distinct MAC is kept.
@@ -55,6 +55,9 @@ public:
   // a set reply from its MAC that holds the settings sent. Replies that came
   // before the request was sent never count.
   SetOutcome SetAndConfirm(const DiscoveryPacket& record);
+
+  // The adapters the last request went out through ("name address/prefix").
+  std::vector<std::string> AdaptersAsked() const { return cycle_.AdaptersAsked(); }
 
 private:
   RequestCycle cycle_;

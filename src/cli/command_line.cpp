@@ -26,8 +26,10 @@ OutputFormat FormatOption(const QCommandLineParser& parser) {
 }
 
 void AddAllInterfacesOption(QCommandLineParser& parser) {
-  parser.addOption({"all-interfaces", "Also send to the directed broadcast address of every network interface, to "
-                                      "reach controllers behind each adapter."});
+  // Every request goes out through each adapter anyway; kept so that older
+  // scripts that pass it still run.
+  parser.addOption({"all-interfaces", "Accepted and not needed: every request goes out through each network "
+                                      "adapter."});
 }
 
 void AddSearchOptions(QCommandLineParser& parser, bool expect) {

@@ -2,9 +2,25 @@
 
 #include "cli_session.h"
 #include "command_line.h"
+#include "visible_text.h"
 
 namespace tessaro::cli {
 namespace {
+
+// With nothing found, the first thing to check is whether the search reached
+// the controllers' cable at all.
+void NoteAdaptersAsked(const std::vector<std::string>& adapters) {
+  if (adapters.empty()) {
+    Note("no controller answered; no network adapter with an IPv4 address is up, so the search went only where "
+         "the routing table sends it");
+    return;
+  }
+  std::string message = "no controller answered; the search went out through:";
+  for (const std::string& adapter : adapters) {
+    message += "\n  " + VisibleText(adapter);
+  }
+  Note(message);
+}
 
 void AddOptions(QCommandLineParser& parser) {
   AddFormatOption(parser);
@@ -15,7 +31,7 @@ int Run(const QCommandLineParser& parser) {
   Positionals(parser, 0, "");
   const OutputFormat format = FormatOption(parser);
   const SearchOptions options = SearchOptionsOf(parser);
-  CliSession session(parser.isSet("all-interfaces"));
+  CliSession session;
   const std::vector<DiscoveryPacket> found = SearchSite(session, options);
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
@@ -23,6 +39,9 @@ int Run(const QCommandLineParser& parser) {
     records.push_back({static_cast<int>(i), found[i]});
   }
   Print(RenderRows(records, format));
+  if (found.empty()) {
+    NoteAdaptersAsked(session.AdaptersAsked());
+  }
   if (options.Expect > 0 && found.size() < static_cast<std::size_t>(options.Expect)) {
     throw CommandFailure(ExitNotFound, "expected " + std::to_string(options.Expect) + " controllers, found " +
                                            std::to_string(found.size()));
@@ -41,7 +60,9 @@ const Command FindCommand = {
     "every controller that answered as the window's list shows it: one row per\n"
     "MAC, with its latest reply, however many there are. A MAC that answered\n"
     "with two different records (two devices with one MAC) is listed once and\n"
-    "named in a warning on standard error.",
+    "named in a warning on standard error. Each request goes out through every\n"
+    "network adapter that is up and has an IPv4 address; when none answered,\n"
+    "standard error lists those adapters.",
     AddOptions,
     Run,
 };

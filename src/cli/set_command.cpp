@@ -65,7 +65,7 @@ int Run(const QCommandLineParser& parser) {
   const OutputFormat format = FormatOption(parser);
   const std::string mac = Utf8(FormatMac(row.Mac));
 
-  CliSession session(parser.isSet("all-interfaces"));
+  CliSession session;
   const std::vector<DiscoveryPacket> found = SearchSite(session, {});
   const auto slot = std::ranges::find_if(
       found, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });

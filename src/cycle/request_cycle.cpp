@@ -1,9 +1,12 @@
 #include "request_cycle.h"
 
+#include "address_text.h"
 #include "event_loop_delivery.h"
 #include "reply_gate.h"
 #include "socket_platform.h"
 #include "udp_endpoint.h"
+
+#include <array>
 
 namespace tessaro {
 
@@ -46,11 +49,18 @@ void RequestCycle::OpenReplyWindow() {
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
   endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request);
-  if (everyInterface_) {
-    for (const std::uint32_t address : net::DirectedBroadcastAddresses()) {
-      endpoint_->SendBuffer(address, DeviceUdpPort, request);
-    }
+}
+
+std::vector<std::string> RequestCycle::AdaptersAsked() const {
+  std::vector<std::string> texts;
+  for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
+    const std::array<std::uint8_t, 4> address{
+        static_cast<std::uint8_t>(adapter.Address >> 24), static_cast<std::uint8_t>(adapter.Address >> 16),
+        static_cast<std::uint8_t>(adapter.Address >> 8), static_cast<std::uint8_t>(adapter.Address)};
+    texts.push_back(adapter.Name + " " + QString::fromStdU16String(FormatIpv4(address)).toStdString() + "/" +
+                    std::to_string(adapter.PrefixLength));
   }
+  return texts;
 }
 
 void RequestCycle::SendSearchRequest() {

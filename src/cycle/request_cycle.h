@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -42,10 +44,9 @@ public:
   void SendSearchRequest();
   void SendSetRequest(const DiscoveryPacket& record);
 
-  // Every request also goes to the directed broadcast address of each
-  // network interface, as found at the time of sending (the command line's
-  // --all-interfaces); the window program sends the one broadcast only.
-  void SetSendToEveryInterface(bool on) { everyInterface_ = on; }
+  // The adapters the last request went out through, each as "name
+  // address/prefix"; none when the routing table chose the one way out.
+  std::vector<std::string> AdaptersAsked() const;
 
   // The length of every later reply window; the window program keeps
   // ReplyWindowMs, the command line may wait longer for late controllers.
@@ -73,7 +74,6 @@ private:
   bool replyWaiting_ = false;
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
-  bool everyInterface_ = false;
 };
 
 } // namespace tessaro

@@ -5,9 +5,7 @@
 
 #include "socket_platform.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace tessaro::net {
 
@@ -31,14 +29,6 @@ inline sockaddr_in Ipv4SocketAddress(std::uint32_t address, std::uint16_t port) 
   target.sin_addr.s_addr = htonl(address);
   target.sin_port = htons(port);
   return target;
-}
-
-// Adds an interface's directed broadcast address once.
-inline void AddDirectedBroadcast(std::vector<std::uint32_t>& addresses, std::uint32_t address, std::uint32_t mask) {
-  const std::uint32_t broadcast = address | ~mask;
-  if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) {
-    addresses.push_back(broadcast);
-  }
 }
 
 } // namespace tessaro::net

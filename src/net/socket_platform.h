@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,13 +104,27 @@ int SetBroadcast(NativeSocket s, bool on);
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port);
 bool Ipv6Offered();
 
-// The directed broadcast address of every IPv4 interface that is up and not
-// loopback, first octet in bits 31..24.
-std::vector<std::uint32_t> DirectedBroadcastAddresses();
+// Asks for a receive buffer of `bytes`; `granted` is what the system gave
+// (Linux caps the request and reports twice what it keeps for its own use).
+int SetReceiveBuffer(NativeSocket s, int bytes, int& granted);
+
+// A network adapter that a broadcast can leave through: up, not loopback,
+// with an IPv4 address (its first one, first octet in bits 31..24).
+struct NetworkAdapter {
+  unsigned Index = 0; // the system's interface index
+  std::string Name;   // as the system shows it (UTF-8)
+  std::uint32_t Address = 0;
+  int PrefixLength = 0;
+};
+
+// Every such adapter, once each; none when they cannot be listed.
+std::vector<NetworkAdapter> BroadcastAdapters();
 
 // Sends one IPv4 datagram; `address` has its first octet in bits 31..24.
-int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
-           std::size_t& sent);
+// Through adapter 0 the routing table chooses the way out; through any other
+// index the datagram leaves by that adapter, the limited broadcast included.
+int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
+           std::span<const std::uint8_t> bytes, std::size_t& sent);
 
 // One datagram into the buffer if one is queued, without waiting; NoneQueued
 // when none is. A datagram longer than the buffer is Truncated.

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <string>
 
 #include "socket_address.h"
 
@@ -129,30 +132,64 @@ bool Ipv6Offered() {
   return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
 }
 
-std::vector<std::uint32_t> DirectedBroadcastAddresses() {
-  std::vector<std::uint32_t> addresses;
+int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
+  socklen_t length = sizeof granted;
+  return Check(::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes)) != 0
+             ? LastError()
+             : Check(::getsockopt(s, SOL_SOCKET, SO_RCVBUF, &granted, &length));
+}
+
+std::vector<NetworkAdapter> BroadcastAdapters() {
+  std::vector<NetworkAdapter> adapters;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
-    return addresses;
+    return adapters;
   }
   for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
     if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr || a->ifa_addr->sa_family != AF_INET ||
         (a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) {
       continue;
     }
-    const std::uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+    // A second address shows as a label ("eth0:1") of the same adapter.
+    std::string name(a->ifa_name);
+    name = name.substr(0, name.find(':'));
+    const unsigned index = ::if_nametoindex(name.c_str());
+    if (index == 0 || std::ranges::any_of(adapters, [index](const auto& known) { return known.Index == index; })) {
+      continue;
+    }
     const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
-    AddDirectedBroadcast(addresses, address, mask);
+    adapters.push_back({index, std::move(name),
+                        ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr),
+                        std::popcount(mask)});
   }
   ::freeifaddrs(list);
-  return addresses;
+  return adapters;
 }
 
-int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
-           std::size_t& sent) {
-  const sockaddr_in target = Ipv4SocketAddress(address, port);
-  const ssize_t result =
-      ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+// The adapter goes with the datagram (IP_PKTINFO), so the socket keeps no
+// state between sends and its replies arrive as before.
+int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
+           std::span<const std::uint8_t> bytes, std::size_t& sent) {
+  sockaddr_in target = Ipv4SocketAddress(address, port);
+  iovec io{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  msghdr message{};
+  message.msg_name = &target;
+  message.msg_namelen = sizeof target;
+  message.msg_iov = &io;
+  message.msg_iovlen = 1;
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+  if (adapterIndex != 0) {
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(adapterIndex);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+  }
+  const ssize_t result = ::sendmsg(s, &message, 0);
   if (result < 0) {
     return LastError();
   }

@@ -2,9 +2,13 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After the socket headers, which it needs.
+#include <iphlpapi.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "socket_address.h"
 
@@ -128,35 +132,77 @@ bool Ipv6Offered() {
   return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
 }
 
-std::vector<std::uint32_t> DirectedBroadcastAddresses() {
-  SocketLibrary library;
-  std::vector<std::uint32_t> addresses;
-  UniqueSocket probe(static_cast<NativeSocket>(::socket(AF_INET, SOCK_DGRAM, 0)));
-  std::array<INTERFACE_INFO, 64> interfaces{};
-  DWORD bytes = 0;
-  if (!probe.IsOpen() || ::WSAIoctl(Raw(probe.Get()), SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
-                                    sizeof interfaces, &bytes, nullptr, nullptr) == SOCKET_ERROR) {
-    return addresses;
+int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
+  int length = sizeof granted;
+  if (const int error = Check(::setsockopt(Raw(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+                                           sizeof bytes));
+      error != 0) {
+    return error;
   }
-  for (std::size_t i = 0; i < bytes / sizeof(INTERFACE_INFO); ++i) {
-    const INTERFACE_INFO& info = interfaces[i];
-    if ((info.iiFlags & IFF_UP) == 0 || (info.iiFlags & IFF_LOOPBACK) != 0) {
-      continue;
-    }
-    const std::uint32_t address = ntohl(info.iiAddress.AddressIn.sin_addr.s_addr);
-    const std::uint32_t mask = ntohl(info.iiNetmask.AddressIn.sin_addr.s_addr);
-    AddDirectedBroadcast(addresses, address, mask);
-  }
-  return addresses;
+  return Check(::getsockopt(Raw(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length));
 }
 
-int SendTo(NativeSocket s, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
-           std::size_t& sent) {
+std::vector<NetworkAdapter> BroadcastAdapters() {
+  std::vector<NetworkAdapter> adapters;
+  // The list's size is known only by asking; an adapter may come between two
+  // calls, so a few tries.
+  std::vector<std::uint8_t> buffer(16 * 1024);
+  ULONG size = static_cast<ULONG>(buffer.size());
+  ULONG result = ERROR_BUFFER_OVERFLOW;
+  constexpr ULONG Flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+    buffer.resize(size);
+    result = ::GetAdaptersAddresses(AF_INET, Flags, nullptr,
+                                    reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  }
+  if (result != NO_ERROR) {
+    return adapters;
+  }
+  for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr; a = a->Next) {
+    if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->IfIndex == 0 ||
+        a->FirstUnicastAddress == nullptr || a->FirstUnicastAddress->Address.lpSockaddr->sa_family != AF_INET) {
+      continue;
+    }
+    const auto* address = reinterpret_cast<const sockaddr_in*>(a->FirstUnicastAddress->Address.lpSockaddr);
+    std::string name(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, nullptr, 0,
+                                                                    nullptr, nullptr)),
+                     '\0');
+    if (!name.empty()) {
+      ::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, name.data(), static_cast<int>(name.size()), nullptr,
+                            nullptr);
+      name.pop_back(); // the terminating zero
+    }
+    adapters.push_back({a->IfIndex, std::move(name), ntohl(address->sin_addr.s_addr),
+                        static_cast<int>(a->FirstUnicastAddress->OnLinkPrefixLength)});
+  }
+  return adapters;
+}
+
+// Winsock takes no interface with a single send, so the socket's outgoing
+// adapter (IP_UNICAST_IF, which the limited broadcast obeys too) is set for
+// the one send and given back to the routing table after it. Sends run on
+// one thread only, and the option does not touch receiving.
+int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
+           std::span<const std::uint8_t> bytes, std::size_t& sent) {
+  const auto chooseAdapter = [s](unsigned index) {
+    const DWORD value = htonl(index); // this option takes the index in network order
+    return Check(
+        ::setsockopt(Raw(s), IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&value), sizeof value));
+  };
+  if (adapterIndex != 0) {
+    if (const int error = chooseAdapter(adapterIndex); error != 0) {
+      return error;
+    }
+  }
   const sockaddr_in target = Ipv4SocketAddress(address, port);
   const int result = ::sendto(Raw(s), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
                               reinterpret_cast<const sockaddr*>(&target), sizeof target);
-  if (result == SOCKET_ERROR) {
-    return LastError();
+  const int error = result == SOCKET_ERROR ? LastError() : 0;
+  if (adapterIndex != 0) {
+    chooseAdapter(0);
+  }
+  if (error != 0) {
+    return error;
   }
   sent = static_cast<std::size_t>(result);
   return 0;

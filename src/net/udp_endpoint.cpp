@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -13,15 +12,9 @@
 namespace tessaro::net {
 namespace {
 
-// Why the spin and the linger: a handler takes microseconds, while putting a
-// thread to sleep and waking it takes tens. So a listener spins this many
-// checks (a few microseconds) for its delivery to finish before it blocks,
-// and the main thread, after a delivery, waits this long for the listener's
-// next hand-off instead of going back to the event loop and being woken
-// through it once per datagram. Together they let a burst of replies pass
-// without a sleep and a wake-up per datagram on either side.
-constexpr int SpinBeforeBlocking = 4000;
-constexpr auto LingerAfterDelivery = std::chrono::microseconds(30);
+constexpr std::uint32_t LimitedBroadcast = 0xFFFFFFFF;
+// SendOnce's result when the stack took fewer bytes than were given.
+constexpr int ShortSend = -1;
 
 // Four decimal octets 0..255; no name lookup.
 bool ParseDottedQuad(std::string_view text, std::uint32_t& address) {
@@ -50,15 +43,17 @@ void ThrowOnError(int error) {
   }
 }
 
-} // namespace
+[[noreturn]] void RaiseSendFailure(int failure) {
+  if (failure == ShortSend) {
+    throw EIdNotAllBytesSent();
+  }
+  if (failure == WsaEMsgSize) {
+    throw EIdPackageSizeTooBig();
+  }
+  RaiseSocketError(failure);
+}
 
-// One datagram waiting for the main thread; it lives on its listener's stack.
-struct UdpEndpoint::Delivery {
-  std::span<const std::uint8_t> Data;
-  const SocketBinding* Binding = nullptr;
-  Delivery* Next = nullptr;
-  std::atomic<bool> Done{false}; // written under the mutex; read in the spin without it
-};
+} // namespace
 
 UdpEndpoint::UdpEndpoint() = default;
 
@@ -133,6 +128,9 @@ void UdpEndpoint::Open() {
     if (broadcastEnabled_) {
       ThrowOnError(SetBroadcast(socket.Get(), true));
     }
+    // A smaller buffer than asked still works: the listener reads ahead.
+    binding->ReceiveBufferBytes = 0;
+    SetReceiveBuffer(socket.Get(), ReceiveBufferAsked, binding->ReceiveBufferBytes);
   }
   ThrowOnError(stopSignal_.Create());
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
@@ -185,17 +183,13 @@ void UdpEndpoint::StopListeners() {
     stopping_ = true;
   }
   stopSignal_.Signal();
+  roomToReadAhead_.notify_all();
   {
-    // Deliveries handed over before the stop still run (or, in a failed open,
-    // are let go unrun), so a listener blocked in a hand-off can end.
     std::unique_lock lock(mutex_);
-    while (listenersEnded_ < listeners_.size()) {
-      if (queueHead_ != nullptr) {
-        RunOneDelivery(lock);
-      } else {
-        listenerEnded_.wait(lock);
-      }
-    }
+    listenerEnded_.wait(lock, [this] { return listenersEnded_ == listeners_.size(); });
+    // What is still queued is never delivered.
+    queue_.clear();
+    queuedBytes_ = 0;
   }
   for (auto& listener : listeners_) {
     listener.join();
@@ -215,12 +209,11 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
     const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, buffer, sender);
     // Wake-ups, errors, oversized and empty datagrams, and a datagram gone by
     // the read are dropped without a word.
-    if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0 || stopping_.load(std::memory_order_relaxed)) {
+    if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
       continue;
     }
-    binding.Peer = sender;
-    Delivery delivery{std::span(buffer.data(), outcome.Length), &binding};
-    if (!HandOff(delivery)) {
+    // Copied before the lock, so the main thread never waits for an allocation.
+    if (!ReadAhead({std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + outcome.Length), &binding, sender})) {
       break;
     }
   }
@@ -229,77 +222,59 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
   listenerEnded_.notify_all();
 }
 
-bool UdpEndpoint::HandOff(Delivery& delivery) {
+bool UdpEndpoint::ReadAhead(Datagram datagram) {
   bool wake = false;
   {
     std::unique_lock lock(mutex_);
+    roomToReadAhead_.wait(lock, [this] {
+      return stopping_ || (queue_.size() < ReadAheadDatagrams && queuedBytes_ < ReadAheadBytes);
+    });
     if (stopping_) {
       return false;
     }
-    // The main thread is woken once per batch: only when the queue was empty
-    // and the main thread is not already waiting for this hand-off.
-    wake = queueHead_ == nullptr && !lingering_;
-    (queueHead_ == nullptr ? queueHead_ : queueTail_->Next) = &delivery;
-    queueTail_ = &delivery;
-    queued_.fetch_add(1, std::memory_order_release);
+    // The main thread is woken once per batch: a delivering main thread finds
+    // the datagram itself.
+    wake = queue_.empty() && !delivering_;
+    queuedBytes_ += datagram.Bytes.size();
+    queue_.push_back(std::move(datagram));
   }
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
   }
-  for (int spin = 0; spin < SpinBeforeBlocking; ++spin) {
-    if (delivery.Done.load(std::memory_order_acquire)) {
-      return true;
-    }
-  }
-  std::unique_lock lock(mutex_);
-  delivered_.wait(lock, [&delivery] { return delivery.Done.load(std::memory_order_relaxed); });
   return true;
 }
 
 void UdpEndpoint::RunPendingDeliveries() {
   std::unique_lock lock(mutex_);
-  while (queueHead_ != nullptr) {
-    RunOneDelivery(lock);
-    if (closeDeferred_ && deliveriesRunning_ == 0) {
-      lock.unlock();
-      Close();
-      return;
-    }
-    if (queueHead_ != nullptr) {
-      continue;
-    }
-    // Handlers run outside this wait, so nested event loops are woken as usual.
-    lingering_ = true;
+  delivering_ = true;
+  while (!queue_.empty()) {
+    const Datagram datagram = std::move(queue_.front());
+    queue_.pop_front();
+    queuedBytes_ -= datagram.Bytes.size();
     lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + LingerAfterDelivery;
-    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+    roomToReadAhead_.notify_all();
+    Deliver(datagram);
+    if (closeDeferred_ && deliveriesRunning_ == 0) {
+      Close(); // empties the queue
     }
     lock.lock();
-    lingering_ = false;
   }
+  delivering_ = false;
 }
 
-void UdpEndpoint::RunOneDelivery(std::unique_lock<std::mutex>& lock) {
-  Delivery* delivery = queueHead_;
-  queueHead_ = delivery->Next;
-  queued_.fetch_sub(1, std::memory_order_relaxed);
-  if (queueHead_ == nullptr) {
-    queueTail_ = nullptr;
+void UdpEndpoint::Deliver(const Datagram& datagram) {
+  // Only an open endpoint delivers.
+  if (current_ == nullptr || !onUDPRead_) {
+    return;
   }
-  lock.unlock();
-  // Only an open endpoint delivers: a failed open lets its hand-offs go unrun.
-  if (current_ != nullptr && onUDPRead_) {
-    ++deliveriesRunning_;
-    try {
-      onUDPRead_(delivery->Data, *delivery->Binding);
-    } catch (...) {
-      // An error of the handler is dropped; delivery goes on.
-    }
-    --deliveriesRunning_;
+  datagram.Binding->Peer = datagram.Sender;
+  ++deliveriesRunning_;
+  try {
+    onUDPRead_(datagram.Bytes, *datagram.Binding);
+  } catch (...) {
+    // An error of the handler is dropped; delivery goes on.
   }
-  lock.lock();
-  delivery->Done.store(true, std::memory_order_release);
-  delivered_.notify_all();
+  --deliveriesRunning_;
 }
 
 void UdpEndpoint::SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
@@ -315,15 +290,40 @@ void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::spa
   if (bytes.empty()) {
     return;
   }
+  // The routing table would send a limited broadcast out of one adapter only,
+  // and controllers on the others would never hear it. Adapter 0: the
+  // routing table's choice.
+  std::vector<unsigned> adapters{0};
+  if (address == LimitedBroadcast) {
+    adaptersAsked_ = BroadcastAdapters();
+    if (!adaptersAsked_.empty()) {
+      adapters.clear();
+      for (const NetworkAdapter& adapter : adaptersAsked_) {
+        adapters.push_back(adapter.Index);
+      }
+    }
+  }
+  int firstFailure = 0;
+  bool anySent = false;
+  for (const unsigned adapter : adapters) {
+    const int failure = SendOnce(adapter, address, port, bytes);
+    anySent = anySent || failure == 0;
+    if (firstFailure == 0) {
+      firstFailure = failure;
+    }
+  }
+  if (!anySent) {
+    RaiseSendFailure(firstFailure);
+  }
+}
+
+int UdpEndpoint::SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
+                          std::span<const std::uint8_t> bytes) {
   std::size_t sent = 0;
-  const int error = SendTo(current_->Handle.Get(), address, port, bytes, sent);
-  if (error == WsaEMsgSize) {
-    throw EIdPackageSizeTooBig();
+  if (const int error = SendTo(current_->Handle.Get(), adapterIndex, address, port, bytes, sent); error != 0) {
+    return error;
   }
-  ThrowOnError(error);
-  if (sent != bytes.size()) {
-    throw EIdNotAllBytesSent();
-  }
+  return sent == bytes.size() ? 0 : ShortSend;
 }
 
 } // namespace tessaro::net

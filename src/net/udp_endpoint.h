@@ -1,8 +1,9 @@
 #pragma once
 
 // The one UDP endpoint of the program: it holds a local port, sends datagrams
-// from it, and receives on listener threads (one per bound socket) that hand
-// each datagram to the main thread and wait until it has been handled there.
+// from it, and receives on listener threads (one per bound socket) that read
+// ahead into a bounded queue, from which the main thread delivers each
+// datagram, once, in the order of arrival.
 //
 // The owner decides how the main thread is woken (SetWakeMainLoop, called from a
 // listener) and runs the deliveries there with RunPendingDeliveries. Open,
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,13 +30,21 @@ namespace tessaro::net {
 struct SocketBinding {
   AddressFamily Family = AddressFamily::IPv4;
   std::uint16_t Port = 0;
-  SenderAddress Peer; // sender of the last datagram received here
+  SenderAddress Peer;     // sender of the last datagram delivered from here
+  int ReceiveBufferBytes = 0; // what the system granted of the size asked
   UniqueSocket Handle;
 };
 
 class UdpEndpoint {
 public:
   static constexpr std::size_t BufferSize = 8192;
+  // The receive buffer asked of the system: room for a burst of a thousand
+  // replies while a listener is not reading. Systems may grant less.
+  static constexpr int ReceiveBufferAsked = 4 * 1024 * 1024;
+  // What listeners may read ahead of the main thread; a listener that finds
+  // the queue full waits, and the socket's own buffer fills instead.
+  static constexpr std::size_t ReadAheadDatagrams = 4096;
+  static constexpr std::size_t ReadAheadBytes = 2 * 1024 * 1024;
 
   using ReadHandler = std::function<void(std::span<const std::uint8_t> data, const SocketBinding& binding)>;
 
@@ -54,6 +64,9 @@ public:
 
   // Sends one datagram to an IPv4 address (bits 31..24 the first octet), or
   // to a dotted IPv4 text, opening the endpoint first when it is closed.
+  // The limited broadcast goes out once through each adapter of
+  // BroadcastAdapters (once where the routing table says when there is none),
+  // and fails only when it failed through every adapter.
   void SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
   void SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
@@ -64,25 +77,35 @@ public:
   // The endpoint must not be destroyed from inside its own delivery.
   void SetOnUDPRead(ReadHandler handler);
 
-  // Called from a listener thread when deliveries start waiting; it must make
-  // the main thread call RunPendingDeliveries soon.
+  // Called from a listener thread when a datagram waits and the main thread
+  // is not delivering; it must make the main thread call RunPendingDeliveries
+  // soon.
   void SetWakeMainLoop(std::function<void()> wake);
 
-  // Runs the handed-over datagrams, in order, one at a time.
+  // Runs the datagrams read so far, in order, one at a time.
   void RunPendingDeliveries();
 
   const std::vector<std::unique_ptr<SocketBinding>>& Bindings() const { return bindings_; }
 
+  // The adapters the last limited broadcast went out through.
+  const std::vector<NetworkAdapter>& BroadcastAdaptersAsked() const { return adaptersAsked_; }
+
 private:
-  struct Delivery;
+  struct Datagram {
+    std::vector<std::uint8_t> Bytes;
+    SocketBinding* Binding = nullptr;
+    SenderAddress Sender;
+  };
 
   void Open();
   void StartListeners();
   void Close();
   void StopListeners();
   void Listen(SocketBinding& binding);
-  bool HandOff(Delivery& delivery);
-  void RunOneDelivery(std::unique_lock<std::mutex>& lock);
+  bool ReadAhead(Datagram datagram);
+  void Deliver(const Datagram& datagram);
+  int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
+               std::span<const std::uint8_t> bytes);
 
   SocketLibrary library_;
   std::uint16_t defaultPort_ = 0;
@@ -97,15 +120,16 @@ private:
   bool closing_ = false;
   bool closeDeferred_ = false;
 
+  std::vector<NetworkAdapter> adaptersAsked_;
+
   std::mutex mutex_;
-  std::condition_variable delivered_; // listeners wait for their delivery
+  std::condition_variable roomToReadAhead_; // listeners wait for it when the queue is full
   std::condition_variable listenerEnded_;
-  Delivery* queueHead_ = nullptr;
-  Delivery* queueTail_ = nullptr;
+  std::deque<Datagram> queue_;
+  std::size_t queuedBytes_ = 0;
+  bool delivering_ = false; // the main thread is taking from the queue: no wake-up needed
   // Written under the mutex; listeners also read it between datagrams.
   std::atomic<bool> stopping_{false};
-  bool lingering_ = false;     // the main thread waits briefly for the next hand-off
-  std::atomic<int> queued_{0}; // the queue's length, for that wait
   std::size_t listenersEnded_ = 0;
 };
 

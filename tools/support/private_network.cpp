@@ -42,6 +42,10 @@ std::string WhyNotPrivateNetwork() {
 namespace tessaro::support {
 namespace {
 
+// Links that tests make between namespaces of their own ("tsr*" veths) lead
+// nowhere else, so a default route through one stays inside too.
+bool IsTestLink(const std::string& name) { return name.rfind("tsr", 0) == 0; }
+
 bool HasDefaultRouteV4() {
   std::ifstream routes("/proc/net/route");
   std::string line;
@@ -51,7 +55,7 @@ bool HasDefaultRouteV4() {
     std::string device;
     std::string destination;
     fields >> device >> destination;
-    if (destination == "00000000") {
+    if (destination == "00000000" && !IsTestLink(device)) {
       return true;
     }
   }
@@ -72,7 +76,7 @@ bool HasDefaultRouteV6() {
       device = field;
     }
     // A fresh namespace holds an unreachable ::/0 on lo; that one is harmless.
-    if (destination == std::string(32, '0') && prefixLength == "00" && device != "lo") {
+    if (destination == std::string(32, '0') && prefixLength == "00" && device != "lo" && !IsTestLink(device)) {
       return true;
     }
   }
@@ -92,7 +96,7 @@ std::string WhyNotPrivateNetwork() {
   std::string foreign;
   for (const struct if_nameindex* n = names; n->if_index != 0; ++n) {
     const std::string name = n->if_name;
-    if (name != "lo" && name.rfind("tsr", 0) != 0) {
+    if (name != "lo" && !IsTestLink(name)) {
       foreign = name;
       break;
     }

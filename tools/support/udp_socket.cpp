@@ -4,7 +4,10 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -86,6 +89,10 @@ UdpSocket::UdpSocket(std::uint16_t port, Family family) : family_(family) {
     a.sin6_port = htons(port);
   } else {
     ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, option, sizeof on);
+#ifndef _WIN32
+    // Each datagram's destination address, for the simulator's log.
+    ::setsockopt(s, IPPROTO_IP, IP_PKTINFO, option, sizeof on);
+#endif
     reinterpret_cast<sockaddr_in&>(local) = Ipv4(INADDR_ANY, port);
   }
   const auto length = static_cast<AddressLength>(v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
@@ -127,19 +134,41 @@ std::optional<UdpSocket::Source> UdpSocket::ReceiveInto(std::span<std::uint8_t> 
     return std::nullopt;
   }
   sockaddr_storage from{};
+  Source source;
+#ifdef _WIN32
   AddressLength length = sizeof from;
   const auto n = ::recvfrom(ToNative(handle_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
                             0, reinterpret_cast<sockaddr*>(&from), &length);
-  Source source;
   if (n >= 0) {
     source.Length = static_cast<std::size_t>(n);
-#ifdef _WIN32
   } else if (LastError() == WSAEMSGSIZE) {
     source.Length = buffer.size(); // Winsock fills the buffer and reports the rest as lost
-#endif
   } else {
     return std::nullopt;
   }
+#else
+  iovec io{buffer.data(), buffer.size()};
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+  msghdr message{};
+  message.msg_name = &from;
+  message.msg_namelen = sizeof from;
+  message.msg_iov = &io;
+  message.msg_iovlen = 1;
+  message.msg_control = control.data();
+  message.msg_controllen = control.size();
+  const auto n = ::recvmsg(ToNative(handle_), &message, 0);
+  if (n < 0) {
+    return std::nullopt;
+  }
+  source.Length = std::min(static_cast<std::size_t>(n), buffer.size());
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info{};
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      source.Destination = ntohl(info.ipi_addr.s_addr);
+    }
+  }
+#endif
   if (from.ss_family == AF_INET6) {
     source.Port = ntohs(reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port);
   } else {

@@ -45,6 +45,7 @@ public:
     std::size_t Length = 0;
     std::uint32_t Address = 0; // IPv4 senders only
     std::uint16_t Port = 0;
+    std::uint32_t Destination = 0; // the address it was sent to: IPv4 on POSIX hosts only
   };
   // Waits up to timeoutMs (-1: without limit) for one datagram and reads it
   // into the buffer, cut to the buffer's size on every platform; nothing on

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# A technician's laptop with two adapters: "wifi" (10.9.0.2/24, the default
+# route) and "lan" (192.168.0.5/24, no route), each a veth to a segment of
+# its own. Controllers answer on both segments; on "lan" one has an address
+# in none of the laptop's subnets and one uses DHCP. From the laptop, the
+# command line and the window's FIND must list every controller, a set to the
+# stray controller must be confirmed, and each segment must see exactly one
+# datagram per request, sent to 255.255.255.255 (a directed broadcast would
+# reach the simulator here, but a controller in another subnet drops it).
+#
+# usage: adapters_test.sh CLI SIMULATOR [WINDOW_TEST]
+#   WINDOW_TEST: the main window's test program, whose topology case runs too
+set -euo pipefail
+cli="$1"
+sim="$2"
+window_test="${3:-}"
+
+if [ -n "$(ip route show default)" ] || ip -o link | grep -vqE '^[0-9]+: (lo|tsr[^:]*)[:@]'; then
+  echo "refusing to run outside a private network namespace" >&2
+  exit 1
+fi
+
+# shellcheck source=scripts/simulator.sh
+source "$(dirname "$0")/../scripts/simulator.sh"
+logs=$(mktemp -d)
+holders=()
+cleanup() {
+  kill "${sim_pids[@]}" "${holders[@]}" 2>/dev/null || true
+  rm -rf "$logs"
+}
+trap cleanup EXIT
+
+# A "host": a network namespace kept alive by a sleeping process, in new_host.
+host() {
+  unshare -n sleep 120 >/dev/null &
+  local holder=$!
+  holders+=("$holder")
+  local ours tries=0
+  ours=$(readlink /proc/self/ns/net)
+  # Until unshare has moved it into its own namespace (a few ms; 5 s at most).
+  while [ "$(readlink "/proc/$holder/ns/net")" = "$ours" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 500 ] || return 1
+    sleep 0.01
+  done
+  nsenter -t "$holder" -n ip link set lo up
+  new_host=$holder
+}
+in_host() { # holder command...
+  local holder="$1"
+  shift
+  nsenter -t "$holder" -n "$@"
+}
+
+host
+laptop=$new_host
+# link NAME LAPTOP_ADDRESS SEGMENT_ADDRESS: a segment joined to the laptop.
+link() {
+  host
+  local segment=$new_host
+  ip link add "tsr$1" type veth peer name "tsr$1seg"
+  ip link set "tsr$1" netns "$laptop"
+  ip link set "tsr$1seg" netns "$segment"
+  in_host "$laptop" ip addr add "$2" dev "tsr$1"
+  in_host "$laptop" ip link set "tsr$1" up
+  in_host "$segment" ip addr add "$3" dev "tsr$1seg"
+  in_host "$segment" ip link set "tsr$1seg" up
+  # The controllers answer with a limited broadcast, out of their one port.
+  in_host "$segment" ip route add 255.255.255.255 dev "tsr$1seg"
+  segment_host=$segment
+}
+link wifi 10.9.0.2/24 10.9.0.1/24
+wifi=$segment_host
+link lan 192.168.0.5/24 172.16.0.1/16
+lan=$segment_host
+in_host "$laptop" ip route add default via 10.9.0.1
+
+start_simulator nsenter -t "$wifi" -n "$sim" --count 2 --mac-prefix 02-CC --ip-base 10.9.0.20 --mask 255.255.255.0 \
+  --gateway 10.9.0.1 --verbose --log "$logs/wifi.log" --seconds 100
+start_simulator nsenter -t "$lan" -n "$sim" --count 2 --mac-prefix 02-DD --ip-base 172.16.5.200 --mask 255.255.0.0 \
+  --gateway 0.0.0.0 --dhcp-every 2 --verbose --log "$logs/lan.log" --seconds 100
+
+# Each segment heard `requests` datagrams, every one sent to 255.255.255.255.
+heard() { # log requests
+  local all limited
+  all=$(grep -c '^received' "$logs/$1.log" || true)
+  limited=$(grep -c '^received 64 bytes from [0-9.]*:50002 to 255\.255\.255\.255:' "$logs/$1.log" || true)
+  echo "$1 segment: $all datagrams, $limited to 255.255.255.255 from port 50002 (expected $2)"
+  [ "$all" -eq "$2" ] && [ "$limited" -eq "$2" ]
+}
+
+found=$(in_host "$laptop" "$cli" find --format csv)
+echo "$found"
+rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
+echo "listed: $rows of 4"
+[ "$rows" -eq 4 ]
+printf '%s\n' "$found" | grep -q ',02-CC-00-00-00-01,10.9.0.20,'
+printf '%s\n' "$found" | grep -q ',02-DD-00-00-00-01,172.16.5.200,'
+printf '%s\n' "$found" | grep -q ',02-DD-00-00-00-02,.*,Yes,'
+heard wifi 1
+heard lan 1
+
+# A search, then the set request: confirmed, or set exits non-zero.
+in_host "$laptop" "$cli" set 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
+heard wifi 3
+heard lan 3
+
+if [ -n "$window_test" ]; then
+  in_host "$laptop" env QT_QPA_PLATFORM=offscreen "$window_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='MainWindow.DISABLED_FindListsTheControllersBehindEveryAdapter'
+  heard wifi 4
+  heard lan 4
+fi
+
+# With no controller answering, find names the adapters it asked.
+kill "${sim_pids[@]}"
+wait "${sim_pids[@]}" 2>/dev/null || true
+sim_pids=()
+errors=$(in_host "$laptop" "$cli" find 2>&1 >/dev/null)
+echo "$errors"
+printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrwifi 10.9.0.2/24'
+printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrlan 192.168.0.5/24'
