@@ -166,7 +166,7 @@ void BenchDelivery(int run) {
     const int k = (run + i) % 3;
     figures[k] = MeasureDelivery(kinds[k]);
   }
-  const char* names[] = {"(a) UdpEndpoint, blocking hand-off", "(b) listener + Qt BlockingQueuedConnection",
+  const char* names[] = {"(a) UdpEndpoint, read-ahead queue", "(b) listener + Qt BlockingQueuedConnection",
                          "(c) plain recv loop, no hand-off"};
   for (int k = 0; k < 3; ++k) {
     Sample(std::string(names[k]) + ", rate", figures[k].Rate, "datagrams/s", 0);

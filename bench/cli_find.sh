@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# tessaro2-cli find --rounds 3 against 200 simulated controllers whose replies
-# spread over 0..300 ms: wall time per run and controllers listed, as rows of
-# the benchmark table (min / median / max over RUNS runs). Runs only inside a
-# private network namespace; the simulator stops by itself.
+# tessaro2-cli find against simulated controllers, as rows of the benchmark
+# table (min / median / max over RUNS runs):
+#   - --rounds 3 against 200 controllers whose replies spread over 0..300 ms:
+#     wall time per run and controllers listed;
+#   - one search of 1000 controllers that all answer at once (one burst):
+#     controllers listed.
+# Runs only inside a private network namespace; the simulator stops by itself.
 # usage: bench/cli_find.sh BIN_DIR [RUNS]
 set -euo pipefail
 bin="$1"
@@ -10,8 +13,20 @@ runs="${2:-5}"
 # shellcheck source=scripts/simulator.sh
 source "$(dirname "$0")/../scripts/simulator.sh"
 trap 'kill "${sim_pids[@]}" 2>/dev/null || true' EXIT
-start_simulator "$bin/zq-dc810-sim" --count 200 --jitter-ms 300 --seconds $((runs * 6 + 10))
 
+row() { # name unit goal values...
+  local name="$1" unit="$2" goal="$3"
+  shift 3
+  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
+  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | $goal |"
+}
+stop_simulators() {
+  kill "${sim_pids[@]}" 2>/dev/null || true
+  wait "${sim_pids[@]}" 2>/dev/null || true
+  sim_pids=()
+}
+
+start_simulator "$bin/zq-dc810-sim" --count 200 --jitter-ms 300 --seconds $((runs * 6 + 10))
 times=()
 counts=()
 for ((run = 0; run < runs; run++)); do
@@ -21,12 +36,14 @@ for ((run = 0; run < runs; run++)); do
   times+=("$(((end - start) / 1000000))")
   counts+=("$rows")
 done
-
-row() { # name unit goal values...
-  local name="$1" unit="$2" goal="$3"
-  shift 3
-  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | $goal |"
-}
+stop_simulators
 row "find --rounds 3, 200 controllers, wall time" ms "about 3 s (3 reply windows)" "${times[@]}"
 row "find --rounds 3, 200 controllers, listed" "" "200" "${counts[@]}"
+
+start_simulator "$bin/zq-dc810-sim" --count 1000 --seconds $((runs * 3 + 10))
+counts=()
+for ((run = 0; run < runs; run++)); do
+  counts+=("$("$bin/tessaro2-cli" find --format csv | tail -n +2 | wc -l)")
+done
+stop_simulators
+row "find, 1000 controllers in one burst, listed" "" "1000" "${counts[@]}"
