@@ -8,9 +8,18 @@
 # datagram per request, sent to 255.255.255.255 (a directed broadcast would
 # reach the simulator here, but a controller in another subnet drops it).
 #
-# usage: adapters_test.sh CLI SIMULATOR [WINDOW_TEST]
-#   WINDOW_TEST: the main window's test program, whose topology case runs too
+# usage: adapters_test.sh [--wine] CLI SIMULATOR [WINDOW_TEST]
+#   --wine        CLI and WINDOW_TEST are Windows programs, run under Wine
+#   WINDOW_TEST   the main window's test program, whose topology case runs too
 set -euo pipefail
+laptop_runs=()
+if [ "${1:-}" = --wine ]; then
+  shift
+  # Wine makes its sockets in its server process: one started outside the
+  # laptop would send from there, so the laptop's programs start their own.
+  laptop_runs=(wine64)
+  wineserver -k 2>/dev/null || true
+fi
 cli="$1"
 sim="$2"
 window_test="${3:-}"
@@ -25,6 +34,9 @@ source "$(dirname "$0")/../scripts/simulator.sh"
 logs=$(mktemp -d)
 holders=()
 cleanup() {
+  if [ ${#laptop_runs[@]} -gt 0 ]; then
+    in_host "$laptop" wineserver -k 2>/dev/null || true
+  fi
   kill "${sim_pids[@]}" "${holders[@]}" 2>/dev/null || true
   rm -rf "$logs"
 }
@@ -50,6 +62,10 @@ in_host() { # holder command...
   local holder="$1"
   shift
   nsenter -t "$holder" -n "$@"
+}
+# A program of the laptop, under Wine with --wine.
+on_laptop() {
+  in_host "$laptop" "${laptop_runs[@]}" "$@"
 }
 
 host
@@ -89,7 +105,7 @@ heard() { # log requests
   [ "$all" -eq "$2" ] && [ "$limited" -eq "$2" ]
 }
 
-found=$(in_host "$laptop" "$cli" find --format csv)
+found=$(on_laptop "$cli" find --format csv)
 echo "$found"
 rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
 echo "listed: $rows of 4"
@@ -101,12 +117,12 @@ heard wifi 1
 heard lan 1
 
 # A search, then the set request: confirmed, or set exits non-zero.
-in_host "$laptop" "$cli" set 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
+on_laptop "$cli" set 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
 heard wifi 3
 heard lan 3
 
 if [ -n "$window_test" ]; then
-  in_host "$laptop" env QT_QPA_PLATFORM=offscreen "$window_test" --gtest_also_run_disabled_tests \
+  QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
     --gtest_filter='MainWindow.DISABLED_FindListsTheControllersBehindEveryAdapter'
   heard wifi 4
   heard lan 4
@@ -116,7 +132,7 @@ fi
 kill "${sim_pids[@]}"
 wait "${sim_pids[@]}" 2>/dev/null || true
 sim_pids=()
-errors=$(in_host "$laptop" "$cli" find 2>&1 >/dev/null)
+errors=$(on_laptop "$cli" find 2>&1 >/dev/null)
 echo "$errors"
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrwifi 10.9.0.2/24'
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrlan 192.168.0.5/24'

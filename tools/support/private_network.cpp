@@ -3,32 +3,30 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After the socket headers, which it needs.
+#include <iphlpapi.h>
 
-#include <array>
+#include <cwchar>
+#include <vector>
 
 namespace tessaro::support {
 
-// Windows (under Wine in a private namespace, for the tests): every
-// interface that is up must be loopback.
+// Windows (under Wine in a private namespace, for the tests): every adapter
+// that is up is loopback or one of the links a test made ("tsr*").
 std::string WhyNotPrivateNetwork() {
-  WSADATA data;
-  ::WSAStartup(MAKEWORD(2, 2), &data);
-  std::string why;
-  const SOCKET probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-  std::array<INTERFACE_INFO, 64> interfaces{};
-  DWORD bytes = 0;
-  if (probe == INVALID_SOCKET || ::WSAIoctl(probe, SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces.data(),
-                                            sizeof interfaces, &bytes, nullptr, nullptr) == SOCKET_ERROR) {
-    why = "the network interfaces cannot be listed";
+  std::vector<unsigned char> buffer(64 * 1024);
+  ULONG size = static_cast<ULONG>(buffer.size());
+  if (::GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                             nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size) != NO_ERROR) {
+    return "the network interfaces cannot be listed";
   }
-  for (std::size_t i = 0; why.empty() && i < bytes / sizeof(INTERFACE_INFO); ++i) {
-    if ((interfaces[i].iiFlags & IFF_UP) != 0 && (interfaces[i].iiFlags & IFF_LOOPBACK) == 0) {
-      why = "a network interface other than loopback is up";
+  for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr; a = a->Next) {
+    if (a->OperStatus == IfOperStatusUp && a->IfType != IF_TYPE_SOFTWARE_LOOPBACK &&
+        std::wcsncmp(a->FriendlyName, L"tsr", 3) != 0) {
+      return "a network interface other than loopback and the test's own links is up";
     }
   }
-  ::closesocket(probe);
-  ::WSACleanup();
-  return why;
+  return {};
 }
 
 } // namespace tessaro::support
