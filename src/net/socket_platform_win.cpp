@@ -134,8 +134,8 @@ bool Ipv6Offered() {
 
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
   int length = sizeof granted;
-  if (const int error = Check(::setsockopt(Raw(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
-                                           sizeof bytes));
+  if (const int error =
+          Check(::setsockopt(Raw(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes));
       error != 0) {
     return error;
   }
@@ -152,8 +152,8 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
   constexpr ULONG Flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
   for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
     buffer.resize(size);
-    result = ::GetAdaptersAddresses(AF_INET, Flags, nullptr,
-                                    reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    result =
+        ::GetAdaptersAddresses(AF_INET, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
   if (result != NO_ERROR) {
     return adapters;
@@ -164,9 +164,9 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
       continue;
     }
     const auto* address = reinterpret_cast<const sockaddr_in*>(a->FirstUnicastAddress->Address.lpSockaddr);
-    std::string name(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, nullptr, 0,
-                                                                    nullptr, nullptr)),
-                     '\0');
+    std::string name(
+        static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, nullptr, 0, nullptr, nullptr)),
+        '\0');
     if (!name.empty()) {
       ::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, name.data(), static_cast<int>(name.size()), nullptr,
                             nullptr);
@@ -186,8 +186,7 @@ int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::ui
            std::span<const std::uint8_t> bytes, std::size_t& sent) {
   const auto chooseAdapter = [s](unsigned index) {
     const DWORD value = htonl(index); // this option takes the index in network order
-    return Check(
-        ::setsockopt(Raw(s), IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&value), sizeof value));
+    return Check(::setsockopt(Raw(s), IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&value), sizeof value));
   };
   if (adapterIndex != 0) {
     if (const int error = chooseAdapter(adapterIndex); error != 0) {

@@ -226,9 +226,8 @@ bool UdpEndpoint::ReadAhead(Datagram datagram) {
   bool wake = false;
   {
     std::unique_lock lock(mutex_);
-    roomToReadAhead_.wait(lock, [this] {
-      return stopping_ || (queue_.size() < ReadAheadDatagrams && queuedBytes_ < ReadAheadBytes);
-    });
+    roomToReadAhead_.wait(
+        lock, [this] { return stopping_ || (queue_.size() < ReadAheadDatagrams && queuedBytes_ < ReadAheadBytes); });
     if (stopping_) {
       return false;
     }

@@ -30,7 +30,7 @@ namespace tessaro::net {
 struct SocketBinding {
   AddressFamily Family = AddressFamily::IPv4;
   std::uint16_t Port = 0;
-  SenderAddress Peer;     // sender of the last datagram delivered from here
+  SenderAddress Peer;         // sender of the last datagram delivered from here
   int ReceiveBufferBytes = 0; // what the system granted of the size asked
   UniqueSocket Handle;
 };
@@ -104,8 +104,7 @@ private:
   void Listen(SocketBinding& binding);
   bool ReadAhead(Datagram datagram);
   void Deliver(const Datagram& datagram);
-  int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
-               std::span<const std::uint8_t> bytes);
+  int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
   SocketLibrary library_;
   std::uint16_t defaultPort_ = 0;

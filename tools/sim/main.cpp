@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
     const auto replies = fleet.HandleRequest(buffer.data(), from->Length);
     if (options.Verbose) {
       log << "received " << from->Length << " bytes from " << support::FormatIpv4(from->Address) << ":" << from->Port
-          << " to " << support::FormatIpv4(from->Destination) << ": " << DescribeRequest(buffer.data(), from->Length) << ", " << replies.size() << " replies" << std::endl;
+          << " to " << support::FormatIpv4(from->Destination) << ": " << DescribeRequest(buffer.data(), from->Length)
+          << ", " << replies.size() << " replies" << std::endl;
     }
     if (replies.empty()) {
       continue;
