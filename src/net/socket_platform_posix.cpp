@@ -152,7 +152,9 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
     }
     // A second address shows as a label ("eth0:1") of the same adapter.
     std::string name(a->ifa_name);
-    name = name.substr(0, name.find(':'));
+    if (const auto label = name.find(':'); label != std::string::npos) {
+      name.resize(label);
+    }
     const unsigned index = ::if_nametoindex(name.c_str());
     if (index == 0 || std::ranges::any_of(adapters, [index](const auto& known) { return known.Index == index; })) {
       continue;

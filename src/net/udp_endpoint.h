@@ -44,7 +44,7 @@ public:
   // What listeners may read ahead of the main thread; a listener that finds
   // the queue full waits, and the socket's own buffer fills instead.
   static constexpr std::size_t ReadAheadDatagrams = 4096;
-  static constexpr std::size_t ReadAheadBytes = 2 * 1024 * 1024;
+  static constexpr std::size_t ReadAheadBytes = std::size_t{2} * 1024 * 1024;
 
   using ReadHandler = std::function<void(std::span<const std::uint8_t> data, const SocketBinding& binding)>;
 
