@@ -2,6 +2,7 @@
 // a small loop of its own, so these tests need no Qt and run on Windows too.
 
 #include "discovery_packet.h"
+#include "read_ahead_queue.h"
 #include "socket_errors.h"
 #include "udp_endpoint.h"
 #include "udp_socket.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -197,6 +199,38 @@ TEST(UdpEndpoint, SendErrorsCarryTheirExactMessages) {
   // Permission given while open applies at once.
   endpoint.SetBroadcastEnabled(true);
   EXPECT_NO_THROW(endpoint.SendBuffer("255.255.255.255", DeviceUdpPort, Bytes(64)));
+}
+
+// Datagrams of every size pushed and taken in turns, so that the ring's end
+// is passed many times: each comes out whole, once, in order.
+TEST(ReadAheadQueue, KeepsEveryDatagramWholeAndInOrderAcrossTheRingsEnd) {
+  ReadAheadQueue queue(8, 100);
+  EXPECT_TRUE(queue.HasRoomFor(100));
+  EXPECT_FALSE(queue.HasRoomFor(101));
+  std::deque<std::vector<std::uint8_t>> expected;
+  std::size_t pushed = 0;
+  for (std::size_t step = 0; step < 5000; ++step) {
+    const std::size_t length = 1 + (step * 37) % 60;
+    if (step % 5 < 3 && queue.HasRoomFor(length)) {
+      std::vector<std::uint8_t> datagram(length, static_cast<std::uint8_t>(pushed++));
+      queue.Push(datagram, nullptr, {});
+      expected.push_back(std::move(datagram));
+    } else if (!queue.Empty()) {
+      const auto front = queue.Front();
+      ASSERT_EQ(std::vector<std::uint8_t>(front.Bytes.begin(), front.Bytes.end()), expected.front()) << step;
+      queue.Pop();
+      expected.pop_front();
+    }
+    ASSERT_EQ(queue.Empty(), expected.empty());
+    ASSERT_LE(expected.size(), 8U);
+  }
+  EXPECT_GT(pushed, 1000U);
+  // Eight entries at most, whatever room the bytes leave.
+  queue.Clear();
+  for (int i = 0; i < 8; ++i) {
+    queue.Push(Bytes(1), nullptr, {});
+  }
+  EXPECT_FALSE(queue.HasRoomFor(1));
 }
 
 TEST(SocketErrors, MessageNamesTheNumberAndItsText) {

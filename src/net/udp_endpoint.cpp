@@ -2,6 +2,7 @@
 
 #include "socket_errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -188,8 +189,7 @@ void UdpEndpoint::StopListeners() {
     std::unique_lock lock(mutex_);
     listenerEnded_.wait(lock, [this] { return listenersEnded_ == listeners_.size(); });
     // What is still queued is never delivered.
-    queue_.clear();
-    queuedBytes_ = 0;
+    readAhead_.Clear();
   }
   for (auto& listener : listeners_) {
     listener.join();
@@ -212,8 +212,7 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
     if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
       continue;
     }
-    // Copied before the lock, so the main thread never waits for an allocation.
-    if (!ReadAhead({std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + outcome.Length), &binding, sender})) {
+    if (!ReadAhead(std::span(buffer.data(), outcome.Length), binding, sender)) {
       break;
     }
   }
@@ -222,20 +221,18 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
   listenerEnded_.notify_all();
 }
 
-bool UdpEndpoint::ReadAhead(Datagram datagram) {
+bool UdpEndpoint::ReadAhead(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender) {
   bool wake = false;
   {
     std::unique_lock lock(mutex_);
-    roomToReadAhead_.wait(
-        lock, [this] { return stopping_ || (queue_.size() < ReadAheadDatagrams && queuedBytes_ < ReadAheadBytes); });
+    roomToReadAhead_.wait(lock, [&] { return stopping_ || readAhead_.HasRoomFor(bytes.size()); });
     if (stopping_) {
       return false;
     }
     // The main thread is woken once per batch: a delivering main thread finds
     // the datagram itself.
-    wake = queue_.empty() && !delivering_;
-    queuedBytes_ += datagram.Bytes.size();
-    queue_.push_back(std::move(datagram));
+    wake = readAhead_.Empty() && !delivering_;
+    readAhead_.Push(bytes, &binding, sender);
   }
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
@@ -244,15 +241,18 @@ bool UdpEndpoint::ReadAhead(Datagram datagram) {
 }
 
 void UdpEndpoint::RunPendingDeliveries() {
+  // Taken out of the queue before it is delivered, so that a delivery that
+  // runs an event loop of its own cannot meet its datagram again.
+  std::array<std::uint8_t, BufferSize> bytes;
   std::unique_lock lock(mutex_);
   delivering_ = true;
-  while (!queue_.empty()) {
-    const Datagram datagram = std::move(queue_.front());
-    queue_.pop_front();
-    queuedBytes_ -= datagram.Bytes.size();
+  while (!readAhead_.Empty()) {
+    const ReadAheadQueue::Entry entry = readAhead_.Front();
+    std::ranges::copy(entry.Bytes, bytes.begin());
+    readAhead_.Pop();
     lock.unlock();
     roomToReadAhead_.notify_all();
-    Deliver(datagram);
+    Deliver(std::span(bytes.data(), entry.Bytes.size()), *entry.Binding, entry.Sender);
     if (closeDeferred_ && deliveriesRunning_ == 0) {
       Close(); // empties the queue
     }
@@ -261,15 +261,15 @@ void UdpEndpoint::RunPendingDeliveries() {
   delivering_ = false;
 }
 
-void UdpEndpoint::Deliver(const Datagram& datagram) {
+void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender) {
   // Only an open endpoint delivers.
   if (current_ == nullptr || !onUDPRead_) {
     return;
   }
-  datagram.Binding->Peer = datagram.Sender;
+  binding.Peer = sender;
   ++deliveriesRunning_;
   try {
-    onUDPRead_(datagram.Bytes, *datagram.Binding);
+    onUDPRead_(bytes, binding);
   } catch (...) {
     // An error of the handler is dropped; delivery goes on.
   }

@@ -11,12 +11,12 @@
 // are set while the endpoint is closed (std::logic_error otherwise), so no
 // listener ever sees one change.
 
+#include "read_ahead_queue.h"
 #include "socket_platform.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,19 +91,13 @@ public:
   const std::vector<NetworkAdapter>& BroadcastAdaptersAsked() const { return adaptersAsked_; }
 
 private:
-  struct Datagram {
-    std::vector<std::uint8_t> Bytes;
-    SocketBinding* Binding = nullptr;
-    SenderAddress Sender;
-  };
-
   void Open();
   void StartListeners();
   void Close();
   void StopListeners();
   void Listen(SocketBinding& binding);
-  bool ReadAhead(Datagram datagram);
-  void Deliver(const Datagram& datagram);
+  bool ReadAhead(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender);
+  void Deliver(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender);
   int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
   SocketLibrary library_;
@@ -124,8 +118,7 @@ private:
   std::mutex mutex_;
   std::condition_variable roomToReadAhead_; // listeners wait for it when the queue is full
   std::condition_variable listenerEnded_;
-  std::deque<Datagram> queue_;
-  std::size_t queuedBytes_ = 0;
+  ReadAheadQueue readAhead_{ReadAheadDatagrams, ReadAheadBytes};
   bool delivering_ = false; // the main thread is taking from the queue: no wake-up needed
   // Written under the mutex; listeners also read it between datagrams.
   std::atomic<bool> stopping_{false};
