@@ -217,6 +217,22 @@ TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
        "ip \"192.168.0.0\": IPアドレスを正しく設定して下さい。"},
       {"02-00-00-00-00-04,,,,,224.0.0.1\n", 0, SettingsField::PJLink,
        "pjlink \"224.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。"},
+      {"02-00-00-00-00-01,,,255.255.255.255,0.0.0.0,\n", 0, SettingsField::Mask,
+       "mask \"255.255.255.255\": サブネットマスクを正しく設定して下さい。"},
+      {"02-00-00-00-00-01,,,,,192.168.0.10\n", 0, SettingsField::PJLink,
+       "pjlink \"192.168.0.10\": PJLinkのIPアドレスを正しく設定して下さい。"},
+      {"02-00-00-00-00-01,,,,,0.0.0.9\n", 0, SettingsField::PJLink,
+       "pjlink \"0.0.0.9\": PJLinkのIPアドレスを正しく設定して下さい。"},
+      // Clashes with the other controllers as the plan leaves them.
+      {"02-00-00-00-00-01,,192.168.0.1,,0.0.0.0,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.1\": is the gateway of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-01,,192.168.0.100,,,0.0.0.0\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.100\": is the PJLink address of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-01,,,,,192.168.0.11\n", 0, SettingsField::PJLink,
+       "pjlink \"192.168.0.11\": is the IP address of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-02,,192.168.0.60,,,\n02-00-00-00-00-01,,,,,192.168.0.11\n", std::nullopt, SettingsField::Ip, ""},
+      {"02-00-00-00-00-03,dhcp,,,,\n02-00-00-00-00-01,,192.168.0.12,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.12\": is the IP address of controller 02-00-00-00-00-03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -374,6 +390,15 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(busy.ExitCode, 1);
   EXPECT_NE(busy.Err.find("ソケットをバインドできませんでした。"), std::string::npos);
   EXPECT_EQ(busy.Err.rfind("tessaro2-cli: ", 0), 0U);
+}
+
+TEST(Cli, SetRefusesAnAddressAnotherControllerUsesAndSendsNothing) {
+  Simulator sim({"--count", "3"}, RequestLog::On);
+  const CliRun run =
+      Cli({"set", "02-5A-51-00-00-01", "--ip", "192.168.0.1", "--mask", "255.255.255.0", "--gateway", "0.0.0.0"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "tessaro2-cli: --ip \"192.168.0.1\": is the gateway of controller 02-5A-51-00-00-02\n");
+  EXPECT_EQ(SetRequestsReceived(sim), 0);
 }
 
 TEST(Cli, HelpAndVersion) {

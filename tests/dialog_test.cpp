@@ -217,7 +217,22 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     Texts texts;
     Field warned;
     std::array<std::uint32_t, 4> stored{}; // IP, mask, gateway, PJLink when accepted
+    bool heldAgainstSite = false;          // the other controllers found are given to the dialog
   };
+  // The edited controller (192.168.0.10) and two others of the same search.
+  DeviceTable site([] {});
+  for (const auto& [macLast, ip, pjlink] : std::vector<std::array<std::uint32_t, 3>>{
+           {0x5E, 0xC0A8000A, 0xC0A80064}, {0x01, 0xC0A8001E, 0xC0A80064}, {0x02, 0xC0A8001F, 0xC0A80028}}) {
+    DiscoveryPacket reply = BuildSearchRequest();
+    reply[DirectionOffset] = DirReply;
+    std::copy_n(Record(0).begin() + MacOffset, MacSize, reply.begin() + MacOffset);
+    reply[MacOffset + 5] = static_cast<std::uint8_t>(macLast);
+    StoreIpv4(reply, IpOffset, ip);
+    StoreIpv4(reply, MaskOffset, 0xFFFFFF00);
+    StoreIpv4(reply, GatewayOffset, 0xC0A80001);
+    StoreIpv4(reply, PJLinkOffset, pjlink);
+    site.HandleReply(reply);
+  }
   const std::vector<Case> cases = {
       // Address texts that do not say one address plainly.
       {false, only(Ip, "192.168.000.010"), Ip},
@@ -273,6 +288,10 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
       {false, only(PJLink, "0x7f.0.0.1"), PJLink},
       {false, only(PJLink, "224.0.0.1"), PJLink},
       {true, {"", "", "", "255.255.255.255"}, PJLink},
+      {false, {"223.255.255.254", "255.255.255.255", "0.0.0.0", ""}, Mask},
+      {false, only(PJLink, "0.1.2.3"), PJLink},
+      {false, only(PJLink, "192.168.0.20"), PJLink},
+      {true, {"", "", "", "0.0.0.1"}, PJLink},
       // Kept valid, and written as read.
       {false, good, Accepted, {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0xC0A80064}},
       {false,
@@ -280,7 +299,6 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
        Accepted,
        {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009}},
       {false, {"x0A.1.2.3", "128.0.0.0", "0.0.0.0", "0.0.0.0"}, Accepted, {0x0A010203, 0x80000000, 0, 0}},
-      {false, {"223.255.255.254", "255.255.255.255", "0.0.0.0", ""}, Accepted, {0xDFFFFFFE, 0xFFFFFFFF, 0, 0}},
       {false,
        {"10.0.0.0", "255.255.255.254", "10.0.0.1", "1.2.3.4."},
        Accepted,
@@ -289,6 +307,19 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
        {"10.0.0.6", "255.255.255.252", "10.0.0.5", "0.0.0.0"},
        Accepted,
        {0x0A000006, 0xFFFFFFFC, 0x0A000005, 0}},
+      // Addresses that clash with the other controllers found: another's IP,
+      // gateway or projector as the IP, another's IP as the projector.
+      {false, only(Ip, "192.168.0.30"), Ip, {}, true},
+      {false, {"192.168.0.1", "255.255.255.0", "0.0.0.0", ""}, Ip, {}, true},
+      {false, only(Ip, "192.168.0.40"), Ip, {}, true},
+      {false, only(PJLink, "192.168.0.31"), PJLink, {}, true},
+      {true, {"", "", "", "192.168.0.31"}, PJLink, {}, true},
+      // A shared gateway and projector, and the controller's own address, are kept.
+      {false,
+       {"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       Accepted,
+       {0xC0A8000A, 0xFFFFFF00, 0xC0A80001, 0xC0A80064},
+       true},
   };
   const std::array<QLineEdit * TEditDlgForm::*, 4> edits = {&TEditDlgForm::IpAddrEdit, &TEditDlgForm::SubnetEdit,
                                                             &TEditDlgForm::GatewayEdit, &TEditDlgForm::PJLinkEdit};
@@ -299,6 +330,7 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     SCOPED_TRACE(std::string(c.texts[0]) + " | " + c.texts[1] + " | " + c.texts[2] + " | " + c.texts[3]);
     const DiscoveryPacket before = Record(0);
     dialog.ParamData = before;
+    dialog.FoundControllers = c.heldAgainstSite ? &site : nullptr;
     tessaro::test::BoxSeen seen;
     QWidget* focusAfter = nullptr;
     WhenOpen([&] {

@@ -587,6 +587,30 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
 }
 
+// A row pasted into a terminal or a spreadsheet keeps its eight cells and
+// runs nothing.
+TEST_F(MainWindow, CopyEscapesControlCharactersAndGuardsFormulas) {
+  Simulator sim({"--count", "1", "--info", QString::fromLatin1("=1+1\t\r\nX\x1b")});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 1 件")));
+  SelectRow(0);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(copied.count('\t'), 7) << copied.toStdString();
+  EXPECT_TRUE(copied.endsWith(QStringLiteral("\t'=1+1\\x09\\x0d\\x0aX\\x1b"))) << copied.toStdString();
+}
+
+// 40 controllers answer; the list holds 32 and says how many it could not show.
+TEST_F(MainWindow, AFullListSaysHowManyRepliesItCouldNotShow) {
+  Simulator sim({"--count", "40"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 32 件（表示しきれない応答が 8 件あります）")));
+  EXPECT_EQ(form->ListView1->rowCount(), 32);
+}
+
 // A controller's information text with line breaks, escapes and other control
 // characters changes nothing outside its own cell.
 TEST_F(MainWindow, ControlCharactersInAnInformationTextStayInTheirCell) {

@@ -1,11 +1,14 @@
 #include "device_row.h"
 #include "device_table.h"
 #include "discovery_packet.h"
+#include "network_settings.h"
 #include "reply_gate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace tessaro;
@@ -176,4 +179,47 @@ TEST(DeviceRow, CellTextsFollowTheListColumns) {
   const DeviceRow dhcp = MakeDeviceRow(0, p);
   EXPECT_EQ(dhcp[5], u"Yes");
   EXPECT_EQ(dhcp[7], u"");
+}
+
+// The rule against settings that strand a controller or clash with another
+// controller of the same search: texts in, the first refused field out.
+TEST(NetworkSettings, FirstRefusedFieldFollowsTheFieldOrder) {
+  const auto found = [](std::uint8_t macLast, std::uint32_t ip, std::uint32_t gateway, std::uint32_t pjlink) {
+    DiscoveryPacket p{};
+    p[MacOffset + 5] = macLast;
+    StoreIpv4(p, IpOffset, ip);
+    StoreIpv4(p, GatewayOffset, gateway);
+    StoreIpv4(p, PJLinkOffset, pjlink);
+    return p;
+  };
+  // The edited controller (MAC ...:01) and two others.
+  const std::vector<DiscoveryPacket> site = {found(1, 0x0A00000A, 0x0A000001, 0x0A000064),
+                                             found(2, 0x0A000014, 0x0A000001, 0x0A000064),
+                                             found(3, 0x0A000015, 0x0A0000FE, 0x0A000032)};
+  const std::array<std::uint8_t, MacSize> own = {0, 0, 0, 0, 0, 1};
+  using F = SettingsField;
+  struct Case {
+    NetworkSettingsText settings;
+    std::optional<F> refused;
+  };
+  const std::vector<Case> cases = {
+      {{false, u"10.0.0.10", u"255.255.255.0", u"10.0.0.1", u"10.0.0.100"}, std::nullopt}, // its own, shared
+      {{false, u"10.0.0.20", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                  // another's IP
+      {{false, u"10.0.0.254", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                 // another's gateway
+      {{false, u"10.0.0.50", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                  // another's projector
+      {{false, u"10.0.0.20", u"255.255.255.255", u"", u""}, F::Ip},                        // IP before mask
+      {{false, u"10.0.0.11", u"255.255.255.255", u"", u""}, F::Mask},                      // alone in its subnet
+      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"10.0.0.21"}, F::PJLink},     // another's IP
+      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"10.0.0.11"}, F::PJLink},     // its own IP
+      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"0.0.0.7"}, F::PJLink},       // 0.x.x.x
+      {{true, u"", u"", u"", u"10.0.0.20"}, F::PJLink},                                    // DHCP: PJLink only
+      {{true, u"10.0.0.20", u"", u"", u"10.0.0.100"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::u16string texts = c.settings.Ip + u" " + c.settings.Mask + u" " + c.settings.PJLink;
+    SCOPED_TRACE(std::string(texts.begin(), texts.end())); // ASCII only
+    EXPECT_EQ(FirstInvalidField(c.settings, OtherControllers{site, own}), c.refused);
+  }
+  // Without the other controllers, only the settings themselves count.
+  EXPECT_EQ(FirstInvalidField({false, u"10.0.0.20", u"255.255.255.0", u"10.0.0.1", u"10.0.0.21"}), std::nullopt);
 }

@@ -79,12 +79,12 @@ std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(
 std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
 std::string CsvCell(std::string_view text) {
-  const bool formula = !text.empty() && FormulaStarts.find(text[0]) != std::string_view::npos;
-  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(text);
+  std::string guarded = FormulaGuarded(text);
+  if (guarded == text && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return guarded;
   }
-  std::string out = formula ? "\"'" : "\"";
-  for (char c : text) {
+  std::string out = "\"";
+  for (char c : guarded) {
     out += c;
     if (c == '"') {
       out += '"';

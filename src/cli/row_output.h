@@ -28,9 +28,6 @@ struct NumberedRecord {
 // per controller, from the record's fields.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
-// The first characters that make a spreadsheet take a cell for a formula.
-inline constexpr std::string_view FormulaStarts = "=+-@\t\r";
-
 // One CSV cell: quoted where needed; a cell that a spreadsheet would take for
 // a formula (=, +, -, @, a tab or a CR first) gets a leading apostrophe.
 std::string CsvCell(std::string_view text);

@@ -36,6 +36,31 @@ const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, con
   return it == found.end() ? nullptr : &*it;
 }
 
+// Why an address clashes: the other controller that holds it, as the plan
+// leaves it, and in which field.
+std::string ClashReason(SettingsField field, std::uint32_t address, const std::vector<DiscoveryPacket>& after,
+                        const std::array<std::uint8_t, 6>& mac) {
+  struct Holder {
+    std::size_t Offset;
+    const char* Name;
+  };
+  const std::vector<Holder> holders =
+      field == SettingsField::Ip
+          ? std::vector<Holder>{{IpOffset, "IP address"}, {GatewayOffset, "gateway"}, {PJLinkOffset, "PJLink address"}}
+          : std::vector<Holder>{{IpOffset, "IP address"}};
+  for (const DiscoveryPacket& record : after) {
+    if (std::ranges::equal(MacBytes(record), mac)) {
+      continue;
+    }
+    for (const Holder& holder : holders) {
+      if (LoadIpv4(record, holder.Offset) == address) {
+        return std::string("is the ") + holder.Name + " of controller " + Utf8(FormatMac(MacBytes(record)));
+      }
+    }
+  }
+  return FieldWarning(field);
+}
+
 // Where a static row's IP address came from, to name it when another row or
 // controller has it too.
 struct StaticIp {
@@ -202,6 +227,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     return check;
   };
   std::map<std::uint32_t, StaticIp> staticIps;
+  std::vector<NetworkSettingsText> plannedSettings(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PlanRow& row = rows[i];
     const DiscoveryPacket* record = FindRecord(found, row.Mac);
@@ -241,6 +267,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     DiscoveryPacket change = *record;
     WriteNetworkSettings(change, settings);
     check.Changes.push_back({change});
+    plannedSettings[i] = settings;
   }
   std::set<std::array<std::uint8_t, 6>> planned;
   for (const PlanRow& row : rows) {
@@ -254,6 +281,24 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       const StaticIp& ip = taken->second;
       return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
                     "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
+    }
+  }
+  // Each controller's settings against every other one as the plan leaves it.
+  std::vector<DiscoveryPacket> after = found;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (check.Changes[i].Record) {
+      after[static_cast<std::size_t>(FindRecord(found, rows[i].Mac) - found.data())] = *check.Changes[i].Record;
+    }
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!check.Changes[i].Record) {
+      continue;
+    }
+    NetworkSettingsText& settings = plannedSettings[i];
+    if (const auto clash = FirstInvalidField(settings, OtherControllers{after, rows[i].Mac})) {
+      const std::u16string& value = TextOf(settings, *clash);
+      return refuse(i, *clash, Utf8(value), Cell(rows[i], *clash).empty(),
+                    ClashReason(*clash, IpTextToValue(value), after, rows[i].Mac));
     }
   }
   return check;

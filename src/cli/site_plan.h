@@ -91,7 +91,9 @@ struct PlanCheck {
 // the controller's current values): each row's settings pass the settings
 // rule; no row gives addresses to a controller that stays on DHCP; no two
 // rows end static with one IP address, and none ends at the IP address of a
-// found controller that the plan leaves alone.
+// found controller that the plan leaves alone; and, with every controller as
+// the plan leaves it, no static IP is another's IP, gateway or PJLink address
+// and no PJLink address is another's IP.
 PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found);
 
 } // namespace tessaro::cli

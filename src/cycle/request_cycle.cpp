@@ -45,6 +45,7 @@ void RequestCycle::OpenReplyWindow() {
   replyTimer_.setInterval(replyWindowMs_);
   replyTimer_.start();
   replyWaiting_ = true;
+  droppedReplies_ = 0;
 }
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
@@ -74,7 +75,11 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
 }
 
 void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes) {
+  const bool full = table_.DeviceCount() == MaxDevices;
   if (const auto packet = AdmitReply(bytes, replyWaiting_, table_)) {
+    if (full && ClassifyPacket(*packet) == PacketKind::SearchReply) {
+      ++droppedReplies_;
+    }
     emit ReplyAccepted(*packet);
   }
 }
@@ -82,7 +87,7 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes) {
 void RequestCycle::EndReplyWindow() {
   replyTimer_.stop();
   replyWaiting_ = false;
-  emit ReplyWindowEnded(table_.DeviceCount());
+  emit ReplyWindowEnded(table_.DeviceCount(), droppedReplies_);
 }
 
 } // namespace tessaro

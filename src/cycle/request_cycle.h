@@ -60,7 +60,9 @@ signals:
   void DeviceListChanged();
   // Every datagram the gate let through, after the table took it.
   void ReplyAccepted(const tessaro::DiscoveryPacket& packet);
-  void ReplyWindowEnded(int deviceCount);
+  // `droppedReplies`: search replies of that window that found every slot
+  // of the table taken.
+  void ReplyWindowEnded(int deviceCount, int droppedReplies);
 
 private:
   // A received datagram through the reply gate.
@@ -72,6 +74,7 @@ private:
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
   bool replyWaiting_ = false;
+  int droppedReplies_ = 0; // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
 };

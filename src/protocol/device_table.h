@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace tessaro {
 
@@ -19,6 +20,7 @@ public:
 
   std::int32_t DeviceCount() const { return count_; }
   const DiscoveryPacket& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
+  std::span<const DiscoveryPacket> Devices() const { return {slots_.data(), static_cast<std::size_t>(count_)}; }
 
   // Forgets every device; slot bytes stay as they are and nothing reads them.
   void Clear();

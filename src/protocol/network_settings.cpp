@@ -3,6 +3,7 @@
 #include "address_text.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace tessaro {
 namespace {
@@ -19,16 +20,31 @@ bool FieldEquals(const DiscoveryPacket& a, const DiscoveryPacket& b, std::size_t
   return std::equal(at(a), at(a) + static_cast<std::ptrdiff_t>(size), at(b));
 }
 
-std::optional<SettingsField> FirstInvalidStaticField(const NetworkSettingsText& settings) {
+// True when another controller found holds `address` in one of the fields.
+bool HeldByAnother(std::uint32_t address, const std::optional<OtherControllers>& others,
+                   std::initializer_list<std::size_t> offsets) {
+  if (!others) {
+    return false;
+  }
+  return std::ranges::any_of(others->Found, [&](const DiscoveryPacket& record) {
+    return !std::ranges::equal(MacBytes(record), others->OwnMac) &&
+           std::ranges::any_of(offsets, [&](std::size_t offset) { return LoadIpv4(record, offset) == address; });
+  });
+}
+
+std::optional<SettingsField> FirstInvalidStaticField(const NetworkSettingsText& settings,
+                                                     const std::optional<OtherControllers>& others) {
   if (!IsValidIpText(settings.Ip)) {
     return SettingsField::Ip;
   }
   const std::uint32_t ip = IpTextToValue(settings.Ip);
-  const bool maskValid = IsValidIpText(settings.Mask) && IsContiguousMask(IpTextToValue(settings.Mask));
+  const bool maskValid = IsValidIpText(settings.Mask) && IsContiguousMask(IpTextToValue(settings.Mask)) &&
+                         IpTextToValue(settings.Mask) != 0xFFFFFFFF;
   const std::uint32_t mask = IpTextToValue(settings.Mask);
   // The network and broadcast address are held against a usable mask only;
   // an unusable mask is warned about next.
-  if (IsSpecialAddress(ip) || (maskValid && IsNetworkOrBroadcast(ip, mask))) {
+  if (IsSpecialAddress(ip) || (maskValid && IsNetworkOrBroadcast(ip, mask)) ||
+      HeldByAnother(ip, others, {IpOffset, GatewayOffset, PJLinkOffset})) {
     return SettingsField::Ip;
   }
   if (!maskValid) {
@@ -56,9 +72,10 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
   return hosts >= 3 && ((address & hosts) == 0 || (address & hosts) == hosts);
 }
 
-std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings) {
+std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings,
+                                               const std::optional<OtherControllers>& others) {
   if (!settings.Dhcp) {
-    if (const auto field = FirstInvalidStaticField(settings)) {
+    if (const auto field = FirstInvalidStaticField(settings, others)) {
       return field;
     }
   }
@@ -66,7 +83,11 @@ std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settin
     return SettingsField::PJLink;
   }
   const std::uint32_t pjlink = IpTextToValue(settings.PJLink);
-  if (pjlink != 0 && (pjlink >> 24 == 127 || pjlink >> 24 >= 224)) {
+  if (pjlink == 0) {
+    return std::nullopt; // no projector
+  }
+  const bool ownIp = !settings.Dhcp && pjlink == IpTextToValue(settings.Ip);
+  if (IsSpecialAddress(pjlink) || ownIp || HeldByAnother(pjlink, others, {IpOffset})) {
     return SettingsField::PJLink;
   }
   return std::nullopt;

@@ -6,6 +6,7 @@
 #include "discovery_packet.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tessaro {
@@ -21,18 +22,28 @@ struct NetworkSettingsText {
 // In the order they are checked.
 enum class SettingsField { Ip, Mask, Gateway, PJLink };
 
+// The controllers of the same search, which settings must not clash with;
+// records with the edited controller's MAC are not "other".
+struct OtherControllers {
+  std::span<const DiscoveryPacket> Found;
+  std::span<const std::uint8_t, MacSize> OwnMac;
+};
+
 // The first field, in the order above, that would be written and is refused:
 // its text is not an address, or its address would leave the controller
-// unreachable (or drive no projector). With DHCP only the PJLink address is
-// written, so only it is checked.
+// unreachable (or drive no projector), or it clashes with another controller
+// found. With DHCP only the PJLink address is written, so only it is checked.
 //   IP: not 0.x.x.x, 127.x.x.x or 224.0.0.0 and above, and not the subnet's
 //       network or broadcast address when the subnet has room for them (/30
-//       or shorter).
-//   Mask: one-bits contiguous from the left, at least one.
+//       or shorter); not another controller's IP, gateway or PJLink address.
+//   Mask: one-bits contiguous from the left, at least one, not all 32.
 //   Gateway: 0.0.0.0 (none), or an address of the IP's subnet other than the
 //       IP itself and the subnet's network and broadcast address.
-//   PJLink: 0.0.0.0 (none), or a unicast address outside 127.x.x.x.
-std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings);
+//   PJLink: 0.0.0.0 (none), or a unicast address outside 0.x.x.x and
+//       127.x.x.x that is neither the controller's own static IP nor another
+//       controller's IP. Two controllers may share a gateway or a projector.
+std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings,
+                                               const std::optional<OtherControllers>& others = std::nullopt);
 
 // A mask whose one-bits run unbroken from the left (0.0.0.0 is none).
 bool IsContiguousMask(std::uint32_t mask);

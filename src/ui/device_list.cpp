@@ -1,5 +1,7 @@
 #include "device_list.h"
 
+#include "visible_text.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStringList>
@@ -37,7 +39,10 @@ QString RowText(const QTableWidget& list, int row) {
   QStringList cells;
   for (int column = 0; column < list.columnCount(); ++column) {
     const QTableWidgetItem* item = list.item(row, column);
-    cells << (item != nullptr ? item->text() : QString());
+    // A controller's text pasted into a terminal or a spreadsheet must not
+    // split the row, drive the terminal or run as a formula.
+    const std::string text = item != nullptr ? item->text().toStdString() : std::string();
+    cells << QString::fromStdString(FormulaGuarded(VisibleText(text)));
   }
   return cells.join(QLatin1Char('\t'));
 }

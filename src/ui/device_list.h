@@ -20,7 +20,8 @@ constexpr std::array<int, DeviceColumnCount> DeviceColumnWidths = {30, 120, 110,
 // focus; otherwise it looks like every other row.
 void HideSelectionWithoutFocus(QAbstractItemView& view);
 
-// The texts of a row's cells in column order, separated by tabs.
+// The texts of a row's cells in column order, separated by tabs, each with
+// its control characters escaped and guarded against spreadsheet formulas.
 QString RowText(const QTableWidget& list, int row);
 
 // A tooltip that shows the text as it is, spaces included, never as markup;

@@ -153,7 +153,11 @@ void TEditDlgForm::AutoIpRadioClick() {
 void TEditDlgForm::UpdateBtnClick() {
   const NetworkSettingsText settings{AutoIpRadio->isChecked(), Utf16(IpAddrEdit->text()), Utf16(SubnetEdit->text()),
                                      Utf16(GatewayEdit->text()), Utf16(PJLinkEdit->text())};
-  if (const auto invalid = FirstInvalidField(settings)) {
+  std::optional<OtherControllers> others;
+  if (FoundControllers != nullptr) {
+    others = OtherControllers{FoundControllers->Devices(), MacBytes(ParamData)};
+  }
+  if (const auto invalid = FirstInvalidField(settings, others)) {
     const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
     Warn(QString::fromUtf8(FieldWarning(*invalid)));
     edits[static_cast<std::size_t>(*invalid)]->setFocus();

@@ -3,6 +3,7 @@
 // The parameter dialog: one controller's network settings, edited on a copy
 // of its record (ParamData) and written back only when the user confirms.
 
+#include "device_table.h"
 #include "discovery_packet.h"
 
 #include <QDialog>
@@ -28,6 +29,9 @@ public:
   explicit TEditDlgForm(QWidget* mainWindow);
 
   DiscoveryPacket ParamData{};
+  // The controllers of the current search, which the settings must not clash
+  // with; read when the update is asked for, since replies come in meanwhile.
+  const DeviceTable* FoundControllers = nullptr;
 
   // Fills the controls from ParamData, shows the dialog modally and returns
   // ModalOk when the user confirmed an update, ModalCancel otherwise.

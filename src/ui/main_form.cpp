@@ -140,6 +140,7 @@ void TMainForm::EditBtnClick() {
     return;
   }
   EditDlgForm->ParamData = cycle_.Devices().Slot(index);
+  EditDlgForm->FoundControllers = &cycle_.Devices();
   if (EditDlgForm->DoExecute() != ModalOk) {
     return;
   }
@@ -187,8 +188,12 @@ void TMainForm::RefreshDeviceList() {
 }
 
 // Runs when a reply window ends.
-void TMainForm::ShowSearchResultCount(int deviceCount) {
-  StatusBar1->showMessage(QStringLiteral("検索結果 %1 件").arg(deviceCount));
+void TMainForm::ShowSearchResultCount(int deviceCount, int droppedReplies) {
+  // A full list says so, so that nobody takes it for the whole site.
+  StatusBar1->showMessage(
+      droppedReplies > 0
+          ? QStringLiteral("検索結果 %1 件（表示しきれない応答が %2 件あります）").arg(deviceCount).arg(droppedReplies)
+          : QStringLiteral("検索結果 %1 件").arg(deviceCount));
 }
 
 void TMainForm::CopySelectedRow() {

@@ -53,7 +53,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void ShowSearchResultCount(int deviceCount);
+  void ShowSearchResultCount(int deviceCount, int droppedReplies);
   int SelectedIndex() const;
   void CopySelectedRow();
 

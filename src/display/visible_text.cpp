@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 void AppendEscape(std::string& out, unsigned char codePoint) {
@@ -37,4 +37,9 @@ std::string VisibleText(std::string_view utf8) {
   return out;
 }
 
-} // namespace tessaro::cli
+std::string FormulaGuarded(std::string_view cell) {
+  const bool formula = !cell.empty() && FormulaStarts.find(cell[0]) != std::string_view::npos;
+  return formula ? "'" + std::string(cell) : std::string(cell);
+}
+
+} // namespace tessaro

@@ -7,10 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // UTF-8 text with every C0 control, DEL and C1 control (U+0080..U+009F)
 // written as \xHH of its code point; everything else is kept as it is.
 std::string VisibleText(std::string_view utf8);
 
-} // namespace tessaro::cli
+// The first characters that make a spreadsheet take a cell for a formula.
+inline constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
+// A cell that a spreadsheet would take for a formula gets a leading
+// apostrophe, which spreadsheets read as "text" and do not show.
+std::string FormulaGuarded(std::string_view cell);
+
+} // namespace tessaro
