@@ -165,7 +165,7 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
            Bad{"02-5A-51-00-00-01,,,,,\n02-5A-51-00-00-02,static,192.168.001.010,,,\n", 2,
                "ip \"192.168.001.010\": IPアドレスを正しく設定して下さい。"},
            Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1, "gateway \"10.1\": ゲートウェイアドレスを正しく設定して下さい。"},
-           Bad{"mac,mode\n\xEF\xBB\xBF"
+           Bad{"mac,mode,ip,mask,gateway,pjlink\n\xEF\xBB\xBF"
                "02-5A-51-00-00-01,,,,,\n",
                2, "not a MAC address"},
        }) {
@@ -175,6 +175,78 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
     EXPECT_EQ(refused->Line, bad.line) << bad.plan;
     EXPECT_NE(refused->Message.find(bad.message), std::string::npos) << refused->Message;
   }
+}
+
+// Plans as spreadsheets save them: columns named in any order and case,
+// comma, semicolon or tab, quotes, any line end, UTF-16.
+TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
+  struct Case {
+    std::string plan;
+    const char* ip;     // of the first row, when read
+    const char* pjlink; // of the first row, when read
+    int line;           // of the refusal
+    const char* message;
+  };
+  const std::string mac = "02-5A-51-00-00-01";
+  const Case cases[] = {
+      {"mac,mode,pjlink,mask,gateway,ip\n" + mac + ",static,10.0.0.99,255.0.0.0,10.0.0.254,10.0.0.1\n", "10.0.0.1",
+       "10.0.0.99", 0, ""},
+      {"PJLink, IP ,MAC\r\n10.0.0.99,10.0.0.1," + mac + "\r\n", "10.0.0.1", "10.0.0.99", 0, ""},
+      {"mac;mode;ip;mask;gateway;pjlink\r" + mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;10.0.0.99\r", "10.0.0.1",
+       "10.0.0.99", 0, ""},
+      {"\"mac\"\t\"ip\"\n\"" + mac + "\"\t10.0.0.1\n", "10.0.0.1", "", 0, ""},
+      {mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;\n", "10.0.0.1", "", 0, ""},
+      {"mac,ip,colour\n", nullptr, nullptr, 1,
+       "unknown column \"colour\" in the header row; the columns are mac (required), mode, ip, mask, gateway and "
+       "pjlink"},
+      {"mac,ip,IP\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
+      {"ip,mask\n", nullptr, nullptr, 1, "no column \"mac\" in the header row"},
+      {"mac,ip\n" + mac + ",10.0.0.1,\n", nullptr, nullptr, 2, "expected 2 cells (mac,ip), found 3"},
+      {"mac,mode,ip,mask,gateway,pjlink\r\n# none yet\r\n", nullptr, nullptr, 2, "the plan has no rows"},
+      // A saved list: its header in quotes, its rows whole.
+      {"\"No\",\"MAC Address\",\"IP Address\",\"Subnet Mask\",\"Gateway\",\"DHCP\",\"PJLink IP Address\","
+       "\"Information\"\r\n1," +
+           mac + ",10.0.0.1,255.0.0.0,10.0.0.254, ,10.0.0.99,\"'=1+1\"\r\n",
+       "10.0.0.1", "10.0.0.99", 0, ""},
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",10.0.0.1,255.0.0.0\r\n",
+       nullptr, nullptr, 2, "expected 8 cells as the header row has, found 4"},
+      {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
+       "unknown column \"Mask\" in the header row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    std::optional<PlanError> error;
+    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    if (c.ip == nullptr) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->Line, c.line);
+      EXPECT_NE(error->Message.find(c.message), std::string::npos) << error->Message;
+      continue;
+    }
+    ASSERT_FALSE(error) << error->Message;
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].Mac[5], 1);
+    EXPECT_EQ(rows[0].Ip, c.ip);
+    EXPECT_EQ(rows[0].PJLink, c.pjlink);
+  }
+
+  // UTF-16 with its byte-order mark, either order; bytes that are no text
+  // are refused with their line.
+  int badLine = 0;
+  const std::string utf8 = "mac,ip\r\n" + mac + ",10.0.0.1\r\n";
+  std::string little = "\xFF\xFE";
+  std::string big = "\xFE\xFF";
+  for (const char c : utf8) {
+    little += std::string{c, '\0'};
+    big += std::string{'\0', c};
+  }
+  EXPECT_EQ(DecodeText(little, badLine), utf8);
+  EXPECT_EQ(DecodeText(big, badLine), utf8);
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + utf8, badLine), utf8);
+  EXPECT_EQ(DecodeText("mac,ip\n" + mac + ",10.0.0.1\xFF\n", badLine), std::nullopt);
+  EXPECT_EQ(badLine, 2);
+  EXPECT_EQ(DecodeText(little + "\xFF", badLine), std::nullopt);
 }
 
 // Against what a search found: every row's settings and every IP address the
@@ -371,8 +443,10 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
        "tessaro2-cli: Unknown option 'format'. (see tessaro2-cli apply --help)\n"},
       {{"apply", empty}, 0, "tessaro2-cli: " + empty.toStdString() + ": the plan has no rows; nothing was sent\n"},
       {{"apply", headerOnly},
-       0,
-       "tessaro2-cli: " + headerOnly.toStdString() + ": the plan has no rows; nothing was sent\n"},
+       2,
+       "tessaro2-cli: " + headerOnly.toStdString() +
+           ":2: the plan has no rows\ntessaro2-cli: the plan was refused; "
+           "nothing was set\n"},
   };
 #ifndef _WIN32
   // A device is no plan either; Linux has one at a path known beforehand.

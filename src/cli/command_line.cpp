@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "device_row.h"
+#include "site_plan.h"
 #include "visible_text.h"
 
 #include <QFile>
@@ -137,7 +138,12 @@ std::string ReadInputFile(const QString& path) {
   if (bytes.size() > MaxPlanBytes) {
     throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan or list is");
   }
-  return bytes.toStdString();
+  int badLine = 0;
+  if (auto text = DecodeText(bytes.toStdString(), badLine)) {
+    return *std::move(text);
+  }
+  throw CommandFailure(ExitBadInput, name + ":" + std::to_string(badLine) +
+                                         ": not UTF-8 text, nor UTF-16 text with a byte-order mark");
 }
 
 void Print(const std::string& text) { std::cout << text << std::flush; }

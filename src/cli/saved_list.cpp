@@ -10,9 +10,11 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace tessaro::cli {
 namespace {
@@ -56,11 +58,36 @@ std::string Unguarded(const std::string& cell) {
   return guarded ? cell.substr(1) : cell;
 }
 
+// The columns find writes, whatever their case; a saved list has all of them
+// but "No" and "Information", which are not settings.
+constexpr std::array<std::u16string_view, 8> SavedColumns = {
+    u"No", u"MAC Address", u"IP Address", u"Subnet Mask", u"Gateway", u"DHCP", u"PJLink IP Address", u"Information"};
+
+std::optional<std::size_t> SavedColumnOf(const std::string& cell) {
+  const QString name = QString::fromStdString(cell).trimmed();
+  for (std::size_t c = 0; c < SavedColumns.size(); ++c) {
+    if (name.compare(QString::fromUtf16(SavedColumns[c].data(), static_cast<qsizetype>(SavedColumns[c].size())),
+                     Qt::CaseInsensitive) == 0) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string AcceptedSavedColumns() {
+  std::string text = "the columns of a saved list are";
+  for (const std::u16string_view column : SavedColumns) {
+    text += (column == SavedColumns.front() ? " " : ", ") + Utf8(std::u16string(column));
+  }
+  return text;
+}
+
 std::vector<SavedController> ParseCsv(const std::string& text, std::optional<PlanError>& error) {
   std::vector<SavedController> list;
   CsvLineReader lines(text);
   std::string line;
-  std::map<std::string, std::size_t> columns;
+  std::map<std::u16string_view, std::size_t> columns;
+  std::size_t width = 0;
   auto refuse = [&](std::string message) {
     error = PlanError{lines.Number(), std::move(message)};
     return std::vector<SavedController>{};
@@ -70,25 +97,37 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       continue;
     }
     std::vector<std::string> cells;
-    if (!SplitCsvLine(line, cells)) {
+    if (!lines.Split(line, cells)) {
       return refuse("a quote is not closed");
     }
     if (columns.empty()) {
       for (std::size_t c = 0; c < cells.size(); ++c) {
-        columns.emplace(cells[c], c);
-      }
-      for (const char16_t* caption :
-           {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway", u"PJLink IP Address"}) {
-        if (columns.count(Utf8(caption)) == 0) {
-          return refuse("no column \"" + Utf8(caption) + "\" in the header row");
+        const auto column = SavedColumnOf(cells[c]);
+        if (!column) {
+          return refuse("unknown column \"" + VisibleText(cells[c]) + "\" in the header row; " +
+                        AcceptedSavedColumns());
+        }
+        if (!columns.emplace(SavedColumns[*column], c).second) {
+          return refuse("column \"" + Utf8(std::u16string(SavedColumns[*column])) +
+                        "\" is named twice in the header row");
         }
       }
+      for (const std::u16string_view required :
+           {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway", u"PJLink IP Address"}) {
+        if (columns.count(required) == 0) {
+          return refuse("no column \"" + Utf8(std::u16string(required)) + "\" in the header row; " +
+                        AcceptedSavedColumns());
+        }
+      }
+      width = cells.size();
       continue;
     }
-    const auto cell = [&](const char16_t* caption) -> std::string {
-      const auto it = columns.find(Utf8(caption));
-      return it != columns.end() && it->second < cells.size() ? cells[it->second] : std::string();
-    };
+    // A row that ends early would read as 0.0.0.0 and erase addresses.
+    if (cells.size() != width) {
+      return refuse("expected " + std::to_string(width) + " cells as the header row has, found " +
+                    std::to_string(cells.size()));
+    }
+    const auto cell = [&](const char16_t* caption) -> std::string { return cells[columns.at(caption)]; };
     SavedController saved;
     saved.Line = lines.Number();
     std::array<std::string, 4> addresses;
@@ -103,7 +142,7 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
     }
     saved.Record[DhcpOffset] = dhcp == "Yes" ? 1 : 0;
-    saved.Info = Unguarded(cell(u"Information"));
+    saved.Info = columns.count(u"Information") != 0 ? Unguarded(cell(u"Information")) : std::string();
     list.push_back(saved);
   }
   if (columns.empty()) {
@@ -159,7 +198,20 @@ std::vector<SavedController> ParseJson(const std::string& text, std::optional<Pl
 bool IsSavedList(const std::string& text) {
   const std::string body = WithoutByteOrderMark(text);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
-  return (first != std::string::npos && body[first] == '[') || body.starts_with("No,MAC Address,");
+  if (first != std::string::npos && body[first] == '[') {
+    return true;
+  }
+  // find's CSV, quoted or not, in any case: its header names "MAC Address".
+  CsvLineReader lines(body);
+  std::string line;
+  std::vector<std::string> cells;
+  while (lines.Next(line)) {
+    if (!line.empty()) {
+      return lines.Split(line, cells) &&
+             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 1; });
+    }
+  }
+  return false;
 }
 
 std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error) {

@@ -4,8 +4,12 @@
 #include "field_warning.h"
 #include "row_output.h"
 #include "saved_list.h"
+#include "visible_text.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -34,6 +38,39 @@ const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, con
   const auto it =
       std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
   return it == found.end() ? nullptr : &*it;
+}
+
+// A plan's columns in their order without a header row.
+constexpr std::array<std::string_view, 6> PlanColumns = {"mac", "mode", "ip", "mask", "gateway", "pjlink"};
+
+// The plan column a header cell names, whatever its case and surrounding spaces.
+std::optional<std::size_t> ColumnOf(std::string_view cell) {
+  const std::size_t first = cell.find_first_not_of(' ');
+  const std::size_t last = cell.find_last_not_of(' ');
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string name(cell.substr(first, last - first + 1));
+  std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto it = std::ranges::find(PlanColumns, name);
+  return it != PlanColumns.end() ? std::optional(static_cast<std::size_t>(it - PlanColumns.begin())) : std::nullopt;
+}
+
+std::string AcceptedColumns() { return "the columns are mac (required), mode, ip, mask, gateway and pjlink"; }
+
+// The row's columns as the header (or the plan's order) gives them.
+std::string HeaderText(const std::array<std::optional<std::size_t>, PlanColumns.size()>& columns, std::size_t width) {
+  std::vector<std::string> names(width);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (columns[k]) {
+      names[*columns[k]] = PlanColumns[k];
+    }
+  }
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ",") + name;
+  }
+  return text;
 }
 
 // Why an address clashes: the other controller that holds it, as the plan
@@ -104,40 +141,90 @@ std::string WithoutByteOrderMark(const std::string& text) {
   return text.starts_with(mark) ? text.substr(mark.size()) : text;
 }
 
+std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
+  const auto decode = [&](QStringDecoder::Encoding encoding, std::string_view body) -> std::optional<std::string> {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+    // A lone last byte of UTF-16 decodes to a replacement character without an error.
+    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter)) {
+      return text.toStdString();
+    }
+    // The line of the first byte that is no character.
+    badLine = static_cast<int>(text.left(text.indexOf(QChar::ReplacementCharacter)).count(QChar(u'\n'))) + 1;
+    return std::nullopt;
+  };
+  const std::string_view all(bytes);
+  if (all.starts_with("\xFF\xFE")) {
+    return decode(QStringDecoder::Utf16LE, all.substr(2));
+  }
+  if (all.starts_with("\xFE\xFF")) {
+    return decode(QStringDecoder::Utf16BE, all.substr(2));
+  }
+  return decode(QStringDecoder::Utf8, WithoutByteOrderMark(bytes));
+}
+
+CsvLineReader::CsvLineReader(const std::string& text) {
+  // Every line end becomes LF: CR LF from Windows, a lone CR from old Macs.
+  std::string lines;
+  const std::string body = WithoutByteOrderMark(text);
+  lines.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r') {
+      lines += '\n';
+      if (i + 1 < body.size() && body[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      lines += body[i];
+    }
+  }
+  lines_.str(lines);
+}
+
 bool CsvLineReader::Next(std::string& line) {
   if (!std::getline(lines_, line)) {
     return false;
   }
   ++number_;
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
   return true;
 }
 
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells) {
-  cells.assign(1, "");
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        cells.back() += '"';
-        ++i;
+bool CsvLineReader::Split(const std::string& line, std::vector<std::string>& cells) {
+  const auto split = [&line, &cells](char separator) {
+    cells.assign(1, "");
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted) {
+        if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+          cells.back() += '"';
+          ++i;
+        } else if (c == '"') {
+          quoted = false;
+        } else {
+          cells.back() += c;
+        }
       } else if (c == '"') {
-        quoted = false;
+        quoted = true;
+      } else if (c == separator) {
+        cells.emplace_back();
       } else {
         cells.back() += c;
       }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      cells.emplace_back();
-    } else {
-      cells.back() += c;
+    }
+    return !quoted;
+  };
+  if (separator_ == 0) {
+    separator_ = ',';
+    std::size_t most = 0;
+    for (const char candidate : {',', ';', '\t'}) {
+      if (split(candidate) && cells.size() - 1 > most) {
+        most = cells.size() - 1;
+        separator_ = candidate;
+      }
     }
   }
-  return !quoted;
+  return split(separator_);
 }
 
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {
@@ -168,20 +255,47 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     error = PlanError{lines.Number(), std::move(message)};
     return std::vector<PlanRow>{};
   };
+  // Without a header row the cells are in the plan's order; with one, the
+  // header names them, in any order and any case.
+  std::array<std::optional<std::size_t>, PlanColumns.size()> columns = {0, 1, 2, 3, 4, 5};
+  std::size_t width = PlanColumns.size();
+  bool headerSeen = false;
   while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
       continue;
     }
     std::vector<std::string> cells;
-    if (!SplitCsvLine(line, cells)) {
+    if (!lines.Split(line, cells)) {
       return refuse("a quote is not closed");
     }
-    if (rows.empty() && cells[0] == "mac") {
+    if (rows.empty() && !headerSeen && ColumnOf(cells[0])) {
+      headerSeen = true;
+      columns = {};
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        const auto column = ColumnOf(cells[c]);
+        if (!column) {
+          return refuse("unknown column \"" + VisibleText(cells[c]) + "\" in the header row; " + AcceptedColumns());
+        }
+        if (columns[*column]) {
+          return refuse("column \"" + std::string(PlanColumns[*column]) + "\" is named twice in the header row");
+        }
+        columns[*column] = c;
+      }
+      if (!columns[0]) {
+        return refuse("no column \"mac\" in the header row; " + AcceptedColumns());
+      }
+      width = cells.size();
       continue;
     }
-    if (cells.size() != 6) {
-      return refuse("expected 6 cells (mac,mode,ip,mask,gateway,pjlink), found " + std::to_string(cells.size()));
+    if (cells.size() != width) {
+      return refuse("expected " + std::to_string(width) + " cells (" + HeaderText(columns, width) + "), found " +
+                    std::to_string(cells.size()));
     }
+    std::array<std::string, PlanColumns.size()> named;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      named[k] = columns[k] ? cells[*columns[k]] : std::string();
+    }
+    cells.assign(named.begin(), named.end());
     PlanRow row;
     row.Line = lines.Number();
     const auto mac = ParseMacText(cells[0]);
@@ -210,6 +324,9 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       return refuse(cells[0] + " is already planned on line " + std::to_string(it->second));
     }
     rows.push_back(row);
+  }
+  if (rows.empty() && text.find_first_not_of(" \t\r\n") != std::string::npos) {
+    return refuse("the plan has no rows");
   }
   return rows;
 }

@@ -39,23 +39,33 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
 // when they save "CSV UTF-8".
 std::string WithoutByteOrderMark(const std::string& text);
 
+// A file's bytes as UTF-8 text: UTF-8 with or without a byte-order mark, or
+// UTF-16 with one (a spreadsheet's "Unicode text"). Nothing for anything
+// else, with `badLine` the line where it stops being text.
+std::optional<std::string> DecodeText(const std::string& bytes, int& badLine);
+
 // The lines of a CSV text in order, without a leading byte-order mark and
-// without their line ends (LF or CR LF).
+// without their line ends (CR LF, LF or a lone CR), and their cells.
 class CsvLineReader {
 public:
-  explicit CsvLineReader(const std::string& text) : lines_(WithoutByteOrderMark(text)) {}
+  explicit CsvLineReader(const std::string& text);
+
   // The next line; false after the last.
   bool Next(std::string& line);
+
   // The number of the line Next gave last, from 1.
   int Number() const { return number_; }
+
+  // Splits a line into its cells (RFC 4180 quotes); false when a quote is not
+  // closed. The separator is the one of comma, semicolon and tab that the
+  // first line split holds most of (a comma when it holds none).
+  bool Split(const std::string& line, std::vector<std::string>& cells);
 
 private:
   std::istringstream lines_;
   int number_ = 0;
+  char separator_ = 0;
 };
-
-// Splits one CSV line (RFC 4180 quotes); false when a quote is not closed.
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& cells);
 
 // The plan's column for a field: ip, mask, gateway or pjlink.
 const char* FieldName(SettingsField field);
