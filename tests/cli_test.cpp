@@ -648,14 +648,33 @@ TEST(CliSite, LateAndIntermittentControllersAreFoundWithWaitAndRounds) {
   EXPECT_EQ(Rows(run.Out), 6) << run.Out;
 }
 
-TEST(CliSite, AMacWithTwoDifferentRecordsIsListedOnceWithAWarning) {
-  Simulator sim({"--count", "3", "--conflict-mac", "02-5A-51-00-00-02"});
+// Two devices answer for one MAC: find lists it once with a warning, check
+// reports it, and nothing is set that would take a value from either record.
+TEST(CliSite, AMacWithTwoDifferentRecordsIsListedOnceAndNotSetByGuess) {
+  Simulator sim({"--count", "3", "--conflict-mac", "02-5A-51-00-00-02"}, RequestLog::On);
   const CliRun run = Cli({"find", "--format", "csv"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(Rows(run.Out), 3) << run.Out;
   EXPECT_EQ(run.Err.rfind("tessaro2-cli: warning: 02-5A-51-00-00-02 answered with two different records", 0), 0U)
       << run.Err;
   EXPECT_NE(run.Err.find("\"other device\""), std::string::npos) << run.Err;
+
+  const CliRun check = Cli({"check"});
+  EXPECT_EQ(check.ExitCode, 6) << check.Out;
+  EXPECT_NE(check.Out.find("same-mac"), std::string::npos) << check.Out;
+
+  QTemporaryDir dir;
+  const QString plan = WriteFile(dir, "plan.csv", "02-5A-51-00-00-02,,,,,192.168.0.150\n");
+  const CliRun apply = Cli({"apply", plan});
+  EXPECT_EQ(apply.ExitCode, 2);
+  EXPECT_NE(apply.Err.find(plan.toStdString() + ":1: 02-5A-51-00-00-02 answered with two different records"),
+            std::string::npos)
+      << apply.Err;
+  const CliRun set =
+      Cli({"set", "02-5A-51-00-00-02", "--ip", "192.168.0.60", "--mask", "255.255.255.0", "--gateway", "192.168.0.1"});
+  EXPECT_EQ(set.ExitCode, 2);
+  EXPECT_NE(set.Err.find("every setting must be given"), std::string::npos) << set.Err;
+  EXPECT_EQ(SetRequestsReceived(sim), 0);
 }
 
 TEST(CliSite, CheckReportsEachFindingWithItsMacs) {

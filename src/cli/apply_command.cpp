@@ -47,7 +47,13 @@ int Run(const QCommandLineParser& parser) {
 
   const SearchOptions options = SearchOptionsOf(parser);
   CliSession session;
-  const PlanCheck check = CheckPlan(rows, SearchSite(session, options));
+  const SearchResult search = SearchSite(session, options);
+  for (const PlanRow& row : rows) {
+    if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
+      throw refuse(row.Line, *ambiguous);
+    }
+  }
+  const PlanCheck check = CheckPlan(rows, search.Records);
   if (check.Refusal) {
     const PlanRefusal& refusal = *check.Refusal;
     throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));

@@ -71,11 +71,19 @@ int Run(const QCommandLineParser& parser) {
     if (error) {
       throw CommandFailure(ExitBadInput, *from + ":" + std::to_string(error->Line) + ": " + error->Message);
     }
-  } else {
-    CliSession session;
-    records = SearchSite(session, options);
   }
-  const std::vector<Finding> findings = CheckSite(records);
+  std::vector<Finding> findings;
+  if (!parser.isSet("from")) {
+    // Here two devices with one MAC are a finding, not a warning.
+    CliSession session;
+    SearchResult search = session.Search(options);
+    records = std::move(search.Records);
+    for (const MacConflict& conflict : search.Conflicts) {
+      findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict)});
+    }
+  }
+  const std::vector<Finding> site = CheckSite(records);
+  findings.insert(findings.end(), site.begin(), site.end());
   Print(Render(findings, format));
   return std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; }) ? ExitOk
                                                                                                    : ExitFindings;
@@ -97,6 +105,8 @@ const Command CheckCommand = {
     "  network-or-broadcast  a static IP address that is its subnet's network or\n"
     "                        broadcast address\n"
     "  dhcp                  a controller on DHCP (information only)\n"
+    "  same-mac              two different records answered for one MAC (a\n"
+    "                        search only, not --from)\n"
     "Exit 0 when only information is reported, 6 with any other finding.",
     AddOptions,
     Run,

@@ -6,6 +6,7 @@
 #include "cli_session.h"
 #include "discovery_packet.h"
 #include "row_output.h"
+#include "site_plan.h"
 
 #include <QCommandLineParser>
 
@@ -60,7 +61,15 @@ SearchOptions SearchOptionsOf(const QCommandLineParser& parser);
 
 // Searches with the command's options; warns on standard error about every
 // MAC that answered with two different records.
-std::vector<DiscoveryPacket> SearchSite(CliSession& session, const SearchOptions& options);
+SearchResult SearchSite(CliSession& session, const SearchOptions& options);
+
+// The two records that one MAC answered with, for a message.
+std::string ConflictText(const MacConflict& conflict);
+
+// Why a plan row may not be sent: its MAC answered with two different records
+// and the row leaves a setting it writes to the record that came last, which
+// may be the other device's. Nothing when every written setting is given.
+std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts);
 
 // The value of an option, once at most (refused when given twice).
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);

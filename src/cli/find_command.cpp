@@ -32,7 +32,7 @@ int Run(const QCommandLineParser& parser) {
   const OutputFormat format = FormatOption(parser);
   const SearchOptions options = SearchOptionsOf(parser);
   CliSession session;
-  const std::vector<DiscoveryPacket> found = SearchSite(session, options);
+  const std::vector<DiscoveryPacket> found = SearchSite(session, options).Records;
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {

@@ -66,11 +66,15 @@ int Run(const QCommandLineParser& parser) {
   const std::string mac = Utf8(FormatMac(row.Mac));
 
   CliSession session;
-  const std::vector<DiscoveryPacket> found = SearchSite(session, {});
+  const SearchResult search = SearchSite(session, {});
+  const std::vector<DiscoveryPacket>& found = search.Records;
   const auto slot = std::ranges::find_if(
       found, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
   if (slot == found.end()) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
+  }
+  if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
+    throw CommandFailure(ExitBadInput, *ambiguous + " (--dhcp and --pjlink, or --ip, --mask, --gateway and --pjlink)");
   }
   const PlanCheck check = CheckPlan({row}, found);
   if (check.Refusal) {
