@@ -539,7 +539,8 @@ TEST(Cli, OnlyAFreshReplyWithTheSentSettingsConfirms) {
 }
 
 TEST(Cli, ApplyReportsEachRow) {
-  Simulator sim({"--count", "5", "--silent-mac", "02-5A-51-00-00-04", "--keep-settings-mac", "02-5A-51-00-00-03"});
+  Simulator sim({"--count", "5", "--silent-mac", "02-5A-51-00-00-04", "--keep-settings-mac", "02-5A-51-00-00-03"},
+                RequestLog::On);
   QTemporaryDir dir;
   const QString plan = WriteFile(dir, "room.csv",
                                  "\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\n"
@@ -548,6 +549,20 @@ TEST(Cli, ApplyReportsEachRow) {
                                  "02-5A-51-00-00-09,dhcp,,,,\n"
                                  "02-5A-51-00-00-03,,,,,192.168.0.98\n"
                                  "02-5A-51-00-00-04,,,,,192.168.0.97\n");
+  // A dry run says what each row would change and sends nothing.
+  const CliRun dry = Cli({"apply", "--dry-run", plan});
+  EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+  EXPECT_EQ(dry.Out, "02-5A-51-00-00-01 would change ip: 192.168.0.10 -> 10.0.0.1\n"
+                     "02-5A-51-00-00-01 would change mask: 255.255.255.0 -> 255.0.0.0\n"
+                     "02-5A-51-00-00-01 would change gateway: 192.168.0.1 -> 10.0.0.254\n"
+                     "02-5A-51-00-00-02 would change dhcp: no -> yes\n"
+                     "02-5A-51-00-00-02 would change pjlink: 192.168.0.101 -> 10.0.0.99\n"
+                     "02-5A-51-00-00-09 not found\n"
+                     "02-5A-51-00-00-03 would change pjlink: 192.168.0.102 -> 192.168.0.98\n"
+                     "02-5A-51-00-00-04 would change pjlink: 192.168.0.103 -> 192.168.0.97\n");
+  EXPECT_EQ(dry.Err, "tessaro2-cli: dry run: no set request was sent\n");
+  EXPECT_EQ(SetRequestsReceived(sim), 0);
+
   const CliRun run = Cli({"apply", plan});
   EXPECT_EQ(run.ExitCode, 5) << run.Err;
   EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n"

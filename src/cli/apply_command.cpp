@@ -6,6 +6,10 @@
 #include "command_line.h"
 #include "site_plan.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 namespace tessaro::cli {
 namespace {
 
@@ -26,7 +30,29 @@ std::string RowResult(CliSession& session, const PlannedChange& change) {
   return "no reply";
 }
 
-void AddOptions(QCommandLineParser& parser) { AddSearchOptions(parser, false); }
+// What a row's set request would change, one line per field, as diff writes it.
+std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, const DiscoveryPacket& planned) {
+  const auto address = [](const DiscoveryPacket& record, std::size_t offset) {
+    return Utf8(FormatIpv4(Ipv4Bytes(record, offset)));
+  };
+  std::string lines;
+  if (now[DhcpOffset] != planned[DhcpOffset]) {
+    lines += mac + " would change dhcp: " + (now[DhcpOffset] != 0 ? "yes" : "no") + " -> " +
+             (planned[DhcpOffset] != 0 ? "yes" : "no") + "\n";
+  }
+  for (const auto& [name, offset] : std::initializer_list<std::pair<const char*, std::size_t>>{
+           {"ip", IpOffset}, {"mask", MaskOffset}, {"gateway", GatewayOffset}, {"pjlink", PJLinkOffset}}) {
+    if (address(now, offset) != address(planned, offset)) {
+      lines += mac + " would change " + name + ": " + address(now, offset) + " -> " + address(planned, offset) + "\n";
+    }
+  }
+  return lines.empty() ? mac + " would stay as it is\n" : lines;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+  AddSearchOptions(parser, false);
+  parser.addOption({"dry-run", "Search and check the plan, print what each row would change, send nothing."});
+}
 
 int Run(const QCommandLineParser& parser) {
   const QString path = Positionals(parser, 1, "give a plan file")[0];
@@ -58,6 +84,17 @@ int Run(const QCommandLineParser& parser) {
     const PlanRefusal& refusal = *check.Refusal;
     throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
   }
+  if (parser.isSet("dry-run")) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string mac = Utf8(FormatMac(rows[i].Mac));
+      const auto now = std::ranges::find_if(search.Records, [&](const DiscoveryPacket& record) {
+        return std::ranges::equal(MacBytes(record), rows[i].Mac);
+      });
+      Print(check.Changes[i].Record ? PlannedChanges(mac, *now, *check.Changes[i].Record) : mac + " not found\n");
+    }
+    Note("dry run: no set request was sent");
+    return ExitOk;
+  }
   bool allOk = true;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string result = RowResult(session, check.Changes[i]);
@@ -72,7 +109,7 @@ int Run(const QCommandLineParser& parser) {
 const Command ApplyCommand = {
     "apply",
     "set many controllers from a CSV plan",
-    "PLAN.csv [--wait MS] [--rounds N] [--all-interfaces]",
+    "PLAN.csv [--dry-run] [--wait MS] [--rounds N] [--all-interfaces]",
     "Searches once, checks the whole plan against the controllers found, then\n"
     "sets each controller of the plan in order and waits for its confirmation.\n"
     "\n"

@@ -38,8 +38,13 @@ std::string VisibleText(std::string_view utf8) {
 }
 
 std::string FormulaGuarded(std::string_view cell) {
-  const bool formula = !cell.empty() && FormulaStarts.find(cell[0]) != std::string_view::npos;
-  return formula ? "'" + std::string(cell) : std::string(cell);
+  std::string guarded;
+  guarded.reserve(cell.size() + 1);
+  if (!cell.empty() && FormulaStarts.find(cell[0]) != std::string_view::npos) {
+    guarded += '\'';
+  }
+  guarded += cell;
+  return guarded;
 }
 
 } // namespace tessaro
