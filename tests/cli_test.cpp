@@ -129,8 +129,12 @@ TEST(CliOutput, HostileInformationTextCannotChangeOtherRows) {
     EXPECT_TRUE(rest.empty()) << out;
     EXPECT_NE(out.find("\\x1b[1A\\x1b[2K\\x0d\\x0aX\\x07\\x9b"), std::string::npos) << out;
   }
-  EXPECT_NE(RenderRows(rows, OutputFormat::Json).find(R"(\u001b[1A\u001b[2K\r\nX\u0007)"), std::string::npos)
-      << RenderRows(rows, OutputFormat::Json);
+  const std::string json = RenderRows(rows, OutputFormat::Json);
+  EXPECT_NE(json.find(R"(\u001b[1A\u001b[2K\r\nX\u0007\u009b")"), std::string::npos) << json;
+  for (std::size_t start = 0, end; (end = json.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = json.substr(start, end - start);
+    EXPECT_EQ(VisibleText(line), line) << "a control character left in the JSON";
+  }
 }
 
 TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
@@ -389,6 +393,8 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
                                  "02-5A-51-00-00-02,static,192.168.0.2x,255.255.255.0,192.168.0.1,\n"
                                  "02-5A-51-00-00-03,static,192.168.0.23,255.255.255.0,192.168.0.1,\n");
   const QString large = WriteFile(dir, "large.csv", QByteArray(1024 * 1024 + 1, '#'));
+  const QString hostile = WriteFile(dir, "hostile.csv", "02-5A-51-00-00-01,auto\x1b]0;x\x07\xc2\x9b,,,,\n");
+  const QString huge = WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(900 * 1024, 'x') + ",,,,\n");
   const std::string mac = "02-5A-51-00-00-01";
   struct Case {
     QStringList arguments;
@@ -453,6 +459,12 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
   cases.push_back({{"check", "--from", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"});
   cases.push_back({{"apply", "/dev/zero"}, 2, "tessaro2-cli: /dev/zero: not a regular file\n"});
 #endif
+  // A plan's cells reach the terminal escaped, and cut.
+  cases.push_back({{"apply", hostile},
+                   2,
+                   "tessaro2-cli: " + hostile.toStdString() +
+                       ":1: mode must be dhcp, static or empty, not \"auto\\x1b]0;x\\x07\\x9b\"\n"
+                       "tessaro2-cli: the plan was refused; nothing was set\n"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const CliRun run = Cli(c.arguments);
@@ -460,6 +472,11 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(run.Err, c.err);
     EXPECT_EQ(run.Out, "");
   }
+  const CliRun cut = Cli({"apply", huge});
+  EXPECT_EQ(cut.ExitCode, 2);
+  EXPECT_LT(cut.Err.size(), 700U);
+  EXPECT_NE(cut.Err.find("xxx... (921"), std::string::npos) << cut.Err;
+
   const CliRun busy = Cli({"find"});
   EXPECT_EQ(busy.ExitCode, 1);
   EXPECT_NE(busy.Err.find("ソケットをバインドできませんでした。"), std::string::npos);

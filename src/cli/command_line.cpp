@@ -169,10 +169,21 @@ std::string ReadInputFile(const QString& path) {
 void Print(const std::string& text) { std::cout << text << std::flush; }
 
 void Note(const std::string& message) {
+  // Messages echo plan cells and controllers' texts: nothing in them may drive
+  // the terminal, and a megabyte cell is not worth a screenful.
+  constexpr std::size_t MaxLine = 500;
   std::size_t start = 0;
   while (start <= message.size()) {
     const std::size_t end = std::min(message.find('\n', start), message.size());
-    std::cerr << "tessaro2-cli: " << message.substr(start, end - start) << "\n";
+    std::string line = VisibleText(std::string_view(message).substr(start, end - start));
+    if (line.size() > MaxLine) {
+      std::size_t cut = MaxLine;
+      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+        --cut; // not inside a character
+      }
+      line = line.substr(0, cut) + "... (" + std::to_string(line.size() - cut) + " more bytes)";
+    }
+    std::cerr << "tessaro2-cli: " << line << "\n";
     start = end + 1;
   }
 }

@@ -31,7 +31,26 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
         {"info", text(info)},
     });
   }
-  return QJsonDocument(controllers).toJson(QJsonDocument::Indented).toStdString();
+  // Qt leaves DEL and the C1 controls as they are, and a terminal obeys C1
+  // controls; they occur only inside strings, where \u00XX says the same.
+  const std::string json = QJsonDocument(controllers).toJson(QJsonDocument::Indented).toStdString();
+  std::string escaped;
+  escaped.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(json[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(json[i + 1]) >= 0x80;
+    if (byte == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(json[++i]) : byte;
+      constexpr std::string_view Hex = "0123456789abcdef";
+      escaped += "\\u00";
+      escaped += Hex[code >> 4];
+      escaped += Hex[code & 0xF];
+    } else {
+      escaped += json[i];
+    }
+  }
+  return escaped;
 }
 
 std::string RenderTable(const std::vector<std::vector<std::string>>& cells) {

@@ -142,7 +142,7 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
     }
     saved.Record[DhcpOffset] = dhcp == "Yes" ? 1 : 0;
-    saved.Info = columns.count(u"Information") != 0 ? Unguarded(cell(u"Information")) : std::string();
+    saved.Info = columns.count(u"Information") != 0 ? VisibleText(Unguarded(cell(u"Information"))) : std::string();
     list.push_back(saved);
   }
   if (columns.empty()) {
