@@ -18,8 +18,8 @@
 # TESSARO_QT_CACHE        parent of the cache folders (default /var/cache/tessaro2)
 # TESSARO_QT_JOBS         parallel compile jobs (default: number of cores)
 # TESSARO_QT_ARCHIVE_DIR  folder of prebuilt archives, FOLDER.tar.zst, checked
-#                         against the SHA256SUMS there when it lists them;
-#                         status 2 when one does not match or does not unpack
+#                         against the SHA256SUMS there; status 2 when it is
+#                         not listed there, does not match or does not unpack
 set -euo pipefail
 
 die() {
@@ -94,7 +94,8 @@ unpack() {
     [ "$have" = "$want" ] ||
       die "REFUSED $archive: its SHA-256 is $have, but $sums says $want"
   else
-    echo "*** $sums does not list $name.tar.zst: unpacking it unchecked" >&2
+    # Only a checked archive is unpacked: its programs are run and shipped.
+    die "REFUSED $archive: $sums does not list it (--archive writes both)"
   fi
   echo "Unpacking $archive into $cache_root (instead of building Qt)" >&2
   # Left over by an unpack that was killed: the lock is ours, so no one else's.

@@ -205,6 +205,8 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
        "pjlink"},
       {"mac,ip,IP\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
       {"ip,mask\n", nullptr, nullptr, 1, "no column \"mac\" in the header row"},
+      {"name,mac,ip\n", nullptr, nullptr, 1, "unknown column \"name\" in the header row"},
+      {std::string(Header), nullptr, nullptr, 1, "the list has no controllers"},
       {"mac,ip\n" + mac + ",10.0.0.1,\n", nullptr, nullptr, 2, "expected 2 cells (mac,ip), found 3"},
       {"mac,mode,ip,mask,gateway,pjlink\r\n# none yet\r\n", nullptr, nullptr, 2, "the plan has no rows"},
       // A saved list: its header in quotes, its rows whole.
@@ -251,6 +253,7 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
   EXPECT_EQ(DecodeText("mac,ip\n" + mac + ",10.0.0.1\xFF\n", badLine), std::nullopt);
   EXPECT_EQ(badLine, 2);
   EXPECT_EQ(DecodeText(little + "\xFF", badLine), std::nullopt);
+  EXPECT_EQ(DecodeText(little.substr(2), badLine), std::nullopt) << "UTF-16 without its byte-order mark";
 }
 
 // Against what a search found: every row's settings and every IP address the
@@ -394,7 +397,8 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
                                  "02-5A-51-00-00-03,static,192.168.0.23,255.255.255.0,192.168.0.1,\n");
   const QString large = WriteFile(dir, "large.csv", QByteArray(1024 * 1024 + 1, '#'));
   const QString hostile = WriteFile(dir, "hostile.csv", "02-5A-51-00-00-01,auto\x1b]0;x\x07\xc2\x9b,,,,\n");
-  const QString huge = WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(900 * 1024, 'x') + ",,,,\n");
+  const QString huge =
+      WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(qsizetype{900} * 1024, 'x') + ",,,,\n");
   const std::string mac = "02-5A-51-00-00-01";
   struct Case {
     QStringList arguments;

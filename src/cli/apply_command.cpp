@@ -109,7 +109,7 @@ int Run(const QCommandLineParser& parser) {
 const Command ApplyCommand = {
     "apply",
     "set many controllers from a CSV plan",
-    "PLAN.csv [--dry-run] [--wait MS] [--rounds N] [--all-interfaces]",
+    "PLAN.csv [--dry-run] [--wait MS] [--rounds N]",
     "Searches once, checks the whole plan against the controllers found, then\n"
     "sets each controller of the plan in order and waits for its confirmation.\n"
     "\n"

@@ -63,6 +63,7 @@ int Run(const QCommandLineParser& parser) {
   const OutputFormat format = FormatOption(parser);
   const SearchOptions options = SearchOptionsOf(parser);
   std::vector<DiscoveryPacket> records;
+  std::vector<Finding> findings;
   if (const auto from = OptionValue(parser, "from")) {
     std::optional<PlanError> error;
     for (const SavedController& saved : ParseSavedList(ReadInputFile(QString::fromStdString(*from)), error)) {
@@ -71,15 +72,13 @@ int Run(const QCommandLineParser& parser) {
     if (error) {
       throw CommandFailure(ExitBadInput, *from + ":" + std::to_string(error->Line) + ": " + error->Message);
     }
-  }
-  std::vector<Finding> findings;
-  if (!parser.isSet("from")) {
+  } else {
     // Here two devices with one MAC are a finding, not a warning.
     CliSession session;
     SearchResult search = session.Search(options);
     records = std::move(search.Records);
     for (const MacConflict& conflict : search.Conflicts) {
-      findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict)});
+      findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
     }
   }
   const std::vector<Finding> site = CheckSite(records);
@@ -94,7 +93,7 @@ int Run(const QCommandLineParser& parser) {
 const Command CheckCommand = {
     "check",
     "report settings that clash across a site, one line each",
-    "[--from LIST] [--format table|csv|json] [--wait MS] [--rounds N] [--all-interfaces]",
+    "[--from LIST] [--format table|csv|json] [--wait MS] [--rounds N]",
     "Searches (as find does) or reads a list that find saved (--from, CSV or\n"
     "JSON), and prints one line per finding with the MACs involved:\n"
     "  same-ip               two or more controllers with one IP address\n"

@@ -84,9 +84,9 @@ SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
   return result;
 }
 
-std::string ConflictText(const MacConflict& conflict) {
-  return MacText(conflict.First) +
-         " answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +
+std::string ConflictText(const MacConflict& conflict, bool named) {
+  return (named ? MacText(conflict.First) + " " : std::string()) +
+         "answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +
          " info " + Quoted(InfoText(conflict.First)) + "; " + SettingsSummary(conflict.Second) + " info " +
          Quoted(InfoText(conflict.Second));
 }

@@ -63,8 +63,9 @@ SearchOptions SearchOptionsOf(const QCommandLineParser& parser);
 // MAC that answered with two different records.
 SearchResult SearchSite(CliSession& session, const SearchOptions& options);
 
-// The two records that one MAC answered with, for a message.
-std::string ConflictText(const MacConflict& conflict);
+// The two records that one MAC answered with, for a message; `named`: the
+// MAC first.
+std::string ConflictText(const MacConflict& conflict, bool named = true);
 
 // Why a plan row may not be sent: its MAC answered with two different records
 // and the row leaves a setting it writes to the record that came last, which

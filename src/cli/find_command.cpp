@@ -54,7 +54,7 @@ int Run(const QCommandLineParser& parser) {
 const Command FindCommand = {
     "find",
     "list the controllers that answer a search",
-    "[--format table|csv|json] [--wait MS] [--rounds N] [--expect N] [--all-interfaces]",
+    "[--format table|csv|json] [--wait MS] [--rounds N] [--expect N]",
     "Sends a search request, collects replies for the reply window (one second\n"
     "unless --wait says otherwise), repeats for --rounds searches, and prints\n"
     "every controller that answered as the window's list shows it: one row per\n"

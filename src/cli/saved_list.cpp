@@ -89,7 +89,7 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
   std::map<std::u16string_view, std::size_t> columns;
   std::size_t width = 0;
   auto refuse = [&](std::string message) {
-    error = PlanError{lines.Number(), std::move(message)};
+    error = PlanError{std::max(lines.Number(), 1), std::move(message)};
     return std::vector<SavedController>{};
   };
   while (lines.Next(line)) {

@@ -100,7 +100,7 @@ int Run(const QCommandLineParser& parser) {
 const Command SetCommand = {
     "set",
     "change one controller's settings and wait for its confirmation",
-    "MAC (--dhcp | --ip IP --mask MASK --gateway GW) [--pjlink IP] [--format F] [--all-interfaces]",
+    "MAC (--dhcp | --ip IP --mask MASK --gateway GW) [--pjlink IP] [--format F]",
     "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\"\n"
     "or \"-\", either case) and waits for its set reply, then prints its new row.\n"
     "Only a set reply that holds the settings sent confirms the change.\n"

@@ -145,12 +145,17 @@ std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
   const auto decode = [&](QStringDecoder::Encoding encoding, std::string_view body) -> std::optional<std::string> {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     const QString text = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
-    // A lone last byte of UTF-16 decodes to a replacement character without an error.
-    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter)) {
+    // A lone last byte of UTF-16 decodes to a replacement character without an
+    // error; a zero character is UTF-16 read as UTF-8 (no byte-order mark).
+    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0'))) {
       return text.toStdString();
     }
     // The line of the first byte that is no character.
-    badLine = static_cast<int>(text.left(text.indexOf(QChar::ReplacementCharacter)).count(QChar(u'\n'))) + 1;
+    qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
+    if (const qsizetype zero = text.indexOf(QChar(u'\0')); bad < 0 || (zero >= 0 && zero < bad)) {
+      bad = zero;
+    }
+    badLine = static_cast<int>(text.left(bad).count(QChar(u'\n'))) + 1;
     return std::nullopt;
   };
   const std::string_view all(bytes);
@@ -245,6 +250,9 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       row.PJLink = address(PJLinkOffset);
       rows.push_back(row);
     }
+    if (rows.empty() && !error) {
+      error = PlanError{1, "the list has no controllers"};
+    }
     return rows;
   }
   std::vector<PlanRow> rows;
@@ -252,7 +260,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
   CsvLineReader lines(text);
   std::string line;
   auto refuse = [&](std::string message) {
-    error = PlanError{lines.Number(), std::move(message)};
+    error = PlanError{std::max(lines.Number(), 1), std::move(message)};
     return std::vector<PlanRow>{};
   };
   // Without a header row the cells are in the plan's order; with one, the
@@ -268,7 +276,9 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     if (!lines.Split(line, cells)) {
       return refuse("a quote is not closed");
     }
-    if (rows.empty() && !headerSeen && ColumnOf(cells[0])) {
+    // A first row that names a column, and is no controller's row, is the header.
+    if (rows.empty() && !headerSeen && !ParseMacText(cells[0]) &&
+        std::ranges::any_of(cells, [](const std::string& cell) { return ColumnOf(cell).has_value(); })) {
       headerSeen = true;
       columns = {};
       for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -325,7 +335,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     }
     rows.push_back(row);
   }
-  if (rows.empty() && text.find_first_not_of(" \t\r\n") != std::string::npos) {
+  if (rows.empty() && WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") != std::string::npos) {
     return refuse("the plan has no rows");
   }
   return rows;

@@ -8,7 +8,7 @@ ReadAheadQueue::ReadAheadQueue(std::size_t maxDatagrams, std::size_t maxBytes)
     : bytes_(new std::uint8_t[maxBytes]), size_(maxBytes), entries_(maxDatagrams) {}
 
 std::size_t ReadAheadQueue::PlaceFor(std::size_t length) const {
-  if (used_ == 0) {
+  if (count_ == 0) {
     return length <= size_ ? 0 : NoRoom;
   }
   if (tail_ > head_) {
@@ -24,9 +24,6 @@ std::size_t ReadAheadQueue::PlaceFor(std::size_t length) const {
 
 void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, SocketBinding* binding, const SenderAddress& sender) {
   const std::size_t offset = PlaceFor(bytes.size());
-  if (used_ == 0) {
-    head_ = 0;
-  }
   // A datagram placed at the start leaves the end unused.
   used_ += (offset < tail_ ? size_ - tail_ : 0) + bytes.size();
   tail_ = offset + bytes.size();

@@ -31,7 +31,8 @@ public:
   bool Empty() const { return count_ == 0; }
   bool HasRoomFor(std::size_t length) const { return count_ < entries_.size() && PlaceFor(length) != NoRoom; }
 
-  // Copies the datagram in; only when HasRoomFor its length.
+  // Copies the datagram in (at least one byte: listeners drop empty ones);
+  // only when HasRoomFor its length.
   void Push(std::span<const std::uint8_t> bytes, SocketBinding* binding, const SenderAddress& sender);
 
   // The oldest datagram; its bytes stay valid until Pop, whatever is pushed.

@@ -108,8 +108,8 @@ bool Ipv6Offered();
 // (Linux caps the request and reports twice what it keeps for its own use).
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted);
 
-// A network adapter that a broadcast can leave through: up, not loopback,
-// with an IPv4 address (its first one, first octet in bits 31..24).
+// A network adapter that a broadcast can leave through: up (and, on Linux,
+// connected), not loopback, with an IPv4 address (its first one, first octet in bits 31..24).
 struct NetworkAdapter {
   unsigned Index = 0; // the system's interface index
   std::string Name;   // as the system shows it (UTF-8)

@@ -179,29 +179,22 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
 }
 
 // Winsock takes no interface with a single send, so the socket's outgoing
-// adapter (IP_UNICAST_IF, which the limited broadcast obeys too) is set for
-// the one send and given back to the routing table after it. Sends run on
-// one thread only, and the option does not touch receiving.
+// adapter (IP_UNICAST_IF, which the limited broadcast obeys too; 0 gives the
+// choice back to the routing table) is set before each send. Sends run on one
+// thread only, and the option does not touch receiving.
 int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
            std::span<const std::uint8_t> bytes, std::size_t& sent) {
-  const auto chooseAdapter = [s](unsigned index) {
-    const DWORD value = htonl(index); // this option takes the index in network order
-    return Check(::setsockopt(Raw(s), IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&value), sizeof value));
-  };
-  if (adapterIndex != 0) {
-    if (const int error = chooseAdapter(adapterIndex); error != 0) {
-      return error;
-    }
+  const DWORD index = htonl(adapterIndex); // this option takes the index in network order
+  if (const int error =
+          Check(::setsockopt(Raw(s), IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&index), sizeof index));
+      error != 0 && adapterIndex != 0) {
+    return error;
   }
   const sockaddr_in target = Ipv4SocketAddress(address, port);
   const int result = ::sendto(Raw(s), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
                               reinterpret_cast<const sockaddr*>(&target), sizeof target);
-  const int error = result == SOCKET_ERROR ? LastError() : 0;
-  if (adapterIndex != 0) {
-    chooseAdapter(0);
-  }
-  if (error != 0) {
-    return error;
+  if (result == SOCKET_ERROR) {
+    return LastError();
   }
   sent = static_cast<std::size_t>(result);
   return 0;

@@ -165,8 +165,8 @@ void UdpEndpoint::Close() {
   if (!Active() || closing_) {
     return;
   }
-  // A listener waits for the delivery that is running now, so closing here
-  // would wait for itself.
+  // A handler never sees its endpoint close under it: the close waits until
+  // the delivery returns, and Active reads true until then.
   if (deliveriesRunning_ > 0) {
     closeDeferred_ = true;
     return;
@@ -250,6 +250,9 @@ void UdpEndpoint::RunPendingDeliveries() {
     const ReadAheadQueue::Entry entry = readAhead_.Front();
     std::ranges::copy(entry.Bytes, bytes.begin());
     readAhead_.Pop();
+    // A handler that runs an event loop of its own gets later datagrams
+    // woken for there.
+    delivering_ = false;
     lock.unlock();
     roomToReadAhead_.notify_all();
     Deliver(std::span(bytes.data(), entry.Bytes.size()), *entry.Binding, entry.Sender);
@@ -257,6 +260,7 @@ void UdpEndpoint::RunPendingDeliveries() {
       Close(); // empties the queue
     }
     lock.lock();
+    delivering_ = true;
   }
   delivering_ = false;
 }
@@ -290,29 +294,25 @@ void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::spa
     return;
   }
   // The routing table would send a limited broadcast out of one adapter only,
-  // and controllers on the others would never hear it. Adapter 0: the
-  // routing table's choice.
-  std::vector<unsigned> adapters{0};
+  // and controllers on the others would never hear it.
+  int firstFailure = 0;
   if (address == LimitedBroadcast) {
-    adaptersAsked_ = BroadcastAdapters();
-    if (!adaptersAsked_.empty()) {
-      adapters.clear();
-      for (const NetworkAdapter& adapter : adaptersAsked_) {
-        adapters.push_back(adapter.Index);
+    adaptersAsked_.clear();
+    for (const NetworkAdapter& adapter : BroadcastAdapters()) {
+      if (const int failure = SendOnce(adapter.Index, address, port, bytes); failure == 0) {
+        adaptersAsked_.push_back(adapter);
+      } else if (firstFailure == 0) {
+        firstFailure = failure;
       }
     }
-  }
-  int firstFailure = 0;
-  bool anySent = false;
-  for (const unsigned adapter : adapters) {
-    const int failure = SendOnce(adapter, address, port, bytes);
-    anySent = anySent || failure == 0;
-    if (firstFailure == 0) {
-      firstFailure = failure;
+    if (!adaptersAsked_.empty()) {
+      return;
     }
   }
-  if (!anySent) {
-    RaiseSendFailure(firstFailure);
+  // With no such adapter, or none that took it (a system that cannot choose
+  // one), the routing table chooses the way out (adapter 0).
+  if (const int failure = SendOnce(0, address, port, bytes); failure != 0) {
+    RaiseSendFailure(firstFailure != 0 ? firstFailure : failure);
   }
 }
 

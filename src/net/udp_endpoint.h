@@ -65,8 +65,8 @@ public:
   // Sends one datagram to an IPv4 address (bits 31..24 the first octet), or
   // to a dotted IPv4 text, opening the endpoint first when it is closed.
   // The limited broadcast goes out once through each adapter of
-  // BroadcastAdapters (once where the routing table says when there is none),
-  // and fails only when it failed through every adapter.
+  // BroadcastAdapters, and where the routing table says when there is none or
+  // it failed through every one; it fails only when that fails too.
   void SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
   void SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
@@ -87,7 +87,8 @@ public:
 
   const std::vector<std::unique_ptr<SocketBinding>>& Bindings() const { return bindings_; }
 
-  // The adapters the last limited broadcast went out through.
+  // The adapters the last limited broadcast went out through (none when the
+  // routing table chose the way).
   const std::vector<NetworkAdapter>& BroadcastAdaptersAsked() const { return adaptersAsked_; }
 
 private:
