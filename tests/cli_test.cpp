@@ -420,7 +420,7 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
        "tessaro2-cli: --pjlink \"127.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。\n"},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--ip", "10.0.0.1"},
        2,
-       "tessaro2-cli: give either --dhcp or all of --ip, --mask and --gateway\n"},
+       "tessaro2-cli: give --dhcp, all of --ip, --mask and --gateway, or --pjlink alone\n"},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "1.2.3.4", "--pjlink", "1.2.3.5"},
        2,
        "tessaro2-cli: --pjlink is given more than once\n"},
@@ -524,7 +524,7 @@ TEST(Cli, UnknownAndSilentControllers) {
   EXPECT_EQ(unknown.Err, "tessaro2-cli: controller 02-5A-51-00-00-07 not found\n");
   const CliRun silent = Cli({"set", "02-5A-51-00-00-02", "--dhcp"});
   EXPECT_EQ(silent.ExitCode, 4);
-  EXPECT_EQ(silent.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-02\n");
+  EXPECT_EQ(silent.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-02, and a new search shows it not changed\n");
 }
 
 // Only a set reply that comes after the request and holds the settings sent
@@ -535,7 +535,7 @@ TEST(Cli, OnlyAFreshReplyWithTheSentSettingsConfirms) {
                    "--keep-settings-mac", "02-5A-51-00-00-02", "--answer-twice-mac", "02-5A-51-00-00-03"});
     const CliRun stale = Cli({"set", "02-5A-51-00-00-01", "--dhcp"});
     EXPECT_EQ(stale.ExitCode, 4) << stale.Out;
-    EXPECT_EQ(stale.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01\n");
+    EXPECT_EQ(stale.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01, and a new search shows it not changed\n");
 
     const CliRun kept = Cli({"set", "02-5A-51-00-00-02", "--ip", "192.168.0.30", "--mask", "255.255.255.0", "--gateway",
                              "192.168.0.1", "--pjlink", "0.0.0.0"});
@@ -552,11 +552,46 @@ TEST(Cli, OnlyAFreshReplyWithTheSentSettingsConfirms) {
     EXPECT_EQ(twice.Out, std::string(Header) +
                              "3,02-5A-51-00-00-03,192.168.0.33,255.255.255.0,192.168.0.1, ,192.168.0.102,ZQ-DC810\r\n");
   }
-  // A reply well after the reply window does not count either.
+  // A reply well after the reply window does not count either; the new
+  // search finds the change made.
   Simulator late({"--count", "1", "--set-delay-ms", "2500"});
   const CliRun run = Cli({"set", "02-5A-51-00-00-01", "--dhcp"});
-  EXPECT_EQ(run.ExitCode, 4);
-  EXPECT_EQ(run.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "tessaro2-cli: no reply from 02-5A-51-00-00-01, but a new search shows the change: changed (seen "
+                     "in a new search)\n");
+}
+
+// Without a confirming reply, one more search says what became of the
+// controller; --pjlink alone changes only the projector.
+TEST(Cli, SetWithoutAConfirmingReplySearchesAgainAndSaysWhatItSaw) {
+  Simulator sim({"--count", "4", "--silent-mac", "02-5A-51-00-00-01", "--mute-mac", "02-5A-51-00-00-02", "--leave-mac",
+                 "02-5A-51-00-00-03"});
+  const struct {
+    const char* mac;
+    int exitCode;
+    std::string err;
+    std::string out;
+  } cases[] = {
+      {"02-5A-51-00-00-01", 4, "tessaro2-cli: no reply from 02-5A-51-00-00-01, and a new search shows it not changed\n",
+       ""},
+      {"02-5A-51-00-00-02", 0,
+       "tessaro2-cli: no reply from 02-5A-51-00-00-02, but a new search shows the change: changed (seen in a new "
+       "search)\n",
+       "2,02-5A-51-00-00-02,192.168.0.11,255.255.255.0,192.168.0.1, ,192.168.0.150,ZQ-DC810\r\n"},
+      {"02-5A-51-00-00-03", 7,
+       "tessaro2-cli: no reply from 02-5A-51-00-00-03, and a new search does not find it: not found after the change "
+       "(it may have moved)\n",
+       ""},
+      {"02-5A-51-00-00-04", 0, "",
+       "3,02-5A-51-00-00-04,192.168.0.13,255.255.255.0,192.168.0.1, ,192.168.0.150,ZQ-DC810\r\n"}, // 03 is gone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mac);
+    const CliRun run = Cli({"set", c.mac, "--pjlink", "192.168.0.150", "--wait", "300", "--format", "csv"});
+    EXPECT_EQ(run.ExitCode, c.exitCode);
+    EXPECT_EQ(run.Err, c.err);
+    EXPECT_EQ(run.Out, c.out.empty() ? "" : std::string(Header) + c.out);
+  }
 }
 
 TEST(Cli, ApplyReportsEachRow) {

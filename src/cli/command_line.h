@@ -26,6 +26,7 @@ enum ExitCode {
   ExitOtherSettings = 6, // set: the controller answered with other settings
   ExitFindings = 6,      // check: something to report
   ExitDifferent = 1,     // diff: the lists differ
+  ExitGone = 7,          // set: no reply, and not found by a new search
 };
 
 // Ends the command: the exit code, and the line for standard error.

@@ -19,7 +19,7 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption({"gateway", "The gateway; 0.0.0.0 for none.", "GW"});
   parser.addOption({"pjlink", "The projector's address; 0.0.0.0 for none. Without it, it stays as it is.", "IP"});
   AddFormatOption(parser);
-  AddAllInterfacesOption(parser);
+  AddSearchOptions(parser, false);
 }
 
 std::string Label(SettingsField field) { return std::string("--") + FieldName(field); }
@@ -32,11 +32,15 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
     throw CommandFailure(ExitBadInput, Quoted(macText) + ": not a MAC address such as 00-1A-2B-3C-4D-5E");
   }
   row.Mac = *mac;
-  row.Dhcp = parser.isSet("dhcp");
   const bool anyStatic = parser.isSet("ip") || parser.isSet("mask") || parser.isSet("gateway");
   const bool allStatic = parser.isSet("ip") && parser.isSet("mask") && parser.isSet("gateway");
-  if (*row.Dhcp ? anyStatic : !allStatic) {
-    throw CommandFailure(ExitBadInput, "give either --dhcp or all of --ip, --mask and --gateway");
+  // --pjlink alone keeps the controller's mode and addresses.
+  const bool pjlinkOnly = !parser.isSet("dhcp") && !anyStatic && parser.isSet("pjlink");
+  if (!pjlinkOnly) {
+    row.Dhcp = parser.isSet("dhcp");
+    if (*row.Dhcp ? anyStatic : !allStatic) {
+      throw CommandFailure(ExitBadInput, "give --dhcp, all of --ip, --mask and --gateway, or --pjlink alone");
+    }
   }
   row.Ip = OptionValue(parser, "ip").value_or("");
   row.Mask = OptionValue(parser, "mask").value_or("");
@@ -45,7 +49,8 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
 
   // What was given is checked before anything is sent; a PJLink address that
   // stays is checked once the search has found it.
-  const NetworkSettingsText given{*row.Dhcp, Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
+  // (Checked as DHCP when only the projector is given: only it is written.)
+  const NetworkSettingsText given{row.Dhcp.value_or(true), Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
                                   pjlink ? Utf16(*pjlink) : u"0.0.0.0"};
   if (const auto invalid = FirstInvalidField(given)) {
     const std::string value = *invalid == SettingsField::PJLink ? *pjlink : Cell(row, *invalid);
@@ -53,7 +58,7 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   }
   // An empty text is the address 0.0.0.0, as in the dialog; in a plan row it
   // would mean "as it is".
-  if (row.Gateway.empty() && !*row.Dhcp) {
+  if (row.Gateway.empty() && row.Dhcp == false) {
     row.Gateway = "0.0.0.0";
   }
   row.PJLink = pjlink ? (pjlink->empty() ? "0.0.0.0" : *pjlink) : "";
@@ -66,7 +71,8 @@ int Run(const QCommandLineParser& parser) {
   const std::string mac = Utf8(FormatMac(row.Mac));
 
   CliSession session;
-  const SearchResult search = SearchSite(session, {});
+  const SearchOptions options = SearchOptionsOf(parser);
+  const SearchResult search = SearchSite(session, options);
   const std::vector<DiscoveryPacket>& found = search.Records;
   const auto slot = std::ranges::find_if(
       found, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
@@ -92,7 +98,21 @@ int Run(const QCommandLineParser& parser) {
   case SetResult::NoReply:
     break;
   }
-  throw CommandFailure(ExitNoReply, "no reply from " + mac);
+  // A late or lost reply: one more search shows what the controller holds now.
+  const std::vector<DiscoveryPacket> again = session.Search(options).Records;
+  const auto now = std::ranges::find_if(
+      again, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
+  if (now == again.end()) {
+    throw CommandFailure(ExitGone, "no reply from " + mac +
+                                       ", and a new search does not find it: not found after "
+                                       "the change (it may have moved)");
+  }
+  if (!HoldsSentSettings(*now, sent)) {
+    throw CommandFailure(ExitNoReply, "no reply from " + mac + ", and a new search shows it not changed");
+  }
+  Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
+  Print(RenderRows({{static_cast<int>(slot - found.begin()), *now}}, format));
+  return ExitOk;
 }
 
 } // namespace
@@ -100,10 +120,14 @@ int Run(const QCommandLineParser& parser) {
 const Command SetCommand = {
     "set",
     "change one controller's settings and wait for its confirmation",
-    "MAC (--dhcp | --ip IP --mask MASK --gateway GW) [--pjlink IP] [--format F]",
+    "MAC (--dhcp | --ip IP --mask MASK --gateway GW | --pjlink IP) [--pjlink IP] [--format F] [--wait MS]",
     "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\"\n"
     "or \"-\", either case) and waits for its set reply, then prints its new row.\n"
-    "Only a set reply that holds the settings sent confirms the change.\n"
+    "Only a set reply that holds the settings sent confirms the change. --pjlink\n"
+    "alone changes only the projector's address. --wait sets the search's and\n"
+    "the set reply's window. Without a confirming reply, one more search tells:\n"
+    "changed (seen in a new search; exit 0), not changed (exit 4), or not found\n"
+    "after the change (it may have moved; exit 7).\n"
     "Refused, with no set request sent: an address text that is not four plain\n"
     "numbers of 0 to 255, a setting that would leave the controller unreachable,\n"
     "and the IP address of another controller that the search found.",

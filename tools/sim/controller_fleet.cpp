@@ -30,7 +30,8 @@ DiscoveryPacket AsReply(DiscoveryPacket record, std::uint8_t command) {
 
 } // namespace
 
-ControllerFleet::ControllerFleet(const FleetOptions& options) : options_(options) {
+ControllerFleet::ControllerFleet(const FleetOptions& options)
+    : left_(static_cast<std::size_t>(std::max(options.Count, 0)), false), options_(options) {
   for (int i = 0; i < options.Count; ++i) {
     DiscoveryPacket record{};
     std::copy(PacketSignature.begin(), PacketSignature.end(), record.begin());
@@ -89,7 +90,7 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
     ++searches_;
     for (std::size_t i = 0; i < records_.size(); ++i) {
       const DiscoveryPacket& record = records_[i];
-      if (options_.EveryOtherSearch && (searches_ + i) % 2 != 1) {
+      if ((options_.EveryOtherSearch && (searches_ + i) % 2 != 1) || left_[i]) {
         continue;
       }
       replies.push_back(AsReply(record, CmdSearch));
@@ -111,7 +112,7 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
     return {};
   }
   const auto index = FindByMac(request);
-  if (!index || Holds(options_.SilentMacs, request)) {
+  if (!index || Holds(options_.SilentMacs, request) || left_[*index]) {
     return {};
   }
   DiscoveryPacket& record = records_[*index];
@@ -126,6 +127,12 @@ std::vector<DiscoveryPacket> ControllerFleet::HandleRequest(const std::uint8_t* 
   }
   if (Holds(options_.AnswerTwiceMacs, request)) {
     return {old, AsReply(record, CmdSetNetwork)};
+  }
+  if (Holds(options_.LeaveMacs, request)) {
+    left_[*index] = true;
+  }
+  if (Holds(options_.MuteMacs, request) || left_[*index]) {
+    return {};
   }
   return {AsReply(record, CmdSetNetwork)};
 }

@@ -24,6 +24,11 @@ struct FleetOptions {
   int DhcpEvery = 0;                     // every Nth controller uses DHCP; 0: none
   std::uint32_t Seed = 1;
   std::vector<std::array<std::uint8_t, 6>> SilentMacs; // ignore set requests
+  // Take set requests but never answer them.
+  std::vector<std::array<std::uint8_t, 6>> MuteMacs;
+  // Take a set request without an answer, then answer nothing more (as a
+  // controller that moved out of reach).
+  std::vector<std::array<std::uint8_t, 6>> LeaveMacs;
   // Answer set requests, but keep their settings: the reply holds the old ones.
   std::vector<std::array<std::uint8_t, 6>> KeepSettingsMacs;
   // Answer each set request twice: first with the old settings, then the new.
@@ -52,6 +57,7 @@ private:
   std::optional<std::size_t> FindByMac(const DiscoveryPacket& request) const;
 
   std::vector<DiscoveryPacket> records_; // each controller's current state, as its reply
+  std::vector<bool> left_;               // per controller: out of reach since a set request
   FleetOptions options_;
   std::uint64_t searches_ = 0;
   std::uint32_t nextPoolAddress_ = 0x0A4D0064; // 10.77.0.100: the simulated DHCP pool

@@ -48,6 +48,11 @@ options:
   --jitter-ms J       add 0..J ms at random to each reply's delay (default 0)
   --duplicate         answer every search twice
   --silent-mac MAC    this controller ignores set requests (repeatable)
+  --mute-mac MAC      this controller takes set requests but never answers
+                      them (repeatable)
+  --leave-mac MAC     this controller takes a set request without an answer,
+                      then answers nothing more, as if it had moved out of
+                      reach (repeatable)
   --keep-settings-mac MAC
                       this controller answers set requests but keeps its
                       settings: its set reply holds the old ones (repeatable)
@@ -195,6 +200,10 @@ Options ParseOptions(int argc, char** argv) {
       o.Duplicate = true;
     } else if (arg == "--silent-mac") {
       o.Fleet.SilentMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--mute-mac") {
+      o.Fleet.MuteMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--leave-mac") {
+      o.Fleet.LeaveMacs.push_back(ParseControllerMac(arg, value()));
     } else if (arg == "--keep-settings-mac") {
       o.Fleet.KeepSettingsMacs.push_back(ParseControllerMac(arg, value()));
     } else if (arg == "--answer-twice-mac") {
