@@ -29,10 +29,11 @@ struct PlanError {
 
 // Parses the whole plan or refuses it whole. A list that find saved (CSV or
 // JSON) is a plan too: each controller to its mode and addresses as listed,
-// other columns ignored. Otherwise: a malformed row, an address cell
-// that is not an address text, or two rows for one MAC. A UTF-8 byte-order
-// mark, blank lines, lines starting with "#" and a header row starting with
-// "mac" are skipped.
+// other columns ignored. Otherwise a header row, when there is one, names the
+// columns; refused: a header with an unknown or repeated column or without
+// mac, a malformed row, an address cell that is not an address text, two rows
+// for one MAC, and no rows in a text that is not empty. A UTF-8 byte-order
+// mark, blank lines and lines starting with "#" are skipped.
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
 
 // The text without a leading UTF-8 byte-order mark, which spreadsheets write
