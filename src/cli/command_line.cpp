@@ -181,7 +181,9 @@ void Note(const std::string& message) {
       while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
         --cut; // not inside a character
       }
-      line = line.substr(0, cut) + "... (" + std::to_string(line.size() - cut) + " more bytes)";
+      const std::string more = "... (" + std::to_string(line.size() - cut) + " more bytes)";
+      line.resize(cut);
+      line += more;
     }
     std::cerr << "tessaro2-cli: " << line << "\n";
     start = end + 1;
