@@ -5,7 +5,7 @@
 namespace tessaro::net {
 
 ReadAheadQueue::ReadAheadQueue(std::size_t maxDatagrams, std::size_t maxBytes)
-    : bytes_(new std::uint8_t[maxBytes]), size_(maxBytes), entries_(maxDatagrams) {}
+    : bytes_(maxBytes), size_(maxBytes), entries_(maxDatagrams) {}
 
 std::size_t ReadAheadQueue::PlaceFor(std::size_t length) const {
   if (count_ == 0) {
@@ -28,7 +28,7 @@ void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, SocketBinding* bi
   used_ += (offset < tail_ ? size_ - tail_ : 0) + bytes.size();
   tail_ = offset + bytes.size();
   if (!bytes.empty()) {
-    std::memcpy(bytes_.get() + offset, bytes.data(), bytes.size());
+    std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
   }
   entries_[(first_ + count_) % entries_.size()] = {offset, bytes.size(), binding, sender};
   ++count_;
@@ -36,7 +36,7 @@ void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, SocketBinding* bi
 
 ReadAheadQueue::Entry ReadAheadQueue::Front() const {
   const Stored& stored = entries_[first_];
-  return {std::span<const std::uint8_t>(bytes_.get() + stored.Offset, stored.Length), stored.Binding, stored.Sender};
+  return {std::span<const std::uint8_t>(bytes_.data() + stored.Offset, stored.Length), stored.Binding, stored.Sender};
 }
 
 void ReadAheadQueue::Pop() {

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -54,7 +53,7 @@ private:
   // unused until the oldest datagram before it is gone).
   std::size_t PlaceFor(std::size_t length) const;
 
-  std::unique_ptr<std::uint8_t[]> bytes_; // not filled: pages are touched only when used
+  std::vector<std::uint8_t> bytes_; // filled once: a deep backlog later takes no new memory
   std::size_t size_;
   std::vector<Stored> entries_;
   std::size_t first_ = 0; // the oldest entry
