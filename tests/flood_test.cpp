@@ -60,7 +60,11 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   const long afterFlood = ProcessMemoryKb("VmRSS:");
   std::cout << "resident memory: " << warmedUp << " kB after the small flood, " << afterFlood
             << " kB after the large one\n";
+#ifndef __SANITIZE_THREAD__
+  // ThreadSanitizer's shadow of the read-ahead ring grows as a deeper backlog
+  // first reaches into it: the other builds hold the bound.
   EXPECT_LT(afterFlood - warmedUp, 4096);
+#endif
 
   QElapsedTimer closing;
   closing.start();
