@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace tessaro;
 using tessaro::support::UdpSocket;
@@ -169,6 +171,33 @@ TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 3);
   EXPECT_EQ(cycle.Devices().Slot(2), stranger);
+}
+
+// Replies that waited in the read-ahead while the main thread was busy answer
+// an earlier request: a set reply holding other settings and a stranger's
+// search reply, both read before the set request went out, are not let through.
+TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
+  Simulator sim({"--count", "2"});
+  Search();
+  ASSERT_TRUE(WaitForWindowEnd());
+  const DiscoveryPacket record = cycle.Devices().Slot(1);
+  DiscoveryPacket staleSetReply = record;
+  staleSetReply[CommandOffset] = CmdSetNetwork;
+  StoreIpv4(staleSetReply, IpOffset, 0x0A0000FE);
+  const DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
+  UdpSocket other;
+  other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(staleSetReply.begin(), staleSetReply.end()));
+  other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300)); // busy: a listener reads them ahead
+
+  std::vector<DiscoveryPacket> accepted;
+  QObject::connect(&cycle, &RequestCycle::ReplyAccepted, [&](const DiscoveryPacket& p) { accepted.push_back(p); });
+  cycle.SendSetRequest(record);
+  ASSERT_TRUE(WaitForWindowEnd(2));
+  DiscoveryPacket confirmation = record;
+  confirmation[CommandOffset] = CmdSetNetwork;
+  EXPECT_EQ(accepted, std::vector<DiscoveryPacket>{confirmation});
+  EXPECT_EQ(windowsEnded.back(), 2);
 }
 
 TEST_F(Cycle, JunkAndRequestsChangeNothing) {

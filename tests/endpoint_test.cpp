@@ -213,7 +213,7 @@ TEST(ReadAheadQueue, KeepsEveryDatagramWholeAndInOrderAcrossTheRingsEnd) {
     const std::size_t length = 1 + (step * 37) % 60;
     if (step % 5 < 3 && queue.HasRoomFor(length)) {
       std::vector<std::uint8_t> datagram(length, static_cast<std::uint8_t>(pushed++));
-      queue.Push(datagram, nullptr, {});
+      queue.Push(datagram, {});
       expected.push_back(std::move(datagram));
     } else if (!queue.Empty()) {
       const auto front = queue.Front();
@@ -228,7 +228,7 @@ TEST(ReadAheadQueue, KeepsEveryDatagramWholeAndInOrderAcrossTheRingsEnd) {
   // Eight entries at most, whatever room the bytes leave.
   queue.Clear();
   for (int i = 0; i < 8; ++i) {
-    queue.Push(Bytes(1), nullptr, {});
+    queue.Push(Bytes(1), {});
   }
   EXPECT_FALSE(queue.HasRoomFor(1));
 }

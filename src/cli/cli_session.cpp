@@ -54,7 +54,8 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {
   SetOutcome outcome;
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
-  // Connected only now: what arrived before the request is not an answer to it.
+  // Connected only now, and the cycle drops what was read before the request
+  // went out: neither is an answer to it.
   QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
     if (outcome.Result == SetResult::Confirmed || ClassifyPacket(reply) != PacketKind::SetReply ||
         !std::ranges::equal(MacBytes(reply), MacBytes(record))) {

@@ -23,7 +23,9 @@ RequestCycle::RequestCycle(QObject* parent)
   replyTimer_.start();
   connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
   endpoint_->SetOnUDPRead(
-      [this](std::span<const std::uint8_t> data, const net::SocketBinding&) { AcceptDatagram(data); });
+      [this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) {
+        AcceptDatagram(data, binding.ReceivedAt);
+      });
   DeliverOnEventLoop(*endpoint_, this);
 }
 
@@ -49,6 +51,7 @@ void RequestCycle::OpenReplyWindow() {
 }
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request) {
+  requestSentAt_ = std::chrono::steady_clock::now();
   endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request);
 }
 
@@ -74,7 +77,11 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
   Broadcast(BuildSetRequest(record));
 }
 
-void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes) {
+void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes,
+                                  std::chrono::steady_clock::time_point receivedAt) {
+  if (receivedAt < requestSentAt_) {
+    return;
+  }
   const bool full = table_.DeviceCount() == MaxDevices;
   if (const auto packet = AdmitReply(bytes, replyWaiting_, table_)) {
     if (full && ClassifyPacket(*packet) == PacketKind::SearchReply) {

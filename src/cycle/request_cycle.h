@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,8 +66,9 @@ signals:
   void ReplyWindowEnded(int deviceCount, int droppedReplies);
 
 private:
-  // A received datagram through the reply gate.
-  void AcceptDatagram(std::span<const std::uint8_t> bytes);
+  // A received datagram through the reply gate; one read before the last
+  // request went out answers an earlier one and is dropped.
+  void AcceptDatagram(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point receivedAt);
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request);
   void EndReplyWindow();
@@ -74,6 +76,7 @@ private:
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
   bool replyWaiting_ = false;
+  std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
   int droppedReplies_ = 0; // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;

@@ -22,7 +22,7 @@ std::size_t ReadAheadQueue::PlaceFor(std::size_t length) const {
   return length <= head_ - tail_ ? tail_ : NoRoom;
 }
 
-void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, SocketBinding* binding, const SenderAddress& sender) {
+void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, const Arrival& arrival) {
   const std::size_t offset = PlaceFor(bytes.size());
   // A datagram placed at the start leaves the end unused.
   used_ += (offset < tail_ ? size_ - tail_ : 0) + bytes.size();
@@ -30,13 +30,13 @@ void ReadAheadQueue::Push(std::span<const std::uint8_t> bytes, SocketBinding* bi
   if (!bytes.empty()) {
     std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
   }
-  entries_[(first_ + count_) % entries_.size()] = {offset, bytes.size(), binding, sender};
+  entries_[(first_ + count_) % entries_.size()] = {offset, bytes.size(), arrival};
   ++count_;
 }
 
 ReadAheadQueue::Entry ReadAheadQueue::Front() const {
   const Stored& stored = entries_[first_];
-  return {std::span<const std::uint8_t>(bytes_.data() + stored.Offset, stored.Length), stored.Binding, stored.Sender};
+  return {std::span<const std::uint8_t>(bytes_.data() + stored.Offset, stored.Length), stored.From};
 }
 
 void ReadAheadQueue::Pop() {

@@ -7,6 +7,7 @@
 
 #include "socket_platform.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,10 +22,16 @@ public:
   // Every datagram must fit into `maxBytes`.
   ReadAheadQueue(std::size_t maxDatagrams, std::size_t maxBytes);
 
-  struct Entry {
-    std::span<const std::uint8_t> Bytes;
+  // Where a datagram came in, from whom, and when a listener read it.
+  struct Arrival {
     SocketBinding* Binding = nullptr;
     SenderAddress Sender;
+    std::chrono::steady_clock::time_point ReceivedAt;
+  };
+
+  struct Entry {
+    std::span<const std::uint8_t> Bytes;
+    Arrival From;
   };
 
   bool Empty() const { return count_ == 0; }
@@ -32,7 +39,7 @@ public:
 
   // Copies the datagram in (at least one byte: listeners drop empty ones);
   // only when HasRoomFor its length.
-  void Push(std::span<const std::uint8_t> bytes, SocketBinding* binding, const SenderAddress& sender);
+  void Push(std::span<const std::uint8_t> bytes, const Arrival& arrival);
 
   // The oldest datagram; its bytes stay valid until Pop, whatever is pushed.
   Entry Front() const;
@@ -43,8 +50,7 @@ private:
   struct Stored {
     std::size_t Offset = 0;
     std::size_t Length = 0;
-    SocketBinding* Binding = nullptr;
-    SenderAddress Sender;
+    Arrival From;
   };
   static constexpr std::size_t NoRoom = ~std::size_t{0};
 

@@ -212,7 +212,7 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
     if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
       continue;
     }
-    if (!ReadAhead(std::span(buffer.data(), outcome.Length), binding, sender)) {
+    if (!ReadAhead(std::span(buffer.data(), outcome.Length), {&binding, sender, std::chrono::steady_clock::now()})) {
       break;
     }
   }
@@ -221,7 +221,7 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
   listenerEnded_.notify_all();
 }
 
-bool UdpEndpoint::ReadAhead(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender) {
+bool UdpEndpoint::ReadAhead(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival) {
   bool wake = false;
   {
     std::unique_lock lock(mutex_);
@@ -232,7 +232,7 @@ bool UdpEndpoint::ReadAhead(std::span<const std::uint8_t> bytes, SocketBinding& 
     // The main thread is woken once per batch: a delivering main thread finds
     // the datagram itself.
     wake = readAhead_.Empty() && !delivering_;
-    readAhead_.Push(bytes, &binding, sender);
+    readAhead_.Push(bytes, arrival);
   }
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
@@ -255,7 +255,7 @@ void UdpEndpoint::RunPendingDeliveries() {
     delivering_ = false;
     lock.unlock();
     roomToReadAhead_.notify_all();
-    Deliver(std::span(bytes.data(), entry.Bytes.size()), *entry.Binding, entry.Sender);
+    Deliver(std::span(bytes.data(), entry.Bytes.size()), entry.From);
     if (closeDeferred_ && deliveriesRunning_ == 0) {
       Close(); // empties the queue
     }
@@ -265,12 +265,14 @@ void UdpEndpoint::RunPendingDeliveries() {
   delivering_ = false;
 }
 
-void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender) {
+void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival) {
   // Only an open endpoint delivers.
   if (current_ == nullptr || !onUDPRead_) {
     return;
   }
-  binding.Peer = sender;
+  SocketBinding& binding = *arrival.Binding;
+  binding.Peer = arrival.Sender;
+  binding.ReceivedAt = arrival.ReceivedAt;
   ++deliveriesRunning_;
   try {
     onUDPRead_(bytes, binding);

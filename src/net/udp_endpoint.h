@@ -15,6 +15,7 @@
 #include "socket_platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@ struct SocketBinding {
   AddressFamily Family = AddressFamily::IPv4;
   std::uint16_t Port = 0;
   SenderAddress Peer;         // sender of the last datagram delivered from here
+  std::chrono::steady_clock::time_point ReceivedAt; // when a listener read that datagram
   int ReceiveBufferBytes = 0; // what the system granted of the size asked
   UniqueSocket Handle;
 };
@@ -97,8 +99,8 @@ private:
   void Close();
   void StopListeners();
   void Listen(SocketBinding& binding);
-  bool ReadAhead(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender);
-  void Deliver(std::span<const std::uint8_t> bytes, SocketBinding& binding, const SenderAddress& sender);
+  bool ReadAhead(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival);
+  void Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival);
   int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
   SocketLibrary library_;
