@@ -7,15 +7,18 @@
 #include "udp_socket.h"
 #include "visible_text.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace tessaro;
@@ -628,10 +631,72 @@ TEST(Cli, ApplyReportsEachRow) {
                      "sent static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.98, "
                      "answered static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.102\n"
                      "02-5A-51-00-00-04 no reply\n");
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err, "tessaro2-cli: apply: 5 rows: 2 confirmed, 1 in doubt (sent, no confirming reply), "
+                     "1 answered with other settings, 1 not found, 0 not sent\n");
   const std::string after = FindCsv();
   EXPECT_NE(after.find("1,02-5A-51-00-00-01,10.0.0.1,255.0.0.0,10.0.0.254, ,192.168.0.100,"), std::string::npos);
   EXPECT_NE(after.find(",Yes,10.0.0.99,"), std::string::npos);
+}
+
+// However a run is cut short while its second row waits for the answer, that
+// row finishes, no further row is sent, and standard error ends with what
+// became of each row.
+TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
+  struct Case {
+    const char* Name;
+    std::function<void(QProcess&)> Interrupt; // once the second set request is out
+    bool IntoHead;                            // the output goes to `head -n 1`
+    std::string Out;                          // what the reader got
+    std::string Reason;
+  };
+  const std::string rowsOk = "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n";
+  std::vector<Case> cases = {
+      {"a failed send", [](QProcess&) { ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0); },
+       false, rowsOk + "02-5A-51-00-00-03 send failed\n",
+       "a set request could not be sent: Socket エラー # 10051\\x0d\ntessaro2-cli: ネットワークに到達できません。\n"},
+  };
+#ifndef _WIN32
+  cases.push_back({"a termination signal", [](QProcess& cli) { cli.terminate(); }, false, rowsOk,
+                   "Ctrl+C or a termination signal\n"});
+  // `head -n 1` is gone when the second row is written.
+  cases.push_back(
+      {"a closed output", [](QProcess&) {}, true, "02-5A-51-00-00-01 ok\n", "standard output could not be written\n"});
+#endif
+  QTemporaryDir dir;
+  const QString plan = WriteFile(dir, "room.csv",
+                                 "mac,pjlink\n02-5A-51-00-00-01,10.0.0.1\n02-5A-51-00-00-02,10.0.0.2\n"
+                                 "02-5A-51-00-00-03,10.0.0.3\n02-5A-51-00-00-04,10.0.0.4\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Unicast replies still come when the broadcast route is gone.
+    Simulator sim({"--count", "4", "--delay-ms", "400", "--reply", "unicast"}, RequestLog::On);
+    QProcess cli;
+    QProcess head;
+    QProcess& reader = c.IntoHead ? head : cli;
+    if (c.IntoHead) {
+      cli.setStandardOutputProcess(&head);
+      head.start("head", {"-n", "1"});
+    }
+    cli.start(TESSARO_CLI_PATH, {"apply", plan});
+    const QDeadlineTimer deadline(10000);
+    while (sim.Log().count("set request") < 2 && !deadline.hasExpired()) {
+      QThread::msleep(10);
+    }
+    c.Interrupt(cli);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    test::RunHostCommand("ip route replace 255.255.255.255 dev lo");
+    reader.waitForFinished(5000);
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 8);
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), c.Out);
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        err.ends_with("tessaro2-cli: apply stopped before row 3 of 4; no further set request was sent: " + c.Reason +
+                      "tessaro2-cli: apply: 4 rows: 2 confirmed, 0 in doubt (sent, no confirming reply), "
+                      "0 answered with other settings, 0 not found, 2 not sent\n"))
+        << err;
+    EXPECT_EQ(SetRequestsReceived(sim), 2);
+  }
 }
 
 // A refused plan sends no set request at all, whatever its other rows hold.

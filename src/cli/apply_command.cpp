@@ -5,29 +5,51 @@
 #include "cli_session.h"
 #include "command_line.h"
 #include "site_plan.h"
+#include "socket_errors.h"
+#include "stop_requests.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <iostream>
+#include <optional>
 #include <utility>
 
 namespace tessaro::cli {
 namespace {
 
-std::string RowResult(CliSession& session, const PlannedChange& change) {
+enum class RowOutcome { Confirmed, InDoubt, OtherSettings, NotFound, NotSent };
+
+struct RowResult {
+  RowOutcome Outcome;
+  std::string Text; // after the MAC on the row's line
+};
+
+RowResult SendRow(CliSession& session, const PlannedChange& change) {
   if (!change.Record) {
-    return "not found";
+    return {RowOutcome::NotFound, "not found"};
   }
   const SetOutcome outcome = session.SetAndConfirm(*change.Record);
   switch (outcome.Result) {
   case SetResult::Confirmed:
-    return "ok";
+    return {RowOutcome::Confirmed, "ok"};
   case SetResult::OtherSettings:
-    return "answered with other settings: sent " + SettingsSummary(*change.Record) + ", answered " +
-           SettingsSummary(outcome.Reply);
+    return {RowOutcome::OtherSettings, "answered with other settings: sent " + SettingsSummary(*change.Record) +
+                                           ", answered " + SettingsSummary(outcome.Reply)};
   case SetResult::NoReply:
     break;
   }
-  return "no reply";
+  return {RowOutcome::InDoubt, "no reply"};
+}
+
+// The last lines of every run that sent: what became of each row.
+std::string Summary(const std::vector<RowOutcome>& outcomes, std::size_t rows) {
+  const auto count = [&](RowOutcome outcome) { return std::to_string(std::ranges::count(outcomes, outcome)); };
+  return "apply: " + std::to_string(rows) + " rows: " + count(RowOutcome::Confirmed) + " confirmed, " +
+         count(RowOutcome::InDoubt) + " in doubt (sent, no confirming reply), " + count(RowOutcome::OtherSettings) +
+         " answered with other settings, " + count(RowOutcome::NotFound) + " not found, " +
+         std::to_string(rows - outcomes.size() +
+                        static_cast<std::size_t>(std::ranges::count(outcomes, RowOutcome::NotSent))) +
+         " not sent";
 }
 
 // What a row's set request would change, one line per field, as diff writes it.
@@ -95,13 +117,39 @@ int Run(const QCommandLineParser& parser) {
     Note("dry run: no set request was sent");
     return ExitOk;
   }
-  bool allOk = true;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string result = RowResult(session, check.Changes[i]);
-    allOk = allOk && result == "ok";
-    Print(Utf8(FormatMac(rows[i].Mac)) + " " + result + "\n");
+  const StopRequests stopRequests;
+  std::vector<RowOutcome> outcomes;
+  std::optional<std::string> stopped;
+  for (std::size_t i = 0; i < rows.size() && !stopped; ++i) {
+    if (StopRequests::Asked()) {
+      stopped = "Ctrl+C or a termination signal";
+      break;
+    }
+    RowResult result{RowOutcome::NotSent, "send failed"};
+    try {
+      result = SendRow(session, check.Changes[i]);
+    } catch (const net::EIdException& error) {
+      stopped = std::string("a set request could not be sent: ") + error.what();
+    }
+    outcomes.push_back(result.Outcome);
+    Print(Utf8(FormatMac(rows[i].Mac)) + " " + result.Text + "\n");
+    // After the last row it is only an output failure, as for every command.
+    if (!stopped && !std::cout && i + 1 < rows.size()) {
+      stopped = "standard output could not be written";
+    }
   }
-  return allOk ? ExitOk : ExitIncomplete;
+  if (stopped) {
+    // A row whose send failed was not sent either.
+    const auto notSent = std::ranges::find(outcomes, RowOutcome::NotSent);
+    Note("apply stopped before row " + std::to_string(notSent - outcomes.begin() + 1) + " of " +
+         std::to_string(rows.size()) + "; no further set request was sent: " + *stopped);
+  }
+  Note(Summary(outcomes, rows.size()));
+  if (stopped) {
+    return ExitStopped;
+  }
+  return std::ranges::all_of(outcomes, [](RowOutcome o) { return o == RowOutcome::Confirmed; }) ? ExitOk
+                                                                                                : ExitIncomplete;
 }
 
 } // namespace
@@ -130,7 +178,14 @@ const Command ApplyCommand = {
     "is refused before the search.\n"
     "\n"
     "Prints one line per row: the MAC and ok, not found, no reply, or answered\n"
-    "with other settings (the settings sent and those answered).",
+    "with other settings (the settings sent and those answered), then on\n"
+    "standard error how many rows were confirmed, in doubt (sent, no confirming\n"
+    "reply: it may have changed), answered with other settings, not found and\n"
+    "not sent.\n"
+    "\n"
+    "Ctrl+C or a termination signal, a closed standard output or a set request\n"
+    "that cannot be sent stops the run after the row in flight (exit 8); a\n"
+    "second Ctrl+C ends it at once.",
     AddOptions,
     Run,
 };

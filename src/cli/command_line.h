@@ -27,6 +27,7 @@ enum ExitCode {
   ExitFindings = 6,      // check: something to report
   ExitDifferent = 1,     // diff: the lists differ
   ExitGone = 7,          // set: no reply, and not found by a new search
+  ExitStopped = 8,       // apply: stopped before every row was sent
 };
 
 // Ends the command: the exit code, and the line for standard error.

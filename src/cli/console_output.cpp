@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#else
+#include <csignal>
 #endif
 
 namespace tessaro::cli {
@@ -67,7 +69,9 @@ ConsoleOutput::~ConsoleOutput() {
 
 #else
 
-ConsoleOutput::ConsoleOutput() = default;
+// A reader that went away (`| head -1`) makes a write fail instead of ending
+// the program without a word: an apply then stops and says what it did.
+ConsoleOutput::ConsoleOutput() { std::signal(SIGPIPE, SIG_IGN); }
 ConsoleOutput::~ConsoleOutput() = default;
 
 #endif

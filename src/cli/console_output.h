@@ -9,7 +9,8 @@ namespace tessaro::cli {
 
 // For the lifetime of main: on Windows, binary standard streams and, when
 // the output goes to a console, that console showing UTF-8, its code page
-// given back at the end or on Ctrl+C; on Linux, nothing.
+// given back at the end or on Ctrl+C; on Linux, a closed pipe as a write
+// error.
 class ConsoleOutput {
 public:
   ConsoleOutput();

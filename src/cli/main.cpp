@@ -23,10 +23,14 @@ constexpr const char* ExitCodesHelp = R"(Exit codes:
      warning), or a refused plan; no set request was sent
   3  the controller did not answer the search; (find --expect) fewer
      controllers answered than expected
-  4  the controller did not confirm the change within the reply window
+  4  the controller did not confirm the change within the reply window, and
+     (set) one more search shows it not changed
   5  (apply) some rows did not end ok
   6  (set) the controller answered with other settings than those sent;
      (check) something to report
+  7  (set) no confirming reply, and one more search does not find it
+  8  (apply) stopped before every row was sent: Ctrl+C or a termination
+     signal, standard output closed, or a set request could not be sent
 )";
 
 const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");
@@ -108,7 +112,8 @@ int main(int argc, char** argv) {
     code = ExitFailed;
   }
   std::cout.flush();
-  if (!std::cout) {
+  // A stopped apply has said so, and its summary is the last line.
+  if (!std::cout && code != ExitStopped) {
     Note("standard output could not be written");
     return ExitFailed;
   }

@@ -22,10 +22,9 @@ RequestCycle::RequestCycle(QObject* parent)
   replyTimer_.setInterval(ReplyWindowMs);
   replyTimer_.start();
   connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
-  endpoint_->SetOnUDPRead(
-      [this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) {
-        AcceptDatagram(data, binding.ReceivedAt);
-      });
+  endpoint_->SetOnUDPRead([this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) {
+    AcceptDatagram(data, binding.ReceivedAt);
+  });
   DeliverOnEventLoop(*endpoint_, this);
 }
 

@@ -77,7 +77,7 @@ private:
   QTimer replyTimer_;
   bool replyWaiting_ = false;
   std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
-  int droppedReplies_ = 0; // in the window open now
+  int droppedReplies_ = 0;                              // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
 };

@@ -31,9 +31,9 @@ namespace tessaro::net {
 struct SocketBinding {
   AddressFamily Family = AddressFamily::IPv4;
   std::uint16_t Port = 0;
-  SenderAddress Peer;         // sender of the last datagram delivered from here
+  SenderAddress Peer;                               // sender of the last datagram delivered from here
   std::chrono::steady_clock::time_point ReceivedAt; // when a listener read that datagram
-  int ReceiveBufferBytes = 0; // what the system granted of the size asked
+  int ReceiveBufferBytes = 0;                       // what the system granted of the size asked
   UniqueSocket Handle;
 };
 
