@@ -18,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
 #include <vector>
 
 using namespace tessaro;
@@ -884,6 +889,83 @@ TEST(CliSite, ASnapshotChangedAndPutBackComparesEqual) {
   const CliRun same = Cli({"diff", before, after});
   EXPECT_EQ(same.ExitCode, 0) << same.Out;
   EXPECT_EQ(same.Out, "");
+}
+
+// A cell that find guarded against formulas reads back as the text it guarded.
+TEST(CliSite, AListSavedAsCsvAndAsJsonReadsBackEqual) {
+  Simulator sim({"--count", "3", "--info", "=1+1"});
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("site.csv");
+  const QString json = dir.filePath("site.json");
+  ASSERT_EQ(Cli({"find", "--format", "csv"}, csv).ExitCode, 0);
+  ASSERT_EQ(Cli({"find", "--format", "json"}, json).ExitCode, 0);
+  QFile saved(csv);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains(",\"'=1+1\"\r\n"));
+  const CliRun diff = Cli({"diff", csv, json});
+  EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
+  EXPECT_EQ(diff.Out, "");
+}
+
+// Whatever apply takes, it leaves no finding for check that was not there
+// before: plans drawn at random from addresses near the site's own, so that
+// many clash and are refused, and the rest are applied.
+TEST(CliSite, AnAppliedPlanLeavesNoNewFinding) {
+  Simulator sim({"--count", "6", "--dhcp-every", "3"});
+  const auto findings = [] {
+    const CliRun check = Cli({"check", "--wait", "300", "--format", "json"});
+    std::set<std::string> reported; // finding and MACs; the detail may name a changed address
+    for (const QJsonValue finding : QJsonDocument::fromJson(QByteArray::fromStdString(check.Out)).array()) {
+      if (!finding["information"].toBool()) {
+        reported.insert((finding["finding"].toString() + " " +
+                         QJsonDocument(finding["macs"].toArray()).toJson(QJsonDocument::Compact))
+                            .toStdString());
+      }
+    }
+    return reported;
+  };
+  std::mt19937 random(2026);
+  const auto pick = [&random](const std::vector<std::string>& choices) { return choices[random() % choices.size()]; };
+  QTemporaryDir dir;
+  int applied = 0;
+  std::set<std::string> before = findings();
+  for (int round = 0; round < 16; ++round) {
+    // A few controllers, one or two settings each.
+    std::string plan = "mac,mode,ip,mask,gateway,pjlink\n";
+    for (int controller = 1; controller <= 6; ++controller) {
+      if (random() % 3 != 0) {
+        continue;
+      }
+      std::string cells[5];
+      for (int set = 0; set < 2; ++set) {
+        const std::size_t field = random() % 5;
+        cells[field] = pick(std::vector<std::vector<std::string>>{
+            {"static", "dhcp"},
+            {"192.168.0.10", "192.168.0.12", "192.168.0.20", "192.168.0.21", "192.168.0.100"},
+            {"255.255.255.0", "255.255.0.0", "255.255.255.252"},
+            {"192.168.0.1", "192.168.0.20", "0.0.0.0"},
+            {"0.0.0.0", "192.168.0.100", "192.168.0.101", "192.168.0.21"}}[field]);
+      }
+      plan += "02-5A-51-00-00-0" + std::to_string(controller);
+      for (const std::string& cell : cells) {
+        plan += "," + cell;
+      }
+      plan += "\n";
+    }
+    SCOPED_TRACE(plan);
+    const CliRun run = Cli({"apply", "--wait", "300", WriteFile(dir, "plan.csv", QByteArray::fromStdString(plan))});
+    if (run.ExitCode == 2) {
+      continue; // refused whole, nothing sent
+    }
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    ++applied;
+    const std::set<std::string> after = findings();
+    std::vector<std::string> added;
+    std::ranges::set_difference(after, before, std::back_inserter(added));
+    EXPECT_EQ(added, std::vector<std::string>{});
+    before = after;
+  }
+  EXPECT_GE(applied, 3);
 }
 
 TEST(CliSite, DiffNamesAddedAndRemovedControllersAndRefusesBadLists) {

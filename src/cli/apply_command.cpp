@@ -44,9 +44,10 @@ RowResult SendRow(CliSession& session, const PlannedChange& change) {
 // The last lines of every run that sent: what became of each row.
 std::string Summary(const std::vector<RowOutcome>& outcomes, std::size_t rows) {
   const auto count = [&](RowOutcome outcome) { return std::to_string(std::ranges::count(outcomes, outcome)); };
-  return "apply: " + std::to_string(rows) + " rows: " + count(RowOutcome::Confirmed) + " confirmed, " +
-         count(RowOutcome::InDoubt) + " in doubt (sent, no confirming reply), " + count(RowOutcome::OtherSettings) +
-         " answered with other settings, " + count(RowOutcome::NotFound) + " not found, " +
+  return "apply: " + std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") + count(RowOutcome::Confirmed) +
+         " confirmed, " + count(RowOutcome::InDoubt) + " in doubt (sent, no confirming reply), " +
+         count(RowOutcome::OtherSettings) + " answered with other settings, " + count(RowOutcome::NotFound) +
+         " not found, " +
          std::to_string(rows - outcomes.size() +
                         static_cast<std::size_t>(std::ranges::count(outcomes, RowOutcome::NotSent))) +
          " not sent";

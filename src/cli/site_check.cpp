@@ -18,7 +18,7 @@ std::string Mac(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(
 
 // Controllers that share a nonzero address at `offset`, in list order.
 void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, const std::string& kind,
-            const std::string& what, std::vector<Finding>& findings) {
+            const std::string& what, bool information, std::vector<Finding>& findings) {
   std::map<std::uint32_t, std::vector<std::string>> holders;
   std::vector<std::uint32_t> order;
   for (const DiscoveryPacket& record : records) {
@@ -34,7 +34,7 @@ void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, con
   }
   for (std::uint32_t address : order) {
     if (holders[address].size() > 1) {
-      findings.push_back({kind, holders[address], what + " " + AddressText(address)});
+      findings.push_back({kind, holders[address], what + " " + AddressText(address), information});
     }
   }
 }
@@ -43,7 +43,7 @@ void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, con
 
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   std::vector<Finding> findings;
-  Shared(records, IpOffset, "same-ip", "share the IP address", findings);
+  Shared(records, IpOffset, "same-ip", "share the IP address", false, findings);
   for (const DiscoveryPacket& controller : records) {
     const std::uint32_t ip = LoadIpv4(controller, IpOffset);
     for (const DiscoveryPacket& other : records) {
@@ -54,7 +54,9 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
       }
     }
   }
-  Shared(records, PJLinkOffset, "same-projector", "drive one projector at", findings);
+  // A projector switcher lets two controllers drive one projector: worth
+  // knowing, nothing to mend, so set and apply may write it.
+  Shared(records, PJLinkOffset, "same-projector", "drive one projector at", true, findings);
   for (const DiscoveryPacket& record : records) {
     if (record[DhcpOffset] != 0) {
       findings.push_back({"dhcp", {Mac(record)}, "on DHCP: its addresses come from the DHCP server", true});

@@ -18,10 +18,10 @@ struct Finding {
 };
 
 // Two controllers with one IP address; a controller whose IP address is
-// another's projector address; two controllers driving one projector; a
-// gateway outside its subnet; a mask that is not contiguous; a static IP
-// address that is its subnet's network or broadcast address; a controller on
-// DHCP (information). DHCP controllers' addresses are not their own to fix,
+// another's projector address; a gateway outside its subnet; a mask that is
+// not contiguous; a static IP address that is its subnet's network or
+// broadcast address; as information, two controllers driving one projector
+// and a controller on DHCP. DHCP controllers' addresses are not their own to fix,
 // so only the IP and projector findings include them.
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records);
 
