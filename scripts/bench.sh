@@ -10,7 +10,7 @@ if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 5 ]; then
   echo "usage: $0 [RUNS]   (RUNS: 5 or more)" >&2
   exit 64
 fi
-scripts/setup.sh
+scripts/setup.sh bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 # shellcheck disable=SC2016 # the script runs in the inner shell

@@ -45,7 +45,7 @@ cd "$(dirname "$0")/.."
 
 # The compiler and Qt's host tools first: both are part of the key.
 if [ "$mode" != check ]; then
-  scripts/setup.sh >&2
+  scripts/setup.sh windows >&2
 fi
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo none)
 cache_root=${TESSARO_QT_CACHE:-/var/cache/tessaro2}

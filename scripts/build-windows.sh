@@ -7,7 +7,7 @@
 #   --core-only   only the layers without Qt and their tests: needs no Qt
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh windows
 
 # Configures build-windows/ with the toolchain file given first; a build
 # tree made with another one starts afresh (CMake keeps its first toolchain).

@@ -8,7 +8,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "demo.sh needs a display (DISPLAY or WAYLAND_DISPLAY)." >&2
   exit 1
 fi
-scripts/setup.sh
+scripts/setup.sh demo
 scripts/build.sh
 count="${TESSARO_DEMO_CONTROLLERS:-8}"
 # shellcheck disable=SC2016 # the script runs in the inner shell

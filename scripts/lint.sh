@@ -4,6 +4,7 @@
 # the "debug" preset when it is not there yet). Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh lint
 
 if [ ! -f build/compile_commands.json ]; then
   cmake --preset debug >/dev/null

@@ -9,7 +9,7 @@
 #   --deb-only   only the .deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh package
 mkdir -p dist
 
 # Linux: a release build of the two programs, packed by CPack.

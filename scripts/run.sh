@@ -3,6 +3,6 @@
 # machine's display and its real network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run
 scripts/build.sh
 exec build/bin/Tessaro2

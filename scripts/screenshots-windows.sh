@@ -5,6 +5,7 @@
 # namespace, with the same controllers as scripts/screenshots.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh pictures
 scripts/build-windows.sh
 out=$PWD/build-windows/screenshots
 rm -rf "$out"

@@ -5,7 +5,7 @@
 # factor 1 and at 1.5 (the "-150" pictures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh pictures
 scripts/build.sh
 # shellcheck disable=SC2016 # the script runs in the inner shell
 exec scripts/in-private-net.sh bash -c '

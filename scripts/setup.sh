@@ -1,21 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run Tessaro2.
+# Installs the Debian packages that one or more purposes need, and no more:
+#
+#   run        build and start the programs (the default)
+#   demo       run, and the private network for the simulated controllers
+#   test       build and run the test suite
+#   sanitizers the test suite under AddressSanitizer and ThreadSanitizer
+#   windows    the Windows build and its tests under Wine
+#   lint       format check, clang-tidy, cppcheck, shellcheck
+#   fuzz       the libFuzzer targets (clang)
+#   bench      the benchmarks (an Xvfb display for the start-up figure)
+#   pictures   the README's pictures (Xvfb and a window manager)
+#   package    the .deb, the zip and the MSI
+#
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6test6 libgl-dev
-  libgtest-dev
-  xvfb xauth x11-utils openbox
-  fonts-noto-cjk fonts-wine
-  iproute2 util-linux procps
-  clang-format clang-tidy cppcheck shellcheck clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zip unzip zstd
-)
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+# The warnings are Japanese; the window asks for Tahoma, which Wine's fonts stand in for.
+fonts=(fonts-noto-cjk fonts-wine)
+network=(iproute2 util-linux procps)
+tests=("${build[@]}" "${fonts[@]}" "${network[@]}" libgtest-dev libqt6test6)
+
+packages=()
+for purpose in "${@:-run}"; do
+  case $purpose in
+  run) packages+=("${build[@]}" "${fonts[@]}") ;;
+  demo) packages+=("${build[@]}" "${fonts[@]}" "${network[@]}") ;;
+  test | sanitizers) packages+=("${tests[@]}") ;;
+  windows) packages+=("${tests[@]}" g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zstd) ;;
+  lint) packages+=("${tests[@]}" clang-format clang-tidy cppcheck shellcheck) ;;
+  fuzz) packages+=("${build[@]}" "${network[@]}" clang libclang-rt-14-dev) ;;
+  bench) packages+=("${tests[@]}" xvfb) ;;
+  pictures) packages+=("${tests[@]}" xvfb xauth openbox) ;;
+  package) packages+=("${build[@]}" dpkg-dev zip unzip help2man lintian wixl msitools) ;;
+  *)
+    echo "setup.sh: unknown purpose \"$purpose\" (run, demo, test, sanitizers, windows, lint, fuzz, bench," \
+      "pictures, package)" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -7,7 +7,7 @@
 # inside the uninstrumented Qt libraries, which ThreadSanitizer cannot see.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh sanitizers
 
 build() { # preset [target...]
   cmake --preset "$1" >/dev/null

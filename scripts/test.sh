@@ -4,7 +4,7 @@
 # (e.g. -L unit, -R Cycle). The exit status is ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 cd build
