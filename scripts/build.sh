@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds Tessaro2 into build/ (programs in build/bin/).
+# The developer's build: everything, tests included, with warnings as errors
+# (preset "debug", into build/, as scripts/test.sh builds it). Arguments go to
+# the build (e.g. --target Tessaro2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build
+scripts/setup.sh test
+cmake --preset debug >/dev/null
+cmake --build --preset debug "$@"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds, and starts Tessaro2 on this display against simulated
-# controllers in a private network namespace; nothing reaches the real
-# network. The simulator ends when the window closes.
+# Installs what the programs need, builds them (no tests), and starts
+# Tessaro2 on this display against simulated controllers in a private network
+# namespace; nothing reaches the real network. The simulator ends when the
+# window closes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "demo.sh needs a display (DISPLAY or WAYLAND_DISPLAY)." >&2
   exit 1
 fi
+echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts, iproute2 (apt-get)"
 scripts/setup.sh demo
-scripts/build.sh
+scripts/build-programs.sh
+echo "== Starting ${TESSARO_DEMO_CONTROLLERS:-8} simulated controllers and Tessaro2 in a private network"
 count="${TESSARO_DEMO_CONTROLLERS:-8}"
 # shellcheck disable=SC2016 # the script runs in the inner shell
 exec scripts/in-private-net.sh bash -c '
@@ -17,7 +20,7 @@ exec scripts/in-private-net.sh bash -c '
   source scripts/simulator.sh
   trap "kill \${sim_pids[*]} 2>/dev/null" EXIT INT TERM
   # Bounded like every sender: an hour at most, or until the window closes.
-  start_simulator build/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 \
+  start_simulator build-run/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 \
     --seconds 3600
-  build/bin/Tessaro2
+  build-run/bin/Tessaro2
 ' demo "$count"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The technician's command: sets up, builds and starts Tessaro2 on this
-# machine's display and its real network.
+# The technician's command: installs what the programs need, builds them (no
+# tests), and starts Tessaro2 on this machine's display and its real network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts (apt-get)"
 scripts/setup.sh run
-scripts/build.sh
-exec build/bin/Tessaro2
+scripts/build-programs.sh
+echo "== Starting build-run/bin/Tessaro2"
+exec build-run/bin/Tessaro2
