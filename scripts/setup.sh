@@ -15,11 +15,13 @@
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
-# The warnings are Japanese; the window asks for Tahoma, which Wine's fonts stand in for.
-fonts=(fonts-noto-cjk fonts-wine)
+build=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# The warnings are Japanese: IPA Gothic shows them at a fifteenth of Noto
+# CJK's download, which the tests keep for the pictures' sake. The window
+# asks for Tahoma, which Wine's fonts stand in for.
+fonts=(fonts-ipafont-gothic fonts-wine)
 network=(iproute2 util-linux procps)
-tests=("${build[@]}" "${fonts[@]}" "${network[@]}" libgtest-dev libqt6test6)
+tests=("${build[@]}" fonts-noto-cjk fonts-wine "${network[@]}" libgtest-dev libqt6test6)
 
 packages=()
 for purpose in "${@:-run}"; do
