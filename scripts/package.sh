@@ -2,7 +2,8 @@
 # Makes the release files in dist/:
 #   tessaro2-VERSION-windows-x64.zip  the two Windows programs, every DLL and
 #                                     plugin they load, the licences, a README
-#   tessaro2_VERSION_amd64.deb        the Linux programs, menu entry and icon
+#   tessaro2_VERSION_amd64.deb        the Linux programs, menu entry and icon,
+#                                     man pages, README, changelog, copyright
 # VERSION is the CMake project's. The Windows half needs the Qt for Windows
 # (scripts/build-qt-windows.sh; built first when not cached).
 #
@@ -11,11 +12,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh package
 mkdir -p dist
+# Dates in the changelog and man pages are the last commit's, so that a
+# package built twice from one commit is the same.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 
 # Linux: a release build of the two programs, packed by CPack.
+# Debian's hardening flags, as a Debian build of the package would have them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build build-package --target Tessaro2 tessaro2-cli
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTESSARO_MAN_PAGES=ON >/dev/null
+cmake --build build-package --target Tessaro2 tessaro2-cli package-files
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 (cd build-package && cpack -G DEB >/dev/null)
 cp "build-package/tessaro2_${version}_amd64.deb" dist/
