@@ -3,9 +3,11 @@
 
 #include "command_line.h"
 #include "console_output.h"
+#include "tessaro_version.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -41,8 +43,10 @@ std::string MainHelp() {
                      "Finds ZQ-DC810 display controllers on the local network and sets their\n"
                      "network parameters.\n\nCommands:\n";
   for (const Command* command : Commands) {
-    text += "  " + std::string(command->Name) + std::string(8 - std::string(command->Name).size(), ' ') +
-            command->Summary + "\n";
+    // A column of eight, and at least one space after a longer name.
+    const std::string name = command->Name;
+    text += "  " + name + std::string(std::max<std::size_t>(8, name.size() + 1) - name.size(), ' ') + command->Summary +
+            "\n";
   }
   return text + "\nRun \"tessaro2-cli COMMAND --help\" for a command's options.\n\n" + ExitCodesHelp;
 }

@@ -54,13 +54,21 @@ private:
   NativeSocket socket_ = InvalidSocket;
 };
 
-// Keeps the host's socket library started while any endpoint exists.
+// Keeps the host's socket library started while any endpoint exists. A
+// library that did not start is reported when the endpoint opens, where every
+// socket error is shown.
 class SocketLibrary {
 public:
   SocketLibrary();
   ~SocketLibrary(); // NOLINT(performance-trivially-destructible): not trivial with Winsock
   SocketLibrary(const SocketLibrary&) = delete;
   SocketLibrary& operator=(const SocketLibrary&) = delete;
+
+  // 0, or the error number with which the library refused to start.
+  int StartupError() const { return startupError_; }
+
+private:
+  int startupError_ = 0;
 };
 
 // Wakes every thread waiting in WaitAndReceive on it at once, and stays set

@@ -33,10 +33,14 @@ void UniqueSocket::Reset() {
 
 SocketLibrary::SocketLibrary() {
   WSADATA data;
-  ::WSAStartup(MAKEWORD(2, 2), &data);
+  startupError_ = ::WSAStartup(MAKEWORD(2, 2), &data);
 }
 
-SocketLibrary::~SocketLibrary() { ::WSACleanup(); }
+SocketLibrary::~SocketLibrary() {
+  if (startupError_ == 0) {
+    ::WSACleanup();
+  }
+}
 
 // Winsock polls sockets only, so the wake-up is a datagram between two
 // loopback sockets. Each is connected to the other, so the stack drops a

@@ -101,6 +101,9 @@ void UdpEndpoint::SetActive(bool active) {
 }
 
 void UdpEndpoint::Open() {
+  if (library_.StartupError() != 0) {
+    RaiseSocketError(library_.StartupError());
+  }
   if (bindings_.empty()) {
     bindings_.push_back(std::make_unique<SocketBinding>());
     if (Ipv6Offered()) {

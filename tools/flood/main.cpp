@@ -4,6 +4,7 @@
 
 #include "controller_fleet.h"
 #include "private_network.h"
+#include "tessaro_version.h"
 #include "udp_socket.h"
 
 #include <chrono>

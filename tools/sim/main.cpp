@@ -4,6 +4,7 @@
 #include "address_text.h"
 #include "controller_fleet.h"
 #include "private_network.h"
+#include "tessaro_version.h"
 #include "udp_socket.h"
 
 #include <algorithm>
