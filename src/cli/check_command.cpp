@@ -65,6 +65,13 @@ int Run(const QCommandLineParser& parser) {
   std::vector<DiscoveryPacket> records;
   std::vector<Finding> findings;
   if (const auto from = OptionValue(parser, "from")) {
+    // A saved list is not searched: a search option would be ignored.
+    for (const char* option : {"wait", "rounds", "all-interfaces"}) {
+      if (parser.isSet(option)) {
+        throw CommandFailure(ExitBadInput, std::string("--") + option +
+                                               " is for a search, not for --from (see tessaro2-cli check --help)");
+      }
+    }
     std::optional<PlanError> error;
     for (const SavedController& saved : ParseSavedList(ReadInputFile(QString::fromStdString(*from)), error)) {
       records.push_back(saved.Record);
@@ -93,7 +100,7 @@ int Run(const QCommandLineParser& parser) {
 const Command CheckCommand = {
     "check",
     "report settings that clash across a site, one line each",
-    "[--from LIST] [--format table|csv|json] [--wait MS] [--rounds N]",
+    "[--format table|csv|json] [--from LIST | [--wait MS] [--rounds N]]",
     "Searches (as find does) or reads a list that find saved (--from, CSV or\n"
     "JSON), and prints one line per finding with the MACs involved:\n"
     "  same-ip               two or more controllers with one IP address\n"
