@@ -2,6 +2,9 @@
 # Makes the release files in dist/:
 #   tessaro2-VERSION-windows-x64.zip  the two Windows programs, every DLL and
 #                                     plugin they load, the licences, a README
+#   tessaro2-VERSION-windows-x64.msi  the same files as the zip, installed per
+#                                     machine into Program Files\Tessaro2, with
+#                                     Start-menu entries; tested under Wine
 #   tessaro2_VERSION_amd64.deb        the Linux programs, menu entry and icon,
 #                                     man pages, README, changelog, copyright
 # VERSION is the CMake project's. The Windows half needs the Qt for Windows
@@ -67,3 +70,20 @@ cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winp
 
 (cd build-package && zip -q -r -9 "../dist/$name.zip" "$name")
 echo "dist/$name.zip"
+
+# The MSI: wixl-heat lists the zip's folder for wixl. wixl takes relative
+# paths only, so both run in build-package/.
+vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
+msi="dist/$name.msi"
+rm -f "$msi"
+(
+  cd build-package
+  find "$name" -type f | LC_ALL=C sort |
+    wixl-heat -p "$name/" --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR --win64 \
+      >"$name-files.wxs"
+  wixl -a x64 -D SourceDir="$name" -D Win64=yes -D Version="$version" -D Manufacturer="$vendor" \
+    -D Icon=../packaging/windows/tessaro2.ico -o "../$msi" ../packaging/windows/tessaro2.wxs "$name-files.wxs"
+)
+# Installed, used against the simulator and removed again under Wine.
+scripts/in-private-net.sh tests/msi_test.sh "$msi" "$stage" build-windows/host/bin/zq-dc810-sim
+echo "$msi"
