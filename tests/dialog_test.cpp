@@ -3,6 +3,7 @@
 #include "edit_dialog.h"
 #include "message_boxes.h"
 #include "modal_script.h"
+#include "network_settings.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -233,88 +234,25 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     StoreIpv4(reply, PJLinkOffset, pjlink);
     site.HandleReply(reply);
   }
+  // The rule itself is the protocol's table; here, the dialog's part: each
+  // field's warning and focus, nothing written, and what is written as typed.
   const std::vector<Case> cases = {
-      // Address texts that do not say one address plainly.
       {false, only(Ip, "192.168.000.010"), Ip},
-      {false, only(Ip, "077.0.0.1"), Ip},
-      {false, only(Mask, "255.255.255.00"), Mask},
-      {false, only(Gateway, "192.168.0.08"), Gateway},
-      {false, only(PJLink, "00.1.2.3"), PJLink},
-      {false, only(Ip, "10.1"), Ip},
-      {false, only(Ip, "1.2.3"), Ip},
-      {false, only(Mask, "10.65535"), Mask},
-      {false, only(Gateway, "4294967295"), Gateway},
-      {false, only(PJLink, "0x7f.1"), PJLink},
-      {false, only(Ip, "256.1.1.1"), Ip},
-      {false, only(Ip, "1.2.3.300"), Ip},
-      {false, only(Mask, "-1"), Mask},
-      {false, only(Gateway, "1.2.3.-1"), Gateway},
-      {false, only(PJLink, "1.2.3.4.5"), PJLink},
-      {false, only(Ip, "."), Ip},
-      {false, only(Ip, ".1.2.3"), Ip},
-      {false, only(Mask, "1.2.."), Mask},
-      {false, only(Gateway, "192.168..1"), Gateway},
-      {false, only(PJLink, "10.0..abc"), PJLink},
-      {false, only(Ip, "::1"), Ip},
-      {false, only(Mask, "fe80::1"), Mask},
-      {false, only(Gateway, "1:2:3"), Gateway},
-      {false, only(PJLink, "::ffff:1.2.3.4"), PJLink},
-      {false, only(Ip, "1.2.3.4 "), Ip},
-      {false, only(Mask, "0x.1"), Mask},
-      {false, only(Gateway, "1.2.3.a"), Gateway},
-      {false, only(PJLink, "1::2::3"), PJLink},
-      {false, only(PJLink, ":"), PJLink},
-      {true, {"bad", "bad", "bad", "-1"}, PJLink},
-      // Static settings no working network can use.
-      {false, only(Ip, ""), Ip},
-      {false, only(Ip, "0.0.0.0"), Ip},
-      {false, only(Ip, "0.1.2.3"), Ip},
       {false, only(Ip, "127.0.0.1"), Ip},
-      {false, only(Ip, "224.0.0.1"), Ip},
-      {false, only(Ip, "255.255.255.255"), Ip},
-      {false, only(Ip, "192.168.0.0"), Ip},
-      {false, only(Ip, "192.168.0.255"), Ip},
-      {false, {"10.0.0.7", "255.255.255.252", "0.0.0.0", ""}, Ip},
       {false, {"127.0.0.1", "255.0.255.0", "1.1.1.1", ""}, Ip},
-      {false, only(Mask, "0.0.0.0"), Mask},
-      {false, only(Mask, ""), Mask},
       {false, only(Mask, "255.0.255.0"), Mask},
-      {false, {"192.168.0.20", "255.255.255.1", "10.0.0.1", ""}, Mask},
       {false, only(Gateway, "10.0.0.1"), Gateway},
-      {false, only(Gateway, "192.168.0.20"), Gateway},
-      {false, only(Gateway, "192.168.0.0"), Gateway},
-      {false, only(Gateway, "192.168.0.255"), Gateway},
-      {false, only(PJLink, "127.0.0.1"), PJLink},
       {false, only(PJLink, "0x7f.0.0.1"), PJLink},
-      {false, only(PJLink, "224.0.0.1"), PJLink},
-      {true, {"", "", "", "255.255.255.255"}, PJLink},
-      {false, {"223.255.255.254", "255.255.255.255", "0.0.0.0", ""}, Mask},
-      {false, only(PJLink, "0.1.2.3"), PJLink},
-      {false, only(PJLink, "192.168.0.20"), PJLink},
-      {true, {"", "", "", "0.0.0.1"}, PJLink},
-      // Kept valid, and written as read.
+      {true, {"bad", "bad", "bad", "-1"}, PJLink},
       {false, good, Accepted, {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0xC0A80064}},
       {false,
        {"$C0.168.0.20", "255.255.255.0.", " 192.168.0.1", "+10.0.0.9"},
        Accepted,
        {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009}},
-      {false, {"x0A.1.2.3", "128.0.0.0", "0.0.0.0", "0.0.0.0"}, Accepted, {0x0A010203, 0x80000000, 0, 0}},
-      {false,
-       {"10.0.0.0", "255.255.255.254", "10.0.0.1", "1.2.3.4."},
-       Accepted,
-       {0x0A000000, 0xFFFFFFFE, 0x0A000001, 0x01020304}},
-      {false,
-       {"10.0.0.6", "255.255.255.252", "10.0.0.5", "0.0.0.0"},
-       Accepted,
-       {0x0A000006, 0xFFFFFFFC, 0x0A000005, 0}},
-      // Addresses that clash with the other controllers found: another's IP,
-      // gateway or projector as the IP, another's IP as the projector.
+      // Against the other controllers found: another's IP as the IP or the
+      // projector; a shared gateway and projector, and its own address, kept.
       {false, only(Ip, "192.168.0.30"), Ip, {}, true},
-      {false, {"192.168.0.1", "255.255.255.0", "0.0.0.0", ""}, Ip, {}, true},
-      {false, only(Ip, "192.168.0.40"), Ip, {}, true},
       {false, only(PJLink, "192.168.0.31"), PJLink, {}, true},
-      {true, {"", "", "", "192.168.0.31"}, PJLink, {}, true},
-      // A shared gateway and projector, and the controller's own address, are kept.
       {false,
        {"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
        Accepted,
@@ -349,14 +287,8 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
       });
       EXPECT_EQ(dialog.DoExecute(), ModalOk);
       EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
-      const std::array<std::size_t, 4> offsets = {IpOffset, MaskOffset, GatewayOffset, PJLinkOffset};
-      for (std::size_t f = 0; f < offsets.size(); ++f) {
-        const std::array<std::uint8_t, 4> stored = {
-            static_cast<std::uint8_t>(c.stored[f] >> 24), static_cast<std::uint8_t>(c.stored[f] >> 16),
-            static_cast<std::uint8_t>(c.stored[f] >> 8), static_cast<std::uint8_t>(c.stored[f])};
-        EXPECT_TRUE(std::ranges::equal(Ipv4Bytes(dialog.ParamData, offsets[f]), stored)) << "field " << f;
-      }
-      EXPECT_EQ(dialog.ParamData[DhcpOffset], 0);
+      EXPECT_EQ(ReadNetworkSettings(dialog.ParamData),
+                (NetworkSettings{false, c.stored[0], c.stored[1], c.stored[2], c.stored[3]}));
       continue;
     }
     script.OnMessageBox([&](QMessageBox& box) {

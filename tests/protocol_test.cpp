@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -182,44 +183,123 @@ TEST(DeviceRow, CellTextsFollowTheListColumns) {
 }
 
 // The rule against settings that strand a controller or clash with another
-// controller of the same search: texts in, the first refused field out.
-TEST(NetworkSettings, FirstRefusedFieldFollowsTheFieldOrder) {
-  const auto found = [](std::uint8_t macLast, std::uint32_t ip, std::uint32_t gateway, std::uint32_t pjlink) {
-    DiscoveryPacket p{};
-    p[MacOffset + 5] = macLast;
-    StoreIpv4(p, IpOffset, ip);
-    StoreIpv4(p, GatewayOffset, gateway);
-    StoreIpv4(p, PJLinkOffset, pjlink);
-    return p;
-  };
-  // The edited controller (MAC ...:01) and two others.
-  const std::vector<DiscoveryPacket> site = {found(1, 0x0A00000A, 0x0A000001, 0x0A000064),
-                                             found(2, 0x0A000014, 0x0A000001, 0x0A000064),
-                                             found(3, 0x0A000015, 0x0A0000FE, 0x0A000032)};
+// controller of the same search: values in, the first refused field out.
+TEST(NetworkSettings, TheRuleRefusesTheFirstFieldInOrder) {
+  // The edited controller (MAC ...:01) and two others of 10.0.0.0/24.
+  const std::vector<DiscoveryPacket> site = {ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 1},
+                                                            {false, 0x0A00000A, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
+                                             ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 2},
+                                                            {false, 0x0A000014, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
+                                             ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 3},
+                                                            {true, 0x0A000015, 0xFFFFFF00, 0x0A0000FE, 0x0A000032})};
   const std::array<std::uint8_t, MacSize> own = {0, 0, 0, 0, 0, 1};
   using F = SettingsField;
+  constexpr std::uint32_t Mask24 = 0xFFFFFF00;
   struct Case {
-    NetworkSettingsText settings;
+    const char* what;
+    NetworkSettings settings;
     std::optional<F> refused;
+    bool againstSite = false;
   };
   const std::vector<Case> cases = {
-      {{false, u"10.0.0.10", u"255.255.255.0", u"10.0.0.1", u"10.0.0.100"}, std::nullopt}, // its own, shared
-      {{false, u"10.0.0.20", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                  // another's IP
-      {{false, u"10.0.0.254", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                 // another's gateway
-      {{false, u"10.0.0.50", u"255.255.255.0", u"10.0.0.1", u""}, F::Ip},                  // another's projector
-      {{false, u"10.0.0.20", u"255.255.255.255", u"", u""}, F::Ip},                        // IP before mask
-      {{false, u"10.0.0.11", u"255.255.255.255", u"", u""}, F::Mask},                      // alone in its subnet
-      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"10.0.0.21"}, F::PJLink},     // another's IP
-      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"10.0.0.11"}, F::PJLink},     // its own IP
-      {{false, u"10.0.0.11", u"255.255.255.0", u"10.0.0.1", u"0.0.0.7"}, F::PJLink},       // 0.x.x.x
-      {{true, u"", u"", u"", u"10.0.0.20"}, F::PJLink},                                    // DHCP: PJLink only
-      {{true, u"10.0.0.20", u"", u"", u"10.0.0.100"}, std::nullopt},
+      {"kept", {false, 0xC0A80014, Mask24, 0xC0A80001, 0xC0A80064}, std::nullopt},
+      {"no gateway, no projector", {false, 0x0A010203, 0x80000000, 0, 0}, std::nullopt},
+      {"/31: both addresses are hosts", {false, 0x0A000000, 0xFFFFFFFE, 0x0A000001, 0x01020304}, std::nullopt},
+      {"/30 host and gateway", {false, 0x0A000006, 0xFFFFFFFC, 0x0A000005, 0}, std::nullopt},
+      {"IP 0.0.0.0", {false, 0, Mask24, 0, 0}, F::Ip},
+      {"IP 0.x", {false, 0x00010203, Mask24, 0, 0}, F::Ip},
+      {"IP loopback", {false, 0x7F000001, Mask24, 0, 0}, F::Ip},
+      {"IP multicast", {false, 0xE0000001, Mask24, 0, 0}, F::Ip},
+      {"IP limited broadcast", {false, 0xFFFFFFFF, Mask24, 0, 0}, F::Ip},
+      {"IP the network", {false, 0xC0A80000, Mask24, 0, 0}, F::Ip},
+      {"IP the broadcast", {false, 0xC0A800FF, Mask24, 0, 0}, F::Ip},
+      {"IP the /30's broadcast", {false, 0x0A000007, 0xFFFFFFFC, 0, 0}, F::Ip},
+      {"IP before the mask", {false, 0x7F000001, 0xFF00FF00, 0x01010101, 0}, F::Ip},
+      {"mask none", {false, 0xC0A80014, 0, 0, 0}, F::Mask},
+      {"mask not contiguous", {false, 0xC0A80014, 0xFF00FF00, 0, 0}, F::Mask},
+      {"mask /32", {false, 0xDFFFFFFE, 0xFFFFFFFF, 0, 0}, F::Mask},
+      {"mask with a stray bit", {false, 0xC0A80014, 0xFFFFFF01, 0x0A000001, 0}, F::Mask},
+      {"gateway outside", {false, 0xC0A80014, Mask24, 0x0A000001, 0}, F::Gateway},
+      {"gateway the IP", {false, 0xC0A80014, Mask24, 0xC0A80014, 0}, F::Gateway},
+      {"gateway the network", {false, 0xC0A80014, Mask24, 0xC0A80000, 0}, F::Gateway},
+      {"gateway the broadcast", {false, 0xC0A80014, Mask24, 0xC0A800FF, 0}, F::Gateway},
+      {"projector loopback", {false, 0xC0A80014, Mask24, 0, 0x7F000001}, F::PJLink},
+      {"projector multicast", {false, 0xC0A80014, Mask24, 0, 0xE0000001}, F::PJLink},
+      {"projector 0.x", {false, 0xC0A80014, Mask24, 0, 0x00010203}, F::PJLink},
+      {"projector the own IP", {false, 0xC0A80014, Mask24, 0, 0xC0A80014}, F::PJLink},
+      {"DHCP: only the projector", {true, 0, 0, 0, 0x00000001}, F::PJLink},
+      {"DHCP: the static fields are not written", {true, 0x7F000001, 0, 0x01010101, 0xC0A80064}, std::nullopt},
+      {"DHCP: limited broadcast projector", {true, 0, 0, 0, 0xFFFFFFFF}, F::PJLink},
+      // Against the other controllers found.
+      {"its own IP, a shared gateway and projector",
+       {false, 0x0A00000A, Mask24, 0x0A000001, 0x0A000064},
+       std::nullopt,
+       true},
+      {"another's IP", {false, 0x0A000014, Mask24, 0x0A000001, 0}, F::Ip, true},
+      {"another's gateway", {false, 0x0A0000FE, Mask24, 0x0A000001, 0}, F::Ip, true},
+      {"another's projector", {false, 0x0A000032, Mask24, 0x0A000001, 0}, F::Ip, true},
+      {"IP before the mask, against the site", {false, 0x0A000014, 0xFFFFFFFF, 0, 0}, F::Ip, true},
+      {"projector at another's IP", {false, 0x0A00000B, Mask24, 0x0A000001, 0x0A000015}, F::PJLink, true},
+      {"DHCP projector at another's IP", {true, 0, 0, 0, 0x0A000014}, F::PJLink, true},
+      {"another's IP, no site given", {false, 0x0A000014, Mask24, 0x0A000001, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::u16string texts = c.settings.Ip + u" " + c.settings.Mask + u" " + c.settings.PJLink;
-    SCOPED_TRACE(std::string(texts.begin(), texts.end())); // ASCII only
-    EXPECT_EQ(FirstInvalidField(c.settings, OtherControllers{site, own}), c.refused);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FirstInvalidField(c.settings, c.againstSite ? std::optional(OtherControllers{site, own}) : std::nullopt),
+              c.refused);
   }
-  // Without the other controllers, only the settings themselves count.
-  EXPECT_EQ(FirstInvalidField({false, u"10.0.0.20", u"255.255.255.0", u"10.0.0.1", u"10.0.0.21"}), std::nullopt);
+  const auto clash = FindClash(F::Ip, 0x0A0000FE, OtherControllers{site, own});
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash->HeldAs, F::Gateway);
+  EXPECT_EQ(clash->By, MacOf(site[2]));
+}
+
+// Texts are parsed once, at the edge: the values come out with the first field,
+// in order, whose text is no address or whose value is refused.
+TEST(NetworkSettings, TextsAreParsedOnceAndTheFirstFailingFieldIsNamed) {
+  using F = SettingsField;
+  struct Case {
+    NetworkSettingsText texts;
+    std::optional<F> invalid;
+    NetworkSettings values;
+  };
+  const std::vector<Case> cases = {
+      {{false, u"$C0.168.0.20", u"255.255.255.0.", u" 192.168.0.1", u"+10.0.0.9"},
+       std::nullopt,
+       {false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009}},
+      {{false, u"192.168.000.010", u"255.255.255.0", u"192.168.0.1", u""}, F::Ip, {}},
+      {{false, u"127.0.0.1", u"255.0.255.0", u"1.1.1.1", u""}, F::Ip, {}}, // a refused value before a bad text
+      {{false, u"192.168.0.20", u"10.65535", u"1.2.3.a", u""}, F::Mask, {}},
+      {{false, u"192.168.0.20", u"255.255.255.0", u"1.2.3.a", u""}, F::Gateway, {}},
+      {{false, u"192.168.0.20", u"255.255.255.0", u"", u"1::2::3"}, F::PJLink, {}},
+      {{true, u"bad", u"bad", u"bad", u"10.0.0.1"}, std::nullopt, {true, 0, 0, 0, 0x0A000001}},
+      {{true, u"bad", u"bad", u"bad", u"-1"}, F::PJLink, {}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string trace =
+        c.texts.Ip + u" | " + c.texts.Mask + u" | " + c.texts.Gateway + u" | " + c.texts.PJLink;
+    SCOPED_TRACE(std::string(trace.begin(), trace.end())); // ASCII only
+    const SettingsCheck check = CheckSettingsText(c.texts);
+    EXPECT_EQ(check.Invalid, c.invalid);
+    if (!c.invalid) {
+      EXPECT_EQ(check.Values, c.values);
+    }
+  }
+}
+
+// The settings go into a record and come back out whole; with DHCP only the
+// mode and the projector are written.
+TEST(NetworkSettings, ReadAndWrittenAtTheirPlacesInTheRecord) {
+  const NetworkSettings settings{false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009};
+  const DiscoveryPacket record = ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0x5A, 0x51, 0, 0, 7}, settings);
+  EXPECT_TRUE(IsDiscoveryPacket(record.data(), record.size()));
+  EXPECT_EQ(ClassifyPacket(record), PacketKind::SearchReply);
+  EXPECT_EQ(ReadNetworkSettings(record), settings);
+  EXPECT_EQ(record[IpOffset], 0xC0);
+  EXPECT_EQ(record[PJLinkOffset + 3], 0x09);
+  DiscoveryPacket changed = record;
+  WriteNetworkSettings(changed, {true, 0x01010101, 0, 0, 0x0A00000A});
+  EXPECT_EQ(ReadNetworkSettings(changed), (NetworkSettings{true, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A00000A}));
+  EXPECT_TRUE(HoldsSentSettings(changed, changed));
+  EXPECT_FALSE(HoldsSentSettings(record, changed));
 }

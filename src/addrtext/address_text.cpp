@@ -83,31 +83,6 @@ std::optional<std::uint8_t> ReadByte(std::u16string_view part) {
   return ToByte(ReadDigits(part, 10));
 }
 
-// Exactly four parts separated by single dots, optionally followed by one
-// final dot; the empty text is 0.0.0.0.
-std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text) {
-  if (text.empty()) {
-    return 0U;
-  }
-  if (text.back() == u'.') {
-    text.remove_suffix(1);
-  }
-  std::uint32_t value = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = text.find(u'.');
-    if ((part < 3) == (dot == std::u16string_view::npos)) {
-      return std::nullopt;
-    }
-    const auto byte = ReadByte(text.substr(0, dot));
-    if (!byte) {
-      return std::nullopt;
-    }
-    value = value << 8 | *byte;
-    text.remove_prefix(part < 3 ? dot + 1 : text.size());
-  }
-  return value;
-}
-
 // One to six hex byte pairs, each after the first behind "-" or ":".
 std::optional<std::vector<std::uint8_t>> ParseMacBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes;
@@ -133,6 +108,29 @@ std::optional<std::vector<std::uint8_t>> ParseMacBytes(std::string_view text) {
 }
 
 } // namespace
+
+std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text) {
+  if (text.empty()) {
+    return 0U;
+  }
+  if (text.back() == u'.') {
+    text.remove_suffix(1);
+  }
+  std::uint32_t value = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = text.find(u'.');
+    if ((part < 3) == (dot == std::u16string_view::npos)) {
+      return std::nullopt;
+    }
+    const auto byte = ReadByte(text.substr(0, dot));
+    if (!byte) {
+      return std::nullopt;
+    }
+    value = value << 8 | *byte;
+    text.remove_prefix(part < 3 ? dot + 1 : text.size());
+  }
+  return value;
+}
 
 std::u16string FormatMac(std::span<const std::uint8_t, 6> bytes) {
   std::u16string text;
@@ -161,6 +159,13 @@ std::u16string FormatIpv4(std::span<const std::uint8_t, 4> bytes) {
     text += static_cast<char16_t>(u'0' + b % 10);
   }
   return text;
+}
+
+std::u16string FormatIpv4(std::uint32_t address) {
+  const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(address >> 24),
+                                          static_cast<std::uint8_t>(address >> 16),
+                                          static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+  return FormatIpv4(bytes);
 }
 
 std::u16string FormatInfoText(std::span<const std::uint8_t, 14> bytes) {

@@ -19,6 +19,8 @@ std::u16string FormatMac(std::span<const std::uint8_t, 6> bytes);
 
 // Four bytes as dotted decimal without leading zeros: 192.168.0.10.
 std::u16string FormatIpv4(std::span<const std::uint8_t, 4> bytes);
+// The same for an address as a value, bits 31..24 the first octet.
+std::u16string FormatIpv4(std::uint32_t address);
 
 // Byte k becomes the code point k (Latin-1, no character set); zero bytes stay,
 // so the result always holds 14 code units.
@@ -34,6 +36,9 @@ bool IsValidIpText(std::u16string_view text);
 // The address a valid text denotes, bits 31..24 being the first octet; any
 // other text gives 0.
 std::uint32_t IpTextToValue(std::u16string_view text);
+
+// Both at once: the address a text denotes, or nullopt when it is not valid.
+std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text);
 
 // Six hex byte pairs separated by "-" or ":", either case:
 // 00-1A-2B-3C-4D-5E or 00:1a:2b:3c:4d:5e; nullopt for anything else.

@@ -9,7 +9,6 @@
 #include "stop_requests.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -55,20 +54,7 @@ std::string Summary(const std::vector<RowOutcome>& outcomes, std::size_t rows) {
 
 // What a row's set request would change, one line per field, as diff writes it.
 std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, const DiscoveryPacket& planned) {
-  const auto address = [](const DiscoveryPacket& record, std::size_t offset) {
-    return Utf8(FormatIpv4(Ipv4Bytes(record, offset)));
-  };
-  std::string lines;
-  if (now[DhcpOffset] != planned[DhcpOffset]) {
-    lines += mac + " would change dhcp: " + (now[DhcpOffset] != 0 ? "yes" : "no") + " -> " +
-             (planned[DhcpOffset] != 0 ? "yes" : "no") + "\n";
-  }
-  for (const auto& [name, offset] : std::initializer_list<std::pair<const char*, std::size_t>>{
-           {"ip", IpOffset}, {"mask", MaskOffset}, {"gateway", GatewayOffset}, {"pjlink", PJLinkOffset}}) {
-    if (address(now, offset) != address(planned, offset)) {
-      lines += mac + " would change " + name + ": " + address(now, offset) + " -> " + address(planned, offset) + "\n";
-    }
-  }
+  const std::string lines = FieldChanges(mac + " would change ", NamedSettings(now), NamedSettings(planned));
   return lines.empty() ? mac + " would stay as it is\n" : lines;
 }
 

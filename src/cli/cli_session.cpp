@@ -15,16 +15,15 @@ CliSession::CliSession() { cycle_.Start(); }
 
 SearchResult CliSession::Search(const SearchOptions& options) {
   SearchResult result;
-  std::map<std::array<std::uint8_t, 6>, std::size_t> places;
-  std::set<std::array<std::uint8_t, 6>> conflicting;
+  std::map<MacAddress, std::size_t> places;
+  std::set<MacAddress> conflicting;
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
   QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
     if (ClassifyPacket(reply) != PacketKind::SearchReply) {
       return;
     }
-    std::array<std::uint8_t, 6> mac{};
-    std::ranges::copy(MacBytes(reply), mac.begin());
+    const MacAddress mac = MacOf(reply);
     const auto [place, added] = places.try_emplace(mac, result.Records.size());
     if (added) {
       result.Records.push_back(reply);

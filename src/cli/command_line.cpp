@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "device_row.h"
+#include "network_settings.h"
 #include "site_plan.h"
 #include "visible_text.h"
 
@@ -106,7 +107,7 @@ std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<Ma
          "; a setting left out would be taken from whichever answered last, so every setting must be given";
 }
 
-std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(MakeDeviceRow(0, record)[7])); }
+std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(ShownInfoText(record))); }
 
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name) {
   const QStringList values = parser.values(name);
@@ -195,12 +196,32 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string MacText(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
 
 std::string SettingsSummary(const DiscoveryPacket& record) {
-  const auto ip = [&record](std::size_t offset) { return Utf8(FormatIpv4(Ipv4Bytes(record, offset))); };
-  const std::string pjlink = "pjlink " + ip(PJLinkOffset);
-  if (record[DhcpOffset] != 0) {
+  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
+  const std::string pjlink = "pjlink " + Utf8(settings.PJLink);
+  if (settings.Dhcp) {
     return "dhcp " + pjlink;
   }
-  return "static ip " + ip(IpOffset) + " mask " + ip(MaskOffset) + " gateway " + ip(GatewayOffset) + " " + pjlink;
+  return "static ip " + Utf8(settings.Ip) + " mask " + Utf8(settings.Mask) + " gateway " + Utf8(settings.Gateway) +
+         " " + pjlink;
+}
+
+NamedFields NamedSettings(const DiscoveryPacket& record) {
+  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
+  return {{"dhcp", settings.Dhcp ? "yes" : "no"},
+          {"ip", Utf8(settings.Ip)},
+          {"mask", Utf8(settings.Mask)},
+          {"gateway", Utf8(settings.Gateway)},
+          {"pjlink", Utf8(settings.PJLink)}};
+}
+
+std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is) {
+  std::string lines;
+  for (std::size_t f = 0; f < was.size() && f < is.size(); ++f) {
+    if (was[f].second != is[f].second) {
+      lines += prefix + was[f].first + ": " + was[f].second + " -> " + is[f].second + "\n";
+    }
+  }
+  return lines;
 }
 
 } // namespace tessaro::cli

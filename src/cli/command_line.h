@@ -102,4 +102,12 @@ std::string InfoText(const DiscoveryPacket& record);
 // The settings a record holds, for a message.
 std::string SettingsSummary(const DiscoveryPacket& record);
 
+// A record's settings by name, as dry runs and diff write them: dhcp (yes or
+// no), ip, mask, gateway, pjlink.
+using NamedFields = std::vector<std::pair<std::string, std::string>>;
+NamedFields NamedSettings(const DiscoveryPacket& record);
+
+// A line "PREFIX NAME: OLD -> NEW" for each field, by position, that differs.
+std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is);
+
 } // namespace tessaro::cli

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "command_line.h"
+#include "network_settings.h"
 #include "saved_list.h"
 
 #include <map>
@@ -9,17 +10,17 @@
 namespace tessaro::cli {
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// The fields compared, by name, with their texts.
-Fields FieldsOf(const SavedController& saved) {
-  const auto address = [&saved](std::size_t offset) { return Utf8(FormatIpv4(Ipv4Bytes(saved.Record, offset))); };
-  return {{"dhcp", saved.Record[DhcpOffset] != 0 ? "yes" : "no"},
-          {"ip", address(IpOffset)},
-          {"mask", address(MaskOffset)},
-          {"gateway", address(GatewayOffset)},
-          {"pjlink", address(PJLinkOffset)},
-          {"info", Quoted(saved.Info)}};
+// The fields compared, by name, with their texts; on DHCP in both lists,
+// the addresses are the server's lease, not settings, and are left out.
+NamedFields FieldsOf(const SavedController& saved, bool leased = false) {
+  NamedFields fields = NamedSettings(saved.Record);
+  if (leased) {
+    std::erase_if(fields, [](const auto& field) {
+      return field.first == "ip" || field.first == "mask" || field.first == "gateway";
+    });
+  }
+  fields.emplace_back("info", Quoted(saved.Info));
+  return fields;
 }
 
 std::string Summary(const SavedController& saved) {
@@ -30,17 +31,15 @@ std::string Summary(const SavedController& saved) {
   return text;
 }
 
-std::map<std::array<std::uint8_t, 6>, SavedController> Read(const QString& path) {
+std::map<MacAddress, SavedController> Read(const QString& path) {
   std::optional<PlanError> error;
   const std::vector<SavedController> list = ParseSavedList(ReadInputFile(path), error);
   if (error) {
     throw CommandFailure(ExitBadInput, path.toStdString() + ":" + std::to_string(error->Line) + ": " + error->Message);
   }
-  std::map<std::array<std::uint8_t, 6>, SavedController> byMac;
+  std::map<MacAddress, SavedController> byMac;
   for (const SavedController& saved : list) {
-    std::array<std::uint8_t, 6> mac{};
-    std::ranges::copy(MacBytes(saved.Record), mac.begin());
-    byMac.emplace(mac, saved);
+    byMac.emplace(MacOf(saved.Record), saved);
   }
   return byMac;
 }
@@ -59,16 +58,8 @@ int Run(const QCommandLineParser& parser) {
       out += name + " removed:" + Summary(saved) + "\n";
       continue;
     }
-    const Fields was = FieldsOf(saved);
-    const Fields is = FieldsOf(other->second);
-    // On DHCP in both, the addresses are the server's lease, not settings.
-    const bool leased = saved.Record[DhcpOffset] != 0 && other->second.Record[DhcpOffset] != 0;
-    for (std::size_t f = 0; f < was.size(); ++f) {
-      const bool lease = was[f].first == "ip" || was[f].first == "mask" || was[f].first == "gateway";
-      if (was[f].second != is[f].second && !(leased && lease)) {
-        out += name + " changed " + was[f].first + ": " + was[f].second + " -> " + is[f].second + "\n";
-      }
-    }
+    const bool leased = ReadNetworkSettings(saved.Record).Dhcp && ReadNetworkSettings(other->second.Record).Dhcp;
+    out += FieldChanges(name + " changed ", FieldsOf(saved, leased), FieldsOf(other->second, leased));
   }
   for (const auto& [mac, saved] : after) {
     if (before.count(mac) == 0) {

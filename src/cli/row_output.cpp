@@ -1,6 +1,8 @@
 #include "row_output.h"
 
 #include "address_text.h"
+#include "device_row.h"
+#include "network_settings.h"
 #include "visible_text.h"
 
 #include <QJsonArray>
@@ -18,17 +20,16 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
   QJsonArray controllers;
   for (const auto& [index, record] : records) {
     const auto text = [](const std::u16string& utf16) { return QString::fromStdU16String(utf16); };
-    std::u16string info = FormatInfoText(InfoBytes(record));
-    info.resize(std::min(info.find(u'\0'), info.size())); // a zero byte ends the text
+    const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
     controllers.append(QJsonObject{
         {"no", index + 1},
         {"mac", text(FormatMac(MacBytes(record)))},
-        {"ip", text(FormatIpv4(Ipv4Bytes(record, IpOffset)))},
-        {"mask", text(FormatIpv4(Ipv4Bytes(record, MaskOffset)))},
-        {"gateway", text(FormatIpv4(Ipv4Bytes(record, GatewayOffset)))},
-        {"dhcp", record[DhcpOffset] != 0},
-        {"pjlink", text(FormatIpv4(Ipv4Bytes(record, PJLinkOffset)))},
-        {"info", text(info)},
+        {"ip", text(settings.Ip)},
+        {"mask", text(settings.Mask)},
+        {"gateway", text(settings.Gateway)},
+        {"dhcp", settings.Dhcp},
+        {"pjlink", text(settings.PJLink)},
+        {"info", text(ShownInfoText(record))},
     });
   }
   // Qt leaves DEL and the C1 controls as they are, and a terminal obeys C1

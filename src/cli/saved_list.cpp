@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "device_row.h"
+#include "network_settings.h"
 #include "row_output.h"
 #include "visible_text.h"
 
@@ -19,36 +20,36 @@
 namespace tessaro::cli {
 namespace {
 
-// The address fields of a saved row, with their CSV caption and JSON name.
+// The address fields of a saved row, with their CSV caption and JSON name:
+// IP, mask, gateway, PJLink.
 struct AddressField {
   const char16_t* Caption;
   const char* Name;
-  std::size_t Offset;
 };
 
 constexpr std::array<AddressField, 4> AddressFields = {{
-    {u"IP Address", "ip", IpOffset},
-    {u"Subnet Mask", "mask", MaskOffset},
-    {u"Gateway", "gateway", GatewayOffset},
-    {u"PJLink IP Address", "pjlink", PJLinkOffset},
+    {u"IP Address", "ip"},
+    {u"Subnet Mask", "mask"},
+    {u"Gateway", "gateway"},
+    {u"PJLink IP Address", "pjlink"},
 }};
 
 // Builds one controller from its texts; an empty result names the fault.
-std::string Fill(SavedController& saved, const std::string& mac, const std::array<std::string, 4>& addresses) {
+std::string Fill(SavedController& saved, const std::string& mac, const std::array<std::string, 4>& addresses,
+                 bool dhcp) {
   const auto bytes = ParseMacText(mac);
   if (!bytes) {
     return "not a MAC address: \"" + mac + "\"";
   }
-  std::copy(PacketSignature.begin(), PacketSignature.end(), saved.Record.begin());
-  saved.Record[DirectionOffset] = DirReply;
-  saved.Record[CommandOffset] = CmdSearch;
-  std::ranges::copy(*bytes, saved.Record.begin() + MacOffset);
+  std::array<std::uint32_t, AddressFields.size()> values{};
   for (std::size_t i = 0; i < AddressFields.size(); ++i) {
-    if (!IsValidIpText(Utf16(addresses[i]))) {
+    const auto value = ParseIpv4Text(Utf16(addresses[i]));
+    if (!value) {
       return std::string(AddressFields[i].Name) + " \"" + addresses[i] + "\" is not an address";
     }
-    StoreIpv4(saved.Record, AddressFields[i].Offset, IpTextToValue(Utf16(addresses[i])));
+    values[i] = *value;
   }
+  saved.Record = ReportedRecord(*bytes, {dhcp, values[0], values[1], values[2], values[3]});
   return {};
 }
 
@@ -134,14 +135,13 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
     for (std::size_t i = 0; i < AddressFields.size(); ++i) {
       addresses[i] = cell(AddressFields[i].Caption);
     }
-    if (std::string fault = Fill(saved, cell(u"MAC Address"), addresses); !fault.empty()) {
-      return refuse(fault);
-    }
     const std::string dhcp = cell(u"DHCP");
     if (dhcp != "Yes" && dhcp != " " && !dhcp.empty()) {
       return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
     }
-    saved.Record[DhcpOffset] = dhcp == "Yes" ? 1 : 0;
+    if (std::string fault = Fill(saved, cell(u"MAC Address"), addresses, dhcp == "Yes"); !fault.empty()) {
+      return refuse(fault);
+    }
     saved.Info = columns.count(u"Information") != 0 ? VisibleText(Unguarded(cell(u"Information"))) : std::string();
     list.push_back(saved);
   }
@@ -183,10 +183,11 @@ std::vector<SavedController> ParseJson(const std::string& text, std::optional<Pl
     for (std::size_t f = 0; f < AddressFields.size(); ++f) {
       addresses[f] = object.value(AddressFields[f].Name).toString().toStdString();
     }
-    if (std::string fault = Fill(saved, object.value("mac").toString().toStdString(), addresses); !fault.empty()) {
+    if (std::string fault =
+            Fill(saved, object.value("mac").toString().toStdString(), addresses, object.value("dhcp").toBool());
+        !fault.empty()) {
       return refuse(fault);
     }
-    saved.Record[DhcpOffset] = object.value("dhcp").toBool() ? 1 : 0;
     saved.Info = VisibleText(object.value("info").toString().toStdString());
     list.push_back(saved);
   }
@@ -219,11 +220,9 @@ std::vector<SavedController> ParseSavedList(const std::string& text, std::option
   const std::size_t first = body.find_first_not_of(" \t\r\n");
   std::vector<SavedController> list =
       first != std::string::npos && body[first] == '[' ? ParseJson(body, error) : ParseCsv(body, error);
-  std::map<std::array<std::uint8_t, 6>, int> lines;
+  std::map<MacAddress, int> lines;
   for (const SavedController& saved : list) {
-    std::array<std::uint8_t, 6> mac{};
-    std::ranges::copy(MacBytes(saved.Record), mac.begin());
-    if (const auto [it, added] = lines.emplace(mac, saved.Line); !added) {
+    if (const auto [it, added] = lines.emplace(MacOf(saved.Record), saved.Line); !added) {
       error = PlanError{saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
                                         std::to_string(it->second)};
       return {};

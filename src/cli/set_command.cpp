@@ -52,7 +52,7 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   // (Checked as DHCP when only the projector is given: only it is written.)
   const NetworkSettingsText given{row.Dhcp.value_or(true), Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
                                   pjlink ? Utf16(*pjlink) : u"0.0.0.0"};
-  if (const auto invalid = FirstInvalidField(given)) {
+  if (const auto invalid = CheckSettingsText(given).Invalid) {
     const std::string value = *invalid == SettingsField::PJLink ? *pjlink : Cell(row, *invalid);
     throw CommandFailure(ExitBadInput, Label(*invalid) + " " + Quoted(value) + ": " + FieldWarning(*invalid));
   }

@@ -9,20 +9,17 @@
 namespace tessaro::cli {
 namespace {
 
-std::string AddressText(std::uint32_t value) {
-  return std::to_string(value >> 24) + "." + std::to_string(value >> 16 & 0xFF) + "." +
-         std::to_string(value >> 8 & 0xFF) + "." + std::to_string(value & 0xFF);
-}
+std::string AddressText(std::uint32_t value) { return Utf8(FormatIpv4(value)); }
 
 std::string Mac(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
 
-// Controllers that share a nonzero address at `offset`, in list order.
-void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, const std::string& kind,
+// Controllers that share a nonzero address in `field`, in list order.
+void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, const std::string& kind,
             const std::string& what, bool information, std::vector<Finding>& findings) {
   std::map<std::uint32_t, std::vector<std::string>> holders;
   std::vector<std::uint32_t> order;
   for (const DiscoveryPacket& record : records) {
-    const std::uint32_t address = LoadIpv4(record, offset);
+    const std::uint32_t address = FieldValue(ReadNetworkSettings(record), field);
     if (address == 0) {
       continue;
     }
@@ -43,11 +40,11 @@ void Shared(const std::vector<DiscoveryPacket>& records, std::size_t offset, con
 
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   std::vector<Finding> findings;
-  Shared(records, IpOffset, "same-ip", "share the IP address", false, findings);
+  Shared(records, SettingsField::Ip, "same-ip", "share the IP address", false, findings);
   for (const DiscoveryPacket& controller : records) {
-    const std::uint32_t ip = LoadIpv4(controller, IpOffset);
+    const std::uint32_t ip = ReadNetworkSettings(controller).Ip;
     for (const DiscoveryPacket& other : records) {
-      if (&other != &controller && ip != 0 && LoadIpv4(other, PJLinkOffset) == ip) {
+      if (&other != &controller && ip != 0 && ReadNetworkSettings(other).PJLink == ip) {
         findings.push_back({"ip-is-projector",
                             {Mac(controller), Mac(other)},
                             "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
@@ -56,15 +53,16 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   }
   // A projector switcher lets two controllers drive one projector: worth
   // knowing, nothing to mend, so set and apply may write it.
-  Shared(records, PJLinkOffset, "same-projector", "drive one projector at", true, findings);
+  Shared(records, SettingsField::PJLink, "same-projector", "drive one projector at", true, findings);
   for (const DiscoveryPacket& record : records) {
-    if (record[DhcpOffset] != 0) {
+    const NetworkSettings settings = ReadNetworkSettings(record);
+    const std::uint32_t ip = settings.Ip;
+    const std::uint32_t mask = settings.Mask;
+    const std::uint32_t gateway = settings.Gateway;
+    if (settings.Dhcp) {
       findings.push_back({"dhcp", {Mac(record)}, "on DHCP: its addresses come from the DHCP server", true});
       continue;
     }
-    const std::uint32_t ip = LoadIpv4(record, IpOffset);
-    const std::uint32_t mask = LoadIpv4(record, MaskOffset);
-    const std::uint32_t gateway = LoadIpv4(record, GatewayOffset);
     if (!IsContiguousMask(mask)) {
       findings.push_back({"mask", {Mac(record)}, "the subnet mask " + AddressText(mask) + " is not contiguous"});
       continue; // without a subnet, the other rules have nothing to hold to

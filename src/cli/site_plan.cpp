@@ -34,7 +34,7 @@ std::u16string& TextOf(NetworkSettingsText& settings, SettingsField field) {
   return settings.PJLink;
 }
 
-const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const std::array<std::uint8_t, 6>& mac) {
+const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac) {
   const auto it =
       std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
   return it == found.end() ? nullptr : &*it;
@@ -76,26 +76,15 @@ std::string HeaderText(const std::array<std::optional<std::size_t>, PlanColumns.
 // Why an address clashes: the other controller that holds it, as the plan
 // leaves it, and in which field.
 std::string ClashReason(SettingsField field, std::uint32_t address, const std::vector<DiscoveryPacket>& after,
-                        const std::array<std::uint8_t, 6>& mac) {
-  struct Holder {
-    std::size_t Offset;
-    const char* Name;
-  };
-  const std::vector<Holder> holders =
-      field == SettingsField::Ip
-          ? std::vector<Holder>{{IpOffset, "IP address"}, {GatewayOffset, "gateway"}, {PJLinkOffset, "PJLink address"}}
-          : std::vector<Holder>{{IpOffset, "IP address"}};
-  for (const DiscoveryPacket& record : after) {
-    if (std::ranges::equal(MacBytes(record), mac)) {
-      continue;
-    }
-    for (const Holder& holder : holders) {
-      if (LoadIpv4(record, holder.Offset) == address) {
-        return std::string("is the ") + holder.Name + " of controller " + Utf8(FormatMac(MacBytes(record)));
-      }
-    }
+                        const MacAddress& mac) {
+  const auto clash = FindClash(field, address, OtherControllers{after, mac});
+  if (!clash) {
+    return FieldWarning(field);
   }
-  return FieldWarning(field);
+  const char* held = clash->HeldAs == SettingsField::Ip        ? "IP address"
+                     : clash->HeldAs == SettingsField::Gateway ? "gateway"
+                                                               : "PJLink address";
+  return std::string("is the ") + held + " of controller " + Utf8(FormatMac(clash->By));
 }
 
 // Where a static row's IP address came from, to name it when another row or
@@ -237,17 +226,17 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     // A list that find saved: each controller back to the settings it had.
     std::vector<PlanRow> rows;
     for (const SavedController& saved : ParseSavedList(text, error)) {
-      const auto address = [&saved](std::size_t offset) { return Utf8(FormatIpv4(Ipv4Bytes(saved.Record, offset))); };
+      const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(saved.Record));
       PlanRow row;
       row.Line = saved.Line;
-      std::ranges::copy(MacBytes(saved.Record), row.Mac.begin());
-      row.Dhcp = saved.Record[DhcpOffset] != 0;
-      if (!*row.Dhcp) {
-        row.Ip = address(IpOffset);
-        row.Mask = address(MaskOffset);
-        row.Gateway = address(GatewayOffset);
+      row.Mac = MacOf(saved.Record);
+      row.Dhcp = settings.Dhcp;
+      if (!settings.Dhcp) {
+        row.Ip = Utf8(settings.Ip);
+        row.Mask = Utf8(settings.Mask);
+        row.Gateway = Utf8(settings.Gateway);
       }
-      row.PJLink = address(PJLinkOffset);
+      row.PJLink = Utf8(settings.PJLink);
       rows.push_back(row);
     }
     if (rows.empty() && !error) {
@@ -256,7 +245,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     return rows;
   }
   std::vector<PlanRow> rows;
-  std::map<std::array<std::uint8_t, 6>, int> macLines;
+  std::map<MacAddress, int> macLines;
   CsvLineReader lines(text);
   std::string line;
   auto refuse = [&](std::string message) {
@@ -354,11 +343,13 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     return check;
   };
   std::map<std::uint32_t, StaticIp> staticIps;
-  std::vector<NetworkSettingsText> plannedSettings(rows.size());
+  std::vector<NetworkSettingsText> plannedTexts(rows.size());
+  std::vector<NetworkSettings> plannedSettings(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PlanRow& row = rows[i];
     const DiscoveryPacket* record = FindRecord(found, row.Mac);
-    NetworkSettingsText settings = record != nullptr ? CurrentSettings(*record) : NetworkSettingsText{};
+    NetworkSettingsText settings =
+        record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
     settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
     for (SettingsField field : Fields) {
       if (!Cell(row, field).empty()) {
@@ -374,7 +365,8 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
         }
       }
     }
-    if (const auto invalid = record != nullptr ? FirstInvalidField(settings) : std::nullopt) {
+    const SettingsCheck checked = CheckSettingsText(settings);
+    if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
       return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldWarning(*invalid));
     }
     // A row whose controller was not found is not sent, but the static
@@ -382,7 +374,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
     if (endsStatic) {
       const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty()};
-      if (const auto [it, added] = staticIps.try_emplace(IpTextToValue(settings.Ip), ip); !added) {
+      if (const auto [it, added] = staticIps.try_emplace(checked.Values.Ip, ip); !added) {
         return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
                       "is also the IP address planned on line " + std::to_string(rows[it->second.Row].Line));
       }
@@ -392,18 +384,18 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       continue;
     }
     DiscoveryPacket change = *record;
-    WriteNetworkSettings(change, settings);
+    WriteNetworkSettings(change, checked.Values);
     check.Changes.push_back({change});
-    plannedSettings[i] = settings;
+    plannedTexts[i] = settings;
+    plannedSettings[i] = checked.Values;
   }
-  std::set<std::array<std::uint8_t, 6>> planned;
+  std::set<MacAddress> planned;
   for (const PlanRow& row : rows) {
     planned.insert(row.Mac);
   }
   for (const DiscoveryPacket& record : found) {
-    std::array<std::uint8_t, 6> mac{};
-    std::ranges::copy(MacBytes(record), mac.begin());
-    const auto taken = staticIps.find(LoadIpv4(record, IpOffset));
+    const MacAddress mac = MacOf(record);
+    const auto taken = staticIps.find(ReadNetworkSettings(record).Ip);
     if (planned.count(mac) == 0 && taken != staticIps.end()) {
       const StaticIp& ip = taken->second;
       return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
@@ -421,11 +413,9 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     if (!check.Changes[i].Record) {
       continue;
     }
-    NetworkSettingsText& settings = plannedSettings[i];
-    if (const auto clash = FirstInvalidField(settings, OtherControllers{after, rows[i].Mac})) {
-      const std::u16string& value = TextOf(settings, *clash);
-      return refuse(i, *clash, Utf8(value), Cell(rows[i], *clash).empty(),
-                    ClashReason(*clash, IpTextToValue(value), after, rows[i].Mac));
+    if (const auto clash = FirstInvalidField(plannedSettings[i], OtherControllers{after, rows[i].Mac})) {
+      return refuse(i, *clash, Utf8(TextOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
+                    ClashReason(*clash, FieldValue(plannedSettings[i], *clash), after, rows[i].Mac));
     }
   }
   return check;

@@ -17,7 +17,7 @@ namespace tessaro::cli {
 
 struct PlanRow {
   int Line = 0;
-  std::array<std::uint8_t, 6> Mac{};
+  MacAddress Mac{};
   std::optional<bool> Dhcp; // empty mode: as it is
   std::string Ip, Mask, Gateway, PJLink;
 };

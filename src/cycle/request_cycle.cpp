@@ -57,10 +57,7 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request) {
 std::vector<std::string> RequestCycle::AdaptersAsked() const {
   std::vector<std::string> texts;
   for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
-    const std::array<std::uint8_t, 4> address{
-        static_cast<std::uint8_t>(adapter.Address >> 24), static_cast<std::uint8_t>(adapter.Address >> 16),
-        static_cast<std::uint8_t>(adapter.Address >> 8), static_cast<std::uint8_t>(adapter.Address)};
-    texts.push_back(adapter.Name + " " + QString::fromStdU16String(FormatIpv4(address)).toStdString() + "/" +
+    texts.push_back(adapter.Name + " " + QString::fromStdU16String(FormatIpv4(adapter.Address)).toStdString() + "/" +
                     std::to_string(adapter.PrefixLength));
   }
   return texts;

@@ -30,6 +30,9 @@ extern const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions
 // up to its first zero character.
 using DeviceRow = std::array<std::u16string, DeviceColumnCount>;
 
+// The information text as the list shows it: up to its first zero byte.
+std::u16string ShownInfoText(const DiscoveryPacket& record);
+
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record);
 
 } // namespace tessaro

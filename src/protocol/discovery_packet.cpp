@@ -55,6 +55,12 @@ PacketKind ClassifyPacket(const DiscoveryPacket& packet) {
   }
 }
 
+MacAddress MacOf(const DiscoveryPacket& packet) {
+  MacAddress mac{};
+  std::ranges::copy(MacBytes(packet), mac.begin());
+  return mac;
+}
+
 std::span<const std::uint8_t, MacSize> MacBytes(const DiscoveryPacket& packet) {
   return std::span(packet).subspan<MacOffset, MacSize>();
 }

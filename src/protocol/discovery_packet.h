@@ -50,6 +50,10 @@ DiscoveryPacket BuildSetRequest(const DiscoveryPacket& record);
 bool IsDiscoveryPacket(const std::uint8_t* bytes, std::size_t length);
 PacketKind ClassifyPacket(const DiscoveryPacket& packet);
 
+// A controller's MAC as a value: the key that one controller's rows share.
+using MacAddress = std::array<std::uint8_t, MacSize>;
+MacAddress MacOf(const DiscoveryPacket& packet);
+
 // Views of the fields, for the address texts.
 std::span<const std::uint8_t, MacSize> MacBytes(const DiscoveryPacket& packet);
 std::span<const std::uint8_t, Ipv4Size> Ipv4Bytes(const DiscoveryPacket& packet, std::size_t offset);

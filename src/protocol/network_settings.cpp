@@ -3,10 +3,13 @@
 #include "address_text.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 
 namespace tessaro {
 namespace {
+
+constexpr std::array<SettingsField, 4> Order = {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway,
+                                                SettingsField::PJLink};
 
 // Addresses no host can have: "this network" (0.x.x.x), loopback, and
 // multicast, reserved and limited broadcast (224.0.0.0 and above).
@@ -15,52 +18,110 @@ bool IsSpecialAddress(std::uint32_t address) {
   return first == 0 || first == 127 || first >= 224;
 }
 
-bool FieldEquals(const DiscoveryPacket& a, const DiscoveryPacket& b, std::size_t offset, std::size_t size) {
-  const auto at = [offset](const DiscoveryPacket& p) { return p.begin() + static_cast<std::ptrdiff_t>(offset); };
-  return std::equal(at(a), at(a) + static_cast<std::ptrdiff_t>(size), at(b));
+bool UsableMask(std::uint32_t mask) { return IsContiguousMask(mask) && mask != 0xFFFFFFFF; }
+
+bool HeldByAnother(SettingsField field, std::uint32_t address, const std::optional<OtherControllers>& others) {
+  return others && FindClash(field, address, *others).has_value();
 }
 
-// True when another controller found holds `address` in one of the fields.
-bool HeldByAnother(std::uint32_t address, const std::optional<OtherControllers>& others,
-                   std::initializer_list<std::size_t> offsets) {
-  if (!others) {
-    return false;
+bool Written(SettingsField field, bool dhcp) { return !dhcp || field == SettingsField::PJLink; }
+
+// Whether the rule refuses the field; the fields before it passed.
+bool Refused(SettingsField field, const NetworkSettings& s, const std::optional<OtherControllers>& others) {
+  switch (field) {
+  case SettingsField::Ip:
+    // The network and broadcast address are held against a usable mask only;
+    // an unusable mask is warned about next.
+    return IsSpecialAddress(s.Ip) || (UsableMask(s.Mask) && IsNetworkOrBroadcast(s.Ip, s.Mask)) ||
+           HeldByAnother(SettingsField::Ip, s.Ip, others);
+  case SettingsField::Mask:
+    return !UsableMask(s.Mask);
+  case SettingsField::Gateway:
+    return s.Gateway != 0 &&
+           ((s.Gateway & s.Mask) != (s.Ip & s.Mask) || s.Gateway == s.Ip || IsNetworkOrBroadcast(s.Gateway, s.Mask));
+  case SettingsField::PJLink:
+    return s.PJLink != 0 && (IsSpecialAddress(s.PJLink) || (!s.Dhcp && s.PJLink == s.Ip) ||
+                             HeldByAnother(SettingsField::PJLink, s.PJLink, others));
   }
-  return std::ranges::any_of(others->Found, [&](const DiscoveryPacket& record) {
-    return !std::ranges::equal(MacBytes(record), others->OwnMac) &&
-           std::ranges::any_of(offsets, [&](std::size_t offset) { return LoadIpv4(record, offset) == address; });
-  });
+  return false;
 }
 
-std::optional<SettingsField> FirstInvalidStaticField(const NetworkSettingsText& settings,
-                                                     const std::optional<OtherControllers>& others) {
-  if (!IsValidIpText(settings.Ip)) {
-    return SettingsField::Ip;
+const std::u16string& TextOf(const NetworkSettingsText& texts, SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return texts.Ip;
+  case SettingsField::Mask:
+    return texts.Mask;
+  case SettingsField::Gateway:
+    return texts.Gateway;
+  case SettingsField::PJLink:
+    break;
   }
-  const std::uint32_t ip = IpTextToValue(settings.Ip);
-  const bool maskValid = IsValidIpText(settings.Mask) && IsContiguousMask(IpTextToValue(settings.Mask)) &&
-                         IpTextToValue(settings.Mask) != 0xFFFFFFFF;
-  const std::uint32_t mask = IpTextToValue(settings.Mask);
-  // The network and broadcast address are held against a usable mask only;
-  // an unusable mask is warned about next.
-  if (IsSpecialAddress(ip) || (maskValid && IsNetworkOrBroadcast(ip, mask)) ||
-      HeldByAnother(ip, others, {IpOffset, GatewayOffset, PJLinkOffset})) {
-    return SettingsField::Ip;
-  }
-  if (!maskValid) {
-    return SettingsField::Mask;
-  }
-  if (!IsValidIpText(settings.Gateway)) {
-    return SettingsField::Gateway;
-  }
-  const std::uint32_t gateway = IpTextToValue(settings.Gateway);
-  if (gateway != 0 && ((gateway & mask) != (ip & mask) || gateway == ip || IsNetworkOrBroadcast(gateway, mask))) {
-    return SettingsField::Gateway;
-  }
-  return std::nullopt;
+  return texts.PJLink;
 }
 
 } // namespace
+
+NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record) {
+  return {record[DhcpOffset] != 0, LoadIpv4(record, IpOffset), LoadIpv4(record, MaskOffset),
+          LoadIpv4(record, GatewayOffset), LoadIpv4(record, PJLinkOffset)};
+}
+
+void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettings& settings) {
+  record[DhcpOffset] = settings.Dhcp ? 1 : 0;
+  StoreIpv4(record, PJLinkOffset, settings.PJLink);
+  if (!settings.Dhcp) {
+    StoreIpv4(record, IpOffset, settings.Ip);
+    StoreIpv4(record, MaskOffset, settings.Mask);
+    StoreIpv4(record, GatewayOffset, settings.Gateway);
+  }
+}
+
+std::uint32_t FieldValue(const NetworkSettings& settings, SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return settings.Ip;
+  case SettingsField::Mask:
+    return settings.Mask;
+  case SettingsField::Gateway:
+    return settings.Gateway;
+  case SettingsField::PJLink:
+    break;
+  }
+  return settings.PJLink;
+}
+
+DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const NetworkSettings& settings) {
+  DiscoveryPacket record{};
+  std::ranges::copy(PacketSignature, record.begin());
+  record[DirectionOffset] = DirReply;
+  record[CommandOffset] = CmdSearch;
+  std::ranges::copy(mac, record.begin() + MacOffset);
+  // A controller on DHCP reports the addresses it was given, too.
+  WriteNetworkSettings(record, {false, settings.Ip, settings.Mask, settings.Gateway, settings.PJLink});
+  record[DhcpOffset] = settings.Dhcp ? 1 : 0;
+  return record;
+}
+
+std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const OtherControllers& others) {
+  static constexpr std::array<SettingsField, 3> HeldAgainstIp = {SettingsField::Ip, SettingsField::Gateway,
+                                                                 SettingsField::PJLink};
+  static constexpr std::array<SettingsField, 1> HeldAgainstPJLink = {SettingsField::Ip};
+  const std::span<const SettingsField> heldAs =
+      field == SettingsField::Ip ? std::span<const SettingsField>(HeldAgainstIp) : HeldAgainstPJLink;
+  for (const DiscoveryPacket& record : others.Found) {
+    if (std::ranges::equal(MacBytes(record), others.OwnMac)) {
+      continue;
+    }
+    const NetworkSettings other = ReadNetworkSettings(record);
+    for (const SettingsField held : heldAs) {
+      if (FieldValue(other, held) == address) {
+        return Clash{held, MacOf(record)};
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 bool IsContiguousMask(std::uint32_t mask) {
   const std::uint32_t hosts = ~mask;
@@ -72,50 +133,62 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
   return hosts >= 3 && ((address & hosts) == 0 || (address & hosts) == hosts);
 }
 
-std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings,
+std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others) {
-  if (!settings.Dhcp) {
-    if (const auto field = FirstInvalidStaticField(settings, others)) {
+  for (const SettingsField field : Order) {
+    if (Written(field, settings.Dhcp) && Refused(field, settings, others)) {
       return field;
     }
-  }
-  if (!IsValidIpText(settings.PJLink)) {
-    return SettingsField::PJLink;
-  }
-  const std::uint32_t pjlink = IpTextToValue(settings.PJLink);
-  if (pjlink == 0) {
-    return std::nullopt; // no projector
-  }
-  const bool ownIp = !settings.Dhcp && pjlink == IpTextToValue(settings.Ip);
-  if (IsSpecialAddress(pjlink) || ownIp || HeldByAnother(pjlink, others, {IpOffset})) {
-    return SettingsField::PJLink;
   }
   return std::nullopt;
 }
 
-void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettingsText& settings) {
-  record[DhcpOffset] = settings.Dhcp ? 1 : 0;
-  StoreIpv4(record, PJLinkOffset, IpTextToValue(settings.PJLink));
-  if (!settings.Dhcp) {
-    StoreIpv4(record, IpOffset, IpTextToValue(settings.Ip));
-    StoreIpv4(record, MaskOffset, IpTextToValue(settings.Mask));
-    StoreIpv4(record, GatewayOffset, IpTextToValue(settings.Gateway));
+SettingsCheck CheckSettingsText(const NetworkSettingsText& texts, const std::optional<OtherControllers>& others) {
+  SettingsCheck check;
+  check.Values.Dhcp = texts.Dhcp;
+  std::array<bool, Order.size()> parsed{};
+  for (const SettingsField field : Order) {
+    const auto value = ParseIpv4Text(TextOf(texts, field));
+    parsed[static_cast<std::size_t>(field)] = value.has_value();
+    // A mask that is no address is no usable mask either: 0.
+    const std::uint32_t number = value.value_or(0);
+    switch (field) {
+    case SettingsField::Ip:
+      check.Values.Ip = number;
+      break;
+    case SettingsField::Mask:
+      check.Values.Mask = number;
+      break;
+    case SettingsField::Gateway:
+      check.Values.Gateway = number;
+      break;
+    case SettingsField::PJLink:
+      check.Values.PJLink = number;
+      break;
+    }
   }
+  // Field by field, so that the first field that fails either way is named.
+  for (const SettingsField field : Order) {
+    if (Written(field, texts.Dhcp) &&
+        (!parsed[static_cast<std::size_t>(field)] || Refused(field, check.Values, others))) {
+      check.Invalid = field;
+      break;
+    }
+  }
+  return check;
 }
 
-NetworkSettingsText CurrentSettings(const DiscoveryPacket& record) {
-  return {
-      record[DhcpOffset] != 0,
-      FormatIpv4(Ipv4Bytes(record, IpOffset)),
-      FormatIpv4(Ipv4Bytes(record, MaskOffset)),
-      FormatIpv4(Ipv4Bytes(record, GatewayOffset)),
-      FormatIpv4(Ipv4Bytes(record, PJLinkOffset)),
-  };
+NetworkSettingsText SettingsText(const NetworkSettings& settings) {
+  return {settings.Dhcp, FormatIpv4(settings.Ip), FormatIpv4(settings.Mask), FormatIpv4(settings.Gateway),
+          FormatIpv4(settings.PJLink)};
 }
 
 bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent) {
-  const bool staticFieldsMatch = sent[DhcpOffset] != 0 || FieldEquals(reply, sent, IpOffset, 3 * Ipv4Size);
-  return staticFieldsMatch && reply[DhcpOffset] == sent[DhcpOffset] && FieldEquals(reply, sent, PJLinkOffset, Ipv4Size);
+  const NetworkSettings got = ReadNetworkSettings(reply);
+  const NetworkSettings wanted = ReadNetworkSettings(sent);
+  const bool staticFieldsMatch =
+      wanted.Dhcp || (got.Ip == wanted.Ip && got.Mask == wanted.Mask && got.Gateway == wanted.Gateway);
+  return staticFieldsMatch && got.Dhcp == wanted.Dhcp && got.PJLink == wanted.PJLink;
 }
 
 } // namespace tessaro

@@ -1,16 +1,30 @@
 #pragma once
 
-// A controller's network settings as the user gives them (texts), checked and
-// written into its record the one way the dialog and the command line share.
+// A controller's network settings: read from and written into its record in
+// one place, as numbers, and held to the one rule that the dialog and the
+// command line share. Texts are parsed once, where the user gives them.
 
 #include "discovery_packet.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace tessaro {
 
+// Addresses as values, bits 31..24 the first octet.
+struct NetworkSettings {
+  bool Dhcp = false;
+  std::uint32_t Ip = 0;
+  std::uint32_t Mask = 0;
+  std::uint32_t Gateway = 0;
+  std::uint32_t PJLink = 0;
+
+  bool operator==(const NetworkSettings&) const = default;
+};
+
+// The settings as the user gives them.
 struct NetworkSettingsText {
   bool Dhcp = false;
   std::u16string Ip;
@@ -29,10 +43,31 @@ struct OtherControllers {
   std::span<const std::uint8_t, MacSize> OwnMac;
 };
 
+NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record);
+
+// Writes the DHCP byte (0 or 1), the PJLink address and, for static
+// addressing, IP, mask and gateway; nothing else.
+void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettings& settings);
+
+std::uint32_t FieldValue(const NetworkSettings& settings, SettingsField field);
+
+// A search reply's record holding these settings, as the controller with this
+// MAC would send it (no information text): a controller from a saved list.
+DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const NetworkSettings& settings);
+
+// Another controller found that holds `address` in a field where the rule
+// below refuses it for `field`: IP, gateway or PJLink address for an IP
+// address, IP address for a PJLink address.
+struct Clash {
+  SettingsField HeldAs;
+  MacAddress By;
+};
+std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const OtherControllers& others);
+
 // The first field, in the order above, that would be written and is refused:
-// its text is not an address, or its address would leave the controller
-// unreachable (or drive no projector), or it clashes with another controller
-// found. With DHCP only the PJLink address is written, so only it is checked.
+// its address would leave the controller unreachable (or drive no projector),
+// or it clashes with another controller found. With DHCP only the PJLink
+// address is written, so only it is checked.
 //   IP: not 0.x.x.x, 127.x.x.x or 224.0.0.0 and above, and not the subnet's
 //       network or broadcast address when the subnet has room for them (/30
 //       or shorter); not another controller's IP, gateway or PJLink address.
@@ -42,8 +77,20 @@ struct OtherControllers {
 //   PJLink: 0.0.0.0 (none), or a unicast address outside 0.x.x.x and
 //       127.x.x.x that is neither the controller's own static IP nor another
 //       controller's IP. Two controllers may share a gateway or a projector.
-std::optional<SettingsField> FirstInvalidField(const NetworkSettingsText& settings,
+std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others = std::nullopt);
+
+// The texts parsed, and the first written field, in order, whose text is not
+// an address or whose value the rule above refuses.
+struct SettingsCheck {
+  NetworkSettings Values;
+  std::optional<SettingsField> Invalid;
+};
+SettingsCheck CheckSettingsText(const NetworkSettingsText& texts,
+                                const std::optional<OtherControllers>& others = std::nullopt);
+
+// The settings as the dialog shows them.
+NetworkSettingsText SettingsText(const NetworkSettings& settings);
 
 // A mask whose one-bits run unbroken from the left (0.0.0.0 is none).
 bool IsContiguousMask(std::uint32_t mask);
@@ -51,14 +98,6 @@ bool IsContiguousMask(std::uint32_t mask);
 // The subnet's own network or broadcast address: a subnet of /30 or shorter
 // reserves its first and last address; /31 and /32 have no room for that.
 bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
-
-// Writes the DHCP byte (0 or 1), the PJLink address and, for static
-// addressing, IP, mask and gateway, most significant byte first; nothing else.
-// Only for settings that FirstInvalidField passed.
-void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettingsText& settings);
-
-// The settings a record holds now, as texts.
-NetworkSettingsText CurrentSettings(const DiscoveryPacket& record);
 
 // True when a controller's reply holds the settings of the record that was
 // sent: DHCP byte and PJLink address, and for static addressing also IP,

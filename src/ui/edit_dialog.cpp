@@ -131,16 +131,17 @@ void TEditDlgForm::SetupForm() {
   // directly).
   StaticIpRadio->setChecked(true);
   MacAddrEdit->setText(FromUtf16(FormatMac(MacBytes(ParamData))));
-  if (ParamData[DhcpOffset] != 0) {
+  const NetworkSettingsText shown = SettingsText(ReadNetworkSettings(ParamData));
+  if (shown.Dhcp) {
     AutoIpRadio->setChecked(true);
   }
-  IpAddrEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, IpOffset))));
-  SubnetEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, MaskOffset))));
-  GatewayEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, GatewayOffset))));
+  IpAddrEdit->setText(FromUtf16(shown.Ip));
+  SubnetEdit->setText(FromUtf16(shown.Mask));
+  GatewayEdit->setText(FromUtf16(shown.Gateway));
   for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit}) {
     edit->setVisible(StaticIpRadio->isChecked());
   }
-  PJLinkEdit->setText(FromUtf16(FormatIpv4(Ipv4Bytes(ParamData, PJLinkOffset))));
+  PJLinkEdit->setText(FromUtf16(shown.PJLink));
 }
 
 void TEditDlgForm::AutoIpRadioClick() {
@@ -157,7 +158,8 @@ void TEditDlgForm::UpdateBtnClick() {
   if (FoundControllers != nullptr) {
     others = OtherControllers{FoundControllers->Devices(), MacBytes(ParamData)};
   }
-  if (const auto invalid = FirstInvalidField(settings, others)) {
+  const SettingsCheck check = CheckSettingsText(settings, others);
+  if (const auto invalid = check.Invalid) {
     const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
     Warn(QString::fromUtf8(FieldWarning(*invalid)));
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
@@ -166,7 +168,7 @@ void TEditDlgForm::UpdateBtnClick() {
   if (!Confirm(QStringLiteral("更新しますか？"))) {
     return;
   }
-  WriteNetworkSettings(ParamData, settings);
+  WriteNetworkSettings(ParamData, check.Values);
   done(ModalOk);
 }
 

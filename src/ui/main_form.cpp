@@ -5,6 +5,7 @@
 #include "device_row.h"
 #include "edit_dialog.h"
 #include "message_boxes.h"
+#include "network_settings.h"
 #include "visual_style.h"
 
 #include <QClipboard>
@@ -147,7 +148,7 @@ void TMainForm::EditBtnClick() {
   const DiscoveryPacket record = EditDlgForm->ParamData;
   // Automatic addressing: the controller picks its address, so the row shows
   // "???" until its set reply arrives.
-  if (record[DhcpOffset] != 0 && index < ListView1->rowCount()) {
+  if (ReadNetworkSettings(record).Dhcp && index < ListView1->rowCount()) {
     const DeviceRow row = MakeDeviceRow(index, record);
     for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
       ListView1->item(index, column)->setText(QStringLiteral("???"));
