@@ -40,12 +40,25 @@ struct CliRun {
   std::string Err;
 };
 
+// The simulator answers at once in the private network, so a command that
+// searches or waits for a confirmation waits 300 ms here instead of the
+// default second, unless the case gives its own --wait or reads a saved list.
+QStringList WithShortWait(QStringList arguments) {
+  static const QStringList waiting = {"find", "check", "set", "apply"};
+  if (!arguments.isEmpty() && waiting.contains(arguments.front()) && !arguments.contains("--wait") &&
+      !arguments.contains("--from") && !arguments.contains("--help")) {
+    arguments.insert(1, "300");
+    arguments.insert(1, "--wait");
+  }
+  return arguments;
+}
+
 CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
   QProcess process;
   if (!standardOutput.isEmpty()) {
     process.setStandardOutputFile(standardOutput);
   }
-  process.start(TESSARO_CLI_PATH, arguments);
+  process.start(TESSARO_CLI_PATH, WithShortWait(arguments));
   process.waitForFinished(15000);
   return {process.exitCode(), process.readAllStandardOutput().toStdString(),
           process.readAllStandardError().toStdString()};
@@ -601,7 +614,7 @@ TEST(Cli, SetWithoutAConfirmingReplySearchesAgainAndSaysWhatItSaw) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mac);
-    const CliRun run = Cli({"set", c.mac, "--pjlink", "192.168.0.150", "--wait", "300", "--format", "csv"});
+    const CliRun run = Cli({"set", c.mac, "--pjlink", "192.168.0.150", "--format", "csv"});
     EXPECT_EQ(run.ExitCode, c.exitCode);
     EXPECT_EQ(run.Err, c.err);
     EXPECT_EQ(run.Out, c.out.empty() ? "" : std::string(Header) + c.out);
@@ -919,7 +932,7 @@ TEST(CliSite, AListSavedAsCsvAndAsJsonReadsBackEqual) {
 TEST(CliSite, AnAppliedPlanLeavesNoNewFinding) {
   Simulator sim({"--count", "6", "--dhcp-every", "3"});
   const auto findings = [] {
-    const CliRun check = Cli({"check", "--wait", "300", "--format", "json"});
+    const CliRun check = Cli({"check", "--format", "json"});
     std::set<std::string> reported; // finding and MACs; the detail may name a changed address
     for (const QJsonValue finding : QJsonDocument::fromJson(QByteArray::fromStdString(check.Out)).array()) {
       if (!finding["information"].toBool()) {
@@ -959,7 +972,7 @@ TEST(CliSite, AnAppliedPlanLeavesNoNewFinding) {
       plan += "\n";
     }
     SCOPED_TRACE(plan);
-    const CliRun run = Cli({"apply", "--wait", "300", WriteFile(dir, "plan.csv", QByteArray::fromStdString(plan))});
+    const CliRun run = Cli({"apply", WriteFile(dir, "plan.csv", QByteArray::fromStdString(plan))});
     if (run.ExitCode == 2) {
       continue; // refused whole, nothing sent
     }

@@ -32,6 +32,9 @@ struct Cycle : ::testing::Test {
   QSignalSpy windowEnds{&cycle, &RequestCycle::ReplyWindowEnded};
 
   void SetUp() override {
+    // The simulator answers at once here: a short window, but where a test
+    // is about the window's length.
+    cycle.SetReplyWindowMs(300);
     QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [this] { ++refreshes; });
     QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [this](int count) {
       windowsEnded.push_back(count);
@@ -76,6 +79,7 @@ sim::FleetOptions FleetOf(int count) {
 } // namespace
 
 TEST_F(Cycle, FindsEveryControllerByteForByteAndReportsTheCount) {
+  cycle.SetReplyWindowMs(ReplyWindowMs);
   Simulator sim({"--count", "5"});
   Search();
   EXPECT_TRUE(cycle.ReplyWaiting());
@@ -140,16 +144,17 @@ TEST_F(Cycle, DhcpSetReplyShowsTheAddressTheControllerChose) {
 }
 
 TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
-  Simulator sim({"--count", "3", "--delay-ms", "1300"});
+  Simulator sim({"--count", "3", "--delay-ms", "600"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
-  RunLoopFor(700);
+  RunLoopFor(500); // the replies come in here
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
 }
 
 TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
+  cycle.SetReplyWindowMs(ReplyWindowMs);
   Simulator sim({"--count", "4", "--delay-ms", "600"});
   Search();
   RunLoopFor(300);
@@ -225,6 +230,7 @@ TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
 }
 
 TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
+  cycle.SetReplyWindowMs(ReplyWindowMs);
   {
     Simulator sim({"--count", "6", "--delay-ms", "100", "--jitter-ms", "800"});
     Search();

@@ -287,9 +287,12 @@ TEST_F(Receiving, CloseDropsWhatIsQueuedAndDeliversNothingAfter) {
   Reopen([&] { endpoint.SetWakeMainLoop([&] { queued = true; }); }); // no event loop: it waits
   UdpSocket sender;
   sender.SendTo("127.0.0.1", HostUdpPort, Bytes(33));
-  while (!queued) {
+  // Bounded: a lost datagram fails the test instead of hanging it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!queued && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_TRUE(queued);
   const auto start = std::chrono::steady_clock::now();
   endpoint.SetActive(false);
   const auto took = std::chrono::steady_clock::now() - start;

@@ -63,9 +63,11 @@ struct MainWindow : ::testing::Test {
   std::optional<BoxSeen> errorBox;
 
   // As the program starts: the window, its FormCreate (errors to the box), the
-  // hidden dialog.
-  void Create() {
+  // hidden dialog. The simulator answers at once here, so the reply window is
+  // short but where a test's controllers answer late.
+  void Create(int replyWindowMs = 300) {
     form = std::make_unique<TMainForm>();
+    form->Cycle().SetReplyWindowMs(replyWindowMs);
     RunHandler([this] { form->FormCreate(); });
     dialog = form->EditDlgForm;
     QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [this] {
@@ -194,7 +196,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   // A second search answered No changes nothing and sends nothing.
   AnswerFind(QStringLiteral("いいえ(&N)"));
   form->FindBtn->click();
-  RunLoopFor(1300);
+  RunLoopFor(600); // twice a reply window
   EXPECT_EQ(form->ListView1->rowCount(), 5);
   EXPECT_EQ(rowCountsSeen.size(), 5U);
 }
@@ -202,7 +204,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
 // Run by adapters_test.sh from a laptop with two adapters, each to a segment
 // with two controllers; disabled everywhere else.
 TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
-  Create();
+  Create(ReplyWindowMs); // as the program has it, across real links
   Find();
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
   QStringList macs;
@@ -277,7 +279,7 @@ TEST_F(MainWindow, StaticEditEndsWithTheControllersNewValuesInItsRow) {
 
 TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
   Simulator sim({"--count", "2", "--delay-ms", "300"});
-  Create();
+  Create(ReplyWindowMs);
   Find();
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
   SelectRow(1);
@@ -326,8 +328,7 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   EXPECT_EQ(form->ListView1->rowCount(), 0); // a confirmed search empties the list, start-up row included
 
   holder.reset();
-  ASSERT_TRUE(RunLoopUntil([&] { return script.Finished(); }));
-  RunLoopFor(1100);
+  ASSERT_TRUE(RunLoopUntil([&] { return script.Finished() && !form->Cycle().ReplyWaiting(); }));
   Find();
   ASSERT_TRUE(RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
@@ -443,7 +444,7 @@ TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
   // The replies come 600 ms after each request, well after the box or the
   // dialog opened and before the reply window ends.
   Simulator sim({"--count", "3", "--delay-ms", "600"});
-  Create();
+  Create(ReplyWindowMs);
   struct Seen {
     const char* what;
     QWidget* modal;
