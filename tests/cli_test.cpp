@@ -1,9 +1,11 @@
 // tessaro2-cli end to end, the simulator as the peer.
 
+#include "csv.h"
 #include "row_output.h"
 #include "simulator.h"
 #include "site_plan.h"
 #include "test_support.h"
+#include "text_encoding.h"
 #include "udp_socket.h"
 #include "visible_text.h"
 

@@ -4,9 +4,13 @@
 #include "address_text.h"
 #include "cli_session.h"
 #include "command_line.h"
+#include "csv.h"
+#include "record_text.h"
 #include "site_plan.h"
+#include "site_search.h"
 #include "socket_errors.h"
 #include "stop_requests.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 #include <iostream>

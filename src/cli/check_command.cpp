@@ -3,8 +3,11 @@
 
 #include "cli_session.h"
 #include "command_line.h"
+#include "csv.h"
+#include "record_text.h"
 #include "saved_list.h"
 #include "site_check.h"
+#include "site_search.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

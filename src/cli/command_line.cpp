@@ -3,7 +3,8 @@
 #include "address_text.h"
 #include "device_row.h"
 #include "network_settings.h"
-#include "site_plan.h"
+#include "record_text.h"
+#include "text_encoding.h"
 #include "visible_text.h"
 
 #include <QFile>
@@ -76,38 +77,6 @@ SearchOptions SearchOptionsOf(const QCommandLineParser& parser) {
   }
   return options;
 }
-
-SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
-  SearchResult result = session.Search(options);
-  for (const MacConflict& conflict : result.Conflicts) {
-    Note("warning: " + ConflictText(conflict));
-  }
-  return result;
-}
-
-std::string ConflictText(const MacConflict& conflict, bool named) {
-  return (named ? MacText(conflict.First) + " " : std::string()) +
-         "answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +
-         " info " + Quoted(InfoText(conflict.First)) + "; " + SettingsSummary(conflict.Second) + " info " +
-         Quoted(InfoText(conflict.Second));
-}
-
-std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts) {
-  const auto conflict = std::ranges::find_if(
-      conflicts, [&row](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), row.Mac); });
-  if (conflict == conflicts.end()) {
-    return std::nullopt;
-  }
-  const bool everySetting = row.Dhcp.has_value() && !row.PJLink.empty() &&
-                            (*row.Dhcp || (!row.Ip.empty() && !row.Mask.empty() && !row.Gateway.empty()));
-  if (everySetting) {
-    return std::nullopt;
-  }
-  return ConflictText(*conflict) +
-         "; a setting left out would be taken from whichever answered last, so every setting must be given";
-}
-
-std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(ShownInfoText(record))); }
 
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name) {
   const QStringList values = parser.values(name);
@@ -189,39 +158,6 @@ void Note(const std::string& message) {
     std::cerr << "tessaro2-cli: " << line << "\n";
     start = end + 1;
   }
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string MacText(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
-
-std::string SettingsSummary(const DiscoveryPacket& record) {
-  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-  const std::string pjlink = "pjlink " + Utf8(settings.PJLink);
-  if (settings.Dhcp) {
-    return "dhcp " + pjlink;
-  }
-  return "static ip " + Utf8(settings.Ip) + " mask " + Utf8(settings.Mask) + " gateway " + Utf8(settings.Gateway) +
-         " " + pjlink;
-}
-
-NamedFields NamedSettings(const DiscoveryPacket& record) {
-  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-  return {{"dhcp", settings.Dhcp ? "yes" : "no"},
-          {"ip", Utf8(settings.Ip)},
-          {"mask", Utf8(settings.Mask)},
-          {"gateway", Utf8(settings.Gateway)},
-          {"pjlink", Utf8(settings.PJLink)}};
-}
-
-std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is) {
-  std::string lines;
-  for (std::size_t f = 0; f < was.size() && f < is.size(); ++f) {
-    if (was[f].second != is[f].second) {
-      lines += prefix + was[f].first + ": " + was[f].second + " -> " + is[f].second + "\n";
-    }
-  }
-  return lines;
 }
 
 } // namespace tessaro::cli

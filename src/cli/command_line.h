@@ -6,7 +6,6 @@
 #include "cli_session.h"
 #include "discovery_packet.h"
 #include "row_output.h"
-#include "site_plan.h"
 
 #include <QCommandLineParser>
 
@@ -61,19 +60,6 @@ void AddAllInterfacesOption(QCommandLineParser& parser);
 void AddSearchOptions(QCommandLineParser& parser, bool expect);
 SearchOptions SearchOptionsOf(const QCommandLineParser& parser);
 
-// Searches with the command's options; warns on standard error about every
-// MAC that answered with two different records.
-SearchResult SearchSite(CliSession& session, const SearchOptions& options);
-
-// The two records that one MAC answered with, for a message; `named`: the
-// MAC first.
-std::string ConflictText(const MacConflict& conflict, bool named = true);
-
-// Why a plan row may not be sent: its MAC answered with two different records
-// and the row leaves a setting it writes to the record that came last, which
-// may be the other device's. Nothing when every written setting is given.
-std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts);
-
 // The value of an option, once at most (refused when given twice).
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
 
@@ -90,24 +76,5 @@ void Print(const std::string& text);
 
 // Writes each line of the message to standard error after "tessaro2-cli: ".
 void Note(const std::string& message);
-
-// A value quoted for a message: "192.168.001.010".
-std::string Quoted(const std::string& text);
-
-std::string MacText(const DiscoveryPacket& record);
-
-// The information text of a record, with control characters made visible.
-std::string InfoText(const DiscoveryPacket& record);
-
-// The settings a record holds, for a message.
-std::string SettingsSummary(const DiscoveryPacket& record);
-
-// A record's settings by name, as dry runs and diff write them: dhcp (yes or
-// no), ip, mask, gateway, pjlink.
-using NamedFields = std::vector<std::pair<std::string, std::string>>;
-NamedFields NamedSettings(const DiscoveryPacket& record);
-
-// A line "PREFIX NAME: OLD -> NEW" for each field, by position, that differs.
-std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is);
 
 } // namespace tessaro::cli

@@ -2,8 +2,11 @@
 
 #include "address_text.h"
 #include "command_line.h"
+#include "csv.h"
 #include "network_settings.h"
+#include "record_text.h"
 #include "saved_list.h"
+#include "text_encoding.h"
 
 #include <map>
 

@@ -2,6 +2,7 @@
 
 #include "cli_session.h"
 #include "command_line.h"
+#include "site_search.h"
 #include "visible_text.h"
 
 namespace tessaro::cli {

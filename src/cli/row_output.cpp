@@ -1,8 +1,10 @@
 #include "row_output.h"
 
 #include "address_text.h"
+#include "csv.h"
 #include "device_row.h"
 #include "network_settings.h"
+#include "text_encoding.h"
 #include "visible_text.h"
 
 #include <QJsonArray>
@@ -92,26 +94,6 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
     return OutputFormat::Json;
   }
   return std::nullopt;
-}
-
-std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
-
-std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
-
-std::string CsvCell(std::string_view text) {
-  std::string guarded = FormulaGuarded(text);
-  if (guarded == text && text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return guarded;
-  }
-  std::string out = "\"";
-  for (char c : guarded) {
-    out += c;
-    if (c == '"') {
-      out += '"';
-    }
-  }
-  out += '"';
-  return out;
 }
 
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format) {

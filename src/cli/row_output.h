@@ -28,14 +28,4 @@ struct NumberedRecord {
 // per controller, from the record's fields.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
-// One CSV cell: quoted where needed; a cell that a spreadsheet would take for
-// a formula (=, +, -, @, a tab or a CR first) gets a leading apostrophe.
-std::string CsvCell(std::string_view text);
-
-// UTF-8 of a row cell (code points as they are, Latin-1 included).
-std::string Utf8(const std::u16string& text);
-
-// UTF-16 of UTF-8 text from the command line or a plan.
-std::u16string Utf16(const std::string& text);
-
 } // namespace tessaro::cli

@@ -1,9 +1,10 @@
 #include "saved_list.h"
 
 #include "address_text.h"
+#include "csv.h"
 #include "device_row.h"
 #include "network_settings.h"
-#include "row_output.h"
+#include "text_encoding.h"
 #include "visible_text.h"
 
 #include <QJsonArray>

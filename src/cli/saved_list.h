@@ -3,8 +3,8 @@
 // A list of controllers that find saved (its CSV or JSON), read back for
 // check, diff and apply.
 
+#include "csv.h"
 #include "discovery_packet.h"
-#include "site_plan.h"
 
 #include <optional>
 #include <string>

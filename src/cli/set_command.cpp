@@ -4,7 +4,10 @@
 #include "cli_session.h"
 #include "command_line.h"
 #include "field_warning.h"
+#include "record_text.h"
 #include "site_plan.h"
+#include "site_search.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 

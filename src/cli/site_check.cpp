@@ -2,7 +2,7 @@
 
 #include "address_text.h"
 #include "network_settings.h"
-#include "row_output.h"
+#include "text_encoding.h"
 
 #include <map>
 

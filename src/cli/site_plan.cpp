@@ -1,9 +1,10 @@
 #include "site_plan.h"
 
 #include "address_text.h"
+#include "csv.h"
 #include "field_warning.h"
-#include "row_output.h"
 #include "saved_list.h"
+#include "text_encoding.h"
 #include "visible_text.h"
 
 #include <QStringDecoder>
@@ -123,102 +124,6 @@ const std::string& Cell(const PlanRow& row, SettingsField field) {
     break;
   }
   return row.PJLink;
-}
-
-std::string WithoutByteOrderMark(const std::string& text) {
-  constexpr std::string_view mark = "\xEF\xBB\xBF";
-  return text.starts_with(mark) ? text.substr(mark.size()) : text;
-}
-
-std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
-  const auto decode = [&](QStringDecoder::Encoding encoding, std::string_view body) -> std::optional<std::string> {
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
-    // A lone last byte of UTF-16 decodes to a replacement character without an
-    // error; a zero character is UTF-16 read as UTF-8 (no byte-order mark).
-    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0'))) {
-      return text.toStdString();
-    }
-    // The line of the first byte that is no character.
-    qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
-    if (const qsizetype zero = text.indexOf(QChar(u'\0')); bad < 0 || (zero >= 0 && zero < bad)) {
-      bad = zero;
-    }
-    badLine = static_cast<int>(text.left(bad).count(QChar(u'\n'))) + 1;
-    return std::nullopt;
-  };
-  const std::string_view all(bytes);
-  if (all.starts_with("\xFF\xFE")) {
-    return decode(QStringDecoder::Utf16LE, all.substr(2));
-  }
-  if (all.starts_with("\xFE\xFF")) {
-    return decode(QStringDecoder::Utf16BE, all.substr(2));
-  }
-  return decode(QStringDecoder::Utf8, WithoutByteOrderMark(bytes));
-}
-
-CsvLineReader::CsvLineReader(const std::string& text) {
-  // Every line end becomes LF: CR LF from Windows, a lone CR from old Macs.
-  std::string lines;
-  const std::string body = WithoutByteOrderMark(text);
-  lines.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '\r') {
-      lines += '\n';
-      if (i + 1 < body.size() && body[i + 1] == '\n') {
-        ++i;
-      }
-    } else {
-      lines += body[i];
-    }
-  }
-  lines_.str(lines);
-}
-
-bool CsvLineReader::Next(std::string& line) {
-  if (!std::getline(lines_, line)) {
-    return false;
-  }
-  ++number_;
-  return true;
-}
-
-bool CsvLineReader::Split(const std::string& line, std::vector<std::string>& cells) {
-  const auto split = [&line, &cells](char separator) {
-    cells.assign(1, "");
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      if (quoted) {
-        if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-          cells.back() += '"';
-          ++i;
-        } else if (c == '"') {
-          quoted = false;
-        } else {
-          cells.back() += c;
-        }
-      } else if (c == '"') {
-        quoted = true;
-      } else if (c == separator) {
-        cells.emplace_back();
-      } else {
-        cells.back() += c;
-      }
-    }
-    return !quoted;
-  };
-  if (separator_ == 0) {
-    separator_ = ',';
-    std::size_t most = 0;
-    for (const char candidate : {',', ';', '\t'}) {
-      if (split(candidate) && cells.size() - 1 > most) {
-        most = cells.size() - 1;
-        separator_ = candidate;
-      }
-    }
-  }
-  return split(separator_);
 }
 
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {

@@ -3,6 +3,7 @@
 // A site plan: which controller gets which settings, one CSV row each:
 // mac,mode,ip,mask,gateway,pjlink. An empty cell keeps the current value.
 
+#include "csv.h"
 #include "discovery_packet.h"
 #include "network_settings.h"
 
@@ -22,11 +23,6 @@ struct PlanRow {
   std::string Ip, Mask, Gateway, PJLink;
 };
 
-struct PlanError {
-  int Line;
-  std::string Message;
-};
-
 // Parses the whole plan or refuses it whole. A list that find saved (CSV or
 // JSON) is a plan too: each controller to its mode and addresses as listed,
 // other columns ignored. Otherwise a header row, when there is one, names the
@@ -35,38 +31,6 @@ struct PlanError {
 // for one MAC, and no rows in a text that is not empty. A UTF-8 byte-order
 // mark, blank lines and lines starting with "#" are skipped.
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
-
-// The text without a leading UTF-8 byte-order mark, which spreadsheets write
-// when they save "CSV UTF-8".
-std::string WithoutByteOrderMark(const std::string& text);
-
-// A file's bytes as UTF-8 text: UTF-8 with or without a byte-order mark, or
-// UTF-16 with one (a spreadsheet's "Unicode text"). Nothing for anything
-// else, with `badLine` the line where it stops being text.
-std::optional<std::string> DecodeText(const std::string& bytes, int& badLine);
-
-// The lines of a CSV text in order, without a leading byte-order mark and
-// without their line ends (CR LF, LF or a lone CR), and their cells.
-class CsvLineReader {
-public:
-  explicit CsvLineReader(const std::string& text);
-
-  // The next line; false after the last.
-  bool Next(std::string& line);
-
-  // The number of the line Next gave last, from 1.
-  int Number() const { return number_; }
-
-  // Splits a line into its cells (RFC 4180 quotes); false when a quote is not
-  // closed. The separator is the one of comma, semicolon and tab that the
-  // first line split holds most of (a comma when it holds none).
-  bool Split(const std::string& line, std::vector<std::string>& cells);
-
-private:
-  std::istringstream lines_;
-  int number_ = 0;
-  char separator_ = 0;
-};
 
 // The plan's column for a field: ip, mask, gateway or pjlink.
 const char* FieldName(SettingsField field);

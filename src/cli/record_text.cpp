@@ -1,0 +1,46 @@
+#include "record_text.h"
+
+#include "address_text.h"
+#include "device_row.h"
+#include "network_settings.h"
+#include "text_encoding.h"
+#include "visible_text.h"
+
+namespace tessaro::cli {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(ShownInfoText(record))); }
+
+std::string MacText(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
+
+std::string SettingsSummary(const DiscoveryPacket& record) {
+  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
+  const std::string pjlink = "pjlink " + Utf8(settings.PJLink);
+  if (settings.Dhcp) {
+    return "dhcp " + pjlink;
+  }
+  return "static ip " + Utf8(settings.Ip) + " mask " + Utf8(settings.Mask) + " gateway " + Utf8(settings.Gateway) +
+         " " + pjlink;
+}
+
+NamedFields NamedSettings(const DiscoveryPacket& record) {
+  const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
+  return {{"dhcp", settings.Dhcp ? "yes" : "no"},
+          {"ip", Utf8(settings.Ip)},
+          {"mask", Utf8(settings.Mask)},
+          {"gateway", Utf8(settings.Gateway)},
+          {"pjlink", Utf8(settings.PJLink)}};
+}
+
+std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is) {
+  std::string lines;
+  for (std::size_t f = 0; f < was.size() && f < is.size(); ++f) {
+    if (was[f].second != is[f].second) {
+      lines += prefix + was[f].first + ": " + was[f].second + " -> " + is[f].second + "\n";
+    }
+  }
+  return lines;
+}
+
+} // namespace tessaro::cli

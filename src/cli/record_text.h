@@ -1,0 +1,33 @@
+#pragma once
+
+// Controllers' records as the command line's messages and results write
+// them.
+
+#include "discovery_packet.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaro::cli {
+
+// A value quoted for a message: "192.168.001.010".
+std::string Quoted(const std::string& text);
+
+std::string MacText(const DiscoveryPacket& record);
+
+// The information text of a record, with control characters made visible.
+std::string InfoText(const DiscoveryPacket& record);
+
+// The settings a record holds, for a message.
+std::string SettingsSummary(const DiscoveryPacket& record);
+
+// A record's settings by name, as dry runs and diff write them: dhcp (yes or
+// no), ip, mask, gateway, pjlink.
+using NamedFields = std::vector<std::pair<std::string, std::string>>;
+NamedFields NamedSettings(const DiscoveryPacket& record);
+
+// A line "PREFIX NAME: OLD -> NEW" for each field, by position, that differs.
+std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is);
+
+} // namespace tessaro::cli

@@ -1,0 +1,40 @@
+#include "site_search.h"
+
+#include "command_line.h"
+#include "record_text.h"
+
+#include <algorithm>
+
+namespace tessaro::cli {
+
+SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
+  SearchResult result = session.Search(options);
+  for (const MacConflict& conflict : result.Conflicts) {
+    Note("warning: " + ConflictText(conflict));
+  }
+  return result;
+}
+
+std::string ConflictText(const MacConflict& conflict, bool named) {
+  return (named ? MacText(conflict.First) + " " : std::string()) +
+         "answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +
+         " info " + Quoted(InfoText(conflict.First)) + "; " + SettingsSummary(conflict.Second) + " info " +
+         Quoted(InfoText(conflict.Second));
+}
+
+std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts) {
+  const auto conflict = std::ranges::find_if(
+      conflicts, [&row](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), row.Mac); });
+  if (conflict == conflicts.end()) {
+    return std::nullopt;
+  }
+  const bool everySetting = row.Dhcp.has_value() && !row.PJLink.empty() &&
+                            (*row.Dhcp || (!row.Ip.empty() && !row.Mask.empty() && !row.Gateway.empty()));
+  if (everySetting) {
+    return std::nullopt;
+  }
+  return ConflictText(*conflict) +
+         "; a setting left out would be taken from whichever answered last, so every setting must be given";
+}
+
+} // namespace tessaro::cli

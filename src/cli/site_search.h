@@ -1,0 +1,28 @@
+#pragma once
+
+// A search of the whole site for a command, and what two devices that answer
+// for one MAC mean for it.
+
+#include "cli_session.h"
+#include "site_plan.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro::cli {
+
+// Searches with the command's options; warns on standard error about every
+// MAC that answered with two different records.
+SearchResult SearchSite(CliSession& session, const SearchOptions& options);
+
+// The two records that one MAC answered with, for a message; `named`: the
+// MAC first.
+std::string ConflictText(const MacConflict& conflict, bool named = true);
+
+// Why a plan row may not be sent: its MAC answered with two different records
+// and the row leaves a setting it writes to the record that came last, which
+// may be the other device's. Nothing when every written setting is given.
+std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts);
+
+} // namespace tessaro::cli

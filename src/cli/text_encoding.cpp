@@ -1,0 +1,44 @@
+#include "text_encoding.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+namespace tessaro::cli {
+
+std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+
+std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
+
+std::string WithoutByteOrderMark(const std::string& text) {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  return text.starts_with(mark) ? text.substr(mark.size()) : text;
+}
+
+std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
+  const auto decode = [&](QStringDecoder::Encoding encoding, std::string_view body) -> std::optional<std::string> {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+    // A lone last byte of UTF-16 decodes to a replacement character without an
+    // error; a zero character is UTF-16 read as UTF-8 (no byte-order mark).
+    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0'))) {
+      return text.toStdString();
+    }
+    // The line of the first byte that is no character.
+    qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
+    if (const qsizetype zero = text.indexOf(QChar(u'\0')); bad < 0 || (zero >= 0 && zero < bad)) {
+      bad = zero;
+    }
+    badLine = static_cast<int>(text.left(bad).count(QChar(u'\n'))) + 1;
+    return std::nullopt;
+  };
+  const std::string_view all(bytes);
+  if (all.starts_with("\xFF\xFE")) {
+    return decode(QStringDecoder::Utf16LE, all.substr(2));
+  }
+  if (all.starts_with("\xFE\xFF")) {
+    return decode(QStringDecoder::Utf16BE, all.substr(2));
+  }
+  return decode(QStringDecoder::Utf8, WithoutByteOrderMark(bytes));
+}
+
+} // namespace tessaro::cli
