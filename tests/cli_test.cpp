@@ -1,5 +1,6 @@
 // tessaro2-cli end to end, the simulator as the peer.
 
+#include "cli_program.h"
 #include "csv.h"
 #include "row_output.h"
 #include "simulator.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -55,7 +57,9 @@ QStringList WithShortWait(QStringList arguments) {
   return arguments;
 }
 
-CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
+// The program itself, for what only a process shows: the exit code the shell
+// sees and an output that cannot be written.
+CliRun CliProcess(const QStringList& arguments, const QString& standardOutput = {}) {
   QProcess process;
   if (!standardOutput.isEmpty()) {
     process.setStandardOutputFile(standardOutput);
@@ -64,6 +68,25 @@ CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
   process.waitForFinished(15000);
   return {process.exitCode(), process.readAllStandardOutput().toStdString(),
           process.readAllStandardError().toStdString()};
+}
+
+// The command line run in this process, as the program runs it, with its
+// standard output (into a file when one is named) and error captured.
+CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::streambuf* const outWas = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* const errWas = std::cerr.rdbuf(err.rdbuf());
+  const int code = RunCli(QStringList{"tessaro2-cli"} + WithShortWait(arguments));
+  std::cout.rdbuf(outWas);
+  std::cerr.rdbuf(errWas);
+  if (standardOutput.isEmpty()) {
+    return {code, out.str(), err.str()};
+  }
+  QFile file(standardOutput);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(out.str()));
+  return {code, "", err.str()};
 }
 
 std::string FindCsv() { return Cli({"find", "--format", "csv"}).Out; }
@@ -379,7 +402,7 @@ TEST(Cli, FindPrintsTheListInEachFormat) {
   EXPECT_EQ(table.Out.substr(0, table.Out.find('\n')),
             "No  MAC Address        IP Address    Subnet Mask    Gateway      DHCP  PJLink IP Address  Information");
 
-  const CliRun full = Cli({"find"}, "/dev/full");
+  const CliRun full = CliProcess({"find"}, "/dev/full");
   EXPECT_EQ(full.ExitCode, 1);
   EXPECT_EQ(full.Err, "tessaro2-cli: standard output could not be written\n");
 }
@@ -525,16 +548,17 @@ TEST(Cli, SetRefusesAnAddressAnotherControllerUsesAndSendsNothing) {
   EXPECT_EQ(SetRequestsReceived(sim), 0);
 }
 
+// As the program itself answers them.
 TEST(Cli, HelpAndVersion) {
-  const CliRun help = Cli({"--help"});
+  const CliRun help = CliProcess({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_NE(help.Out.find("  apply   set many controllers from a CSV plan\n"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("  6  (set) the controller answered with other settings"), std::string::npos);
-  const CliRun setHelp = Cli({"set", "--help"});
+  const CliRun setHelp = CliProcess({"set", "--help"});
   EXPECT_EQ(setHelp.ExitCode, 0);
   EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | --ip IP", 0), 0U) << setHelp.Out;
   EXPECT_NE(setHelp.Out.find("--pjlink <IP>"), std::string::npos) << setHelp.Out;
-  EXPECT_EQ(Cli({"--version"}).Out, "tessaro2-cli 1.0.0\n");
+  EXPECT_EQ(CliProcess({"--version"}).Out, "tessaro2-cli 1.0.0\n");
   for (const char* command : {"find", "check", "set", "apply", "diff"}) {
     EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
   }

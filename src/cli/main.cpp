@@ -1,125 +1,14 @@
 // tessaro2-cli: finds ZQ-DC810 controllers and sets their network parameters
 // from a terminal or a script, with the window program's protocol code.
 
-#include "command_line.h"
+#include "cli_program.h"
 #include "console_output.h"
-#include "tessaro_version.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <array>
-#include <iostream>
-
-using namespace tessaro::cli;
-
-namespace {
-
-const std::array<const Command*, 5> Commands = {&FindCommand, &CheckCommand, &SetCommand, &ApplyCommand, &DiffCommand};
-
-constexpr const char* ExitCodesHelp = R"(Exit codes:
-  0  done
-  1  the network failed (for example, port 50002 is in use), or standard
-     output could not be written; (diff) the lists differ
-  2  bad command line, an address text or setting refused (with the dialog's
-     warning), or a refused plan; no set request was sent
-  3  the controller did not answer the search; (find --expect) fewer
-     controllers answered than expected
-  4  the controller did not confirm the change within the reply window, and
-     (set) one more search shows it not changed
-  5  (apply) some rows did not end ok
-  6  (set) the controller answered with other settings than those sent;
-     (check) something to report
-  7  (set) no confirming reply, and one more search does not find it
-  8  (apply) stopped before every row was sent: Ctrl+C or a termination
-     signal, standard output closed, or a set request could not be sent
-)";
-
-const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");
-const QCommandLineOption VersionOption("version", "Show the program's version.");
-
-std::string MainHelp() {
-  std::string text = "Usage: tessaro2-cli COMMAND [options]\n\n"
-                     "Finds ZQ-DC810 display controllers on the local network and sets their\n"
-                     "network parameters.\n\nCommands:\n";
-  for (const Command* command : Commands) {
-    // A column of eight, and at least one space after a longer name.
-    const std::string name = command->Name;
-    text += "  " + name + std::string(std::max<std::size_t>(8, name.size() + 1) - name.size(), ' ') + command->Summary +
-            "\n";
-  }
-  return text + "\nRun \"tessaro2-cli COMMAND --help\" for a command's options.\n\n" + ExitCodesHelp;
-}
-
-std::string CommandHelp(const Command& command, const QCommandLineParser& parser) {
-  const QString generated = parser.helpText();
-  return "Usage: tessaro2-cli " + std::string(command.Name) + " " + command.Usage + "\n\n" + command.Details + "\n\n" +
-         generated.mid(generated.indexOf("Options:")).toStdString() + "\n" + ExitCodesHelp;
-}
-
-int Run(const QStringList& arguments) {
-  // The first argument names the command; everything after it is the
-  // command's own.
-  QCommandLineParser top;
-  top.addOptions({HelpOption, VersionOption});
-  top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-  if (!top.parse(arguments)) {
-    throw CommandFailure(ExitBadInput, top.errorText().toStdString() + " (see tessaro2-cli --help)");
-  }
-  if (top.isSet(VersionOption)) {
-    Print("tessaro2-cli " + QCoreApplication::applicationVersion().toStdString() + "\n");
-    return ExitOk;
-  }
-  const QStringList rest = top.positionalArguments();
-  if (top.isSet(HelpOption)) {
-    Print(MainHelp());
-    return ExitOk;
-  }
-  if (rest.isEmpty()) {
-    throw CommandFailure(ExitBadInput, "give a command: find, check, set, apply or diff (see tessaro2-cli --help)");
-  }
-  const auto command = std::ranges::find_if(Commands, [&](const Command* c) { return rest.front() == c->Name; });
-  if (command == Commands.end()) {
-    throw CommandFailure(ExitBadInput,
-                         "unknown command \"" + rest.front().toStdString() + "\" (see tessaro2-cli --help)");
-  }
-
-  QCommandLineParser parser;
-  parser.addOption(HelpOption);
-  (*command)->AddOptions(parser);
-  if (!parser.parse(QStringList{arguments.front()} + rest.mid(1))) {
-    throw CommandFailure(ExitBadInput,
-                         parser.errorText().toStdString() + " (see tessaro2-cli " + (*command)->Name + " --help)");
-  }
-  if (parser.isSet(HelpOption)) {
-    Print(CommandHelp(**command, parser));
-    return ExitOk;
-  }
-  return (*command)->Run(parser);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-  const ConsoleOutput console;
+  const tessaro::cli::ConsoleOutput console;
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("tessaro2-cli");
-  QCoreApplication::setApplicationVersion(TESSARO_VERSION);
-  int code = ExitOk;
-  try {
-    code = Run(QCoreApplication::arguments());
-  } catch (const CommandFailure& failure) {
-    Note(failure.what());
-    code = failure.Code;
-  } catch (const std::exception& error) {
-    Note(error.what());
-    code = ExitFailed;
-  }
-  std::cout.flush();
-  // A stopped apply has said so, and its summary is the last line.
-  if (!std::cout && code != ExitStopped) {
-    Note("standard output could not be written");
-    return ExitFailed;
-  }
-  return code;
+  return tessaro::cli::RunCli(QCoreApplication::arguments());
 }
