@@ -19,7 +19,8 @@ void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, co
   std::map<std::uint32_t, std::vector<std::string>> holders;
   std::vector<std::uint32_t> order;
   for (const DiscoveryPacket& record : records) {
-    const std::uint32_t address = FieldValue(ReadNetworkSettings(record), field);
+    const NetworkSettings settings = ReadNetworkSettings(record);
+    const std::uint32_t address = FieldOf(settings, field);
     if (address == 0) {
       continue;
     }

@@ -18,23 +18,6 @@
 namespace tessaro::cli {
 namespace {
 
-constexpr std::array<SettingsField, 4> Fields = {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway,
-                                                 SettingsField::PJLink};
-
-std::u16string& TextOf(NetworkSettingsText& settings, SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return settings.Ip;
-  case SettingsField::Mask:
-    return settings.Mask;
-  case SettingsField::Gateway:
-    return settings.Gateway;
-  case SettingsField::PJLink:
-    break;
-  }
-  return settings.PJLink;
-}
-
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac) {
   const auto it =
       std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
@@ -112,19 +95,7 @@ const char* FieldName(SettingsField field) {
   return "pjlink";
 }
 
-const std::string& Cell(const PlanRow& row, SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return row.Ip;
-  case SettingsField::Mask:
-    return row.Mask;
-  case SettingsField::Gateway:
-    return row.Gateway;
-  case SettingsField::PJLink:
-    break;
-  }
-  return row.PJLink;
-}
+const std::string& Cell(const PlanRow& row, SettingsField field) { return FieldOf(row, field); }
 
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {
   if (IsSavedList(text)) {
@@ -218,7 +189,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     row.Mask = cells[3];
     row.Gateway = cells[4];
     row.PJLink = cells[5];
-    for (SettingsField field : Fields) {
+    for (SettingsField field : SettingsFields) {
       const std::string& cell = Cell(row, field);
       if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
         return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + FieldWarning(field));
@@ -256,12 +227,12 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     NetworkSettingsText settings =
         record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
     settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
-    for (SettingsField field : Fields) {
+    for (SettingsField field : SettingsFields) {
       if (!Cell(row, field).empty()) {
-        TextOf(settings, field) = Utf16(Cell(row, field));
+        FieldOf(settings, field) = Utf16(Cell(row, field));
       }
     }
-    const auto text = [&](SettingsField field) { return Utf8(TextOf(settings, field)); };
+    const auto text = [&](SettingsField field) { return Utf8(FieldOf(settings, field)); };
     if (record != nullptr && settings.Dhcp) {
       for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
         if (!Cell(row, field).empty()) {
@@ -319,8 +290,8 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       continue;
     }
     if (const auto clash = FirstInvalidField(plannedSettings[i], OtherControllers{after, rows[i].Mac})) {
-      return refuse(i, *clash, Utf8(TextOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
-                    ClashReason(*clash, FieldValue(plannedSettings[i], *clash), after, rows[i].Mac));
+      return refuse(i, *clash, Utf8(FieldOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
+                    ClashReason(*clash, FieldOf(plannedSettings[i], *clash), after, rows[i].Mac));
     }
   }
   return check;

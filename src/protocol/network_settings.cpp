@@ -8,9 +8,6 @@
 namespace tessaro {
 namespace {
 
-constexpr std::array<SettingsField, 4> Order = {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway,
-                                                SettingsField::PJLink};
-
 // Addresses no host can have: "this network" (0.x.x.x), loopback, and
 // multicast, reserved and limited broadcast (224.0.0.0 and above).
 bool IsSpecialAddress(std::uint32_t address) {
@@ -46,20 +43,6 @@ bool Refused(SettingsField field, const NetworkSettings& s, const std::optional<
   return false;
 }
 
-const std::u16string& TextOf(const NetworkSettingsText& texts, SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return texts.Ip;
-  case SettingsField::Mask:
-    return texts.Mask;
-  case SettingsField::Gateway:
-    return texts.Gateway;
-  case SettingsField::PJLink:
-    break;
-  }
-  return texts.PJLink;
-}
-
 } // namespace
 
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record) {
@@ -75,20 +58,6 @@ void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettings& settin
     StoreIpv4(record, MaskOffset, settings.Mask);
     StoreIpv4(record, GatewayOffset, settings.Gateway);
   }
-}
-
-std::uint32_t FieldValue(const NetworkSettings& settings, SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return settings.Ip;
-  case SettingsField::Mask:
-    return settings.Mask;
-  case SettingsField::Gateway:
-    return settings.Gateway;
-  case SettingsField::PJLink:
-    break;
-  }
-  return settings.PJLink;
 }
 
 DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const NetworkSettings& settings) {
@@ -115,7 +84,7 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
     }
     const NetworkSettings other = ReadNetworkSettings(record);
     for (const SettingsField held : heldAs) {
-      if (FieldValue(other, held) == address) {
+      if (FieldOf(other, held) == address) {
         return Clash{held, MacOf(record)};
       }
     }
@@ -135,7 +104,7 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
 
 std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others) {
-  for (const SettingsField field : Order) {
+  for (const SettingsField field : SettingsFields) {
     if (Written(field, settings.Dhcp) && Refused(field, settings, others)) {
       return field;
     }
@@ -146,29 +115,15 @@ std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
 SettingsCheck CheckSettingsText(const NetworkSettingsText& texts, const std::optional<OtherControllers>& others) {
   SettingsCheck check;
   check.Values.Dhcp = texts.Dhcp;
-  std::array<bool, Order.size()> parsed{};
-  for (const SettingsField field : Order) {
-    const auto value = ParseIpv4Text(TextOf(texts, field));
+  std::array<bool, SettingsFields.size()> parsed{};
+  for (const SettingsField field : SettingsFields) {
+    const auto value = ParseIpv4Text(FieldOf(texts, field));
     parsed[static_cast<std::size_t>(field)] = value.has_value();
     // A mask that is no address is no usable mask either: 0.
-    const std::uint32_t number = value.value_or(0);
-    switch (field) {
-    case SettingsField::Ip:
-      check.Values.Ip = number;
-      break;
-    case SettingsField::Mask:
-      check.Values.Mask = number;
-      break;
-    case SettingsField::Gateway:
-      check.Values.Gateway = number;
-      break;
-    case SettingsField::PJLink:
-      check.Values.PJLink = number;
-      break;
-    }
+    FieldOf(check.Values, field) = value.value_or(0);
   }
   // Field by field, so that the first field that fails either way is named.
-  for (const SettingsField field : Order) {
+  for (const SettingsField field : SettingsFields) {
     if (Written(field, texts.Dhcp) &&
         (!parsed[static_cast<std::size_t>(field)] || Refused(field, check.Values, others))) {
       check.Invalid = field;

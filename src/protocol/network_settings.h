@@ -6,6 +6,7 @@
 
 #include "discovery_packet.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,6 +36,24 @@ struct NetworkSettingsText {
 
 // In the order they are checked.
 enum class SettingsField { Ip, Mask, Gateway, PJLink };
+inline constexpr std::array<SettingsField, 4> SettingsFields = {SettingsField::Ip, SettingsField::Mask,
+                                                                SettingsField::Gateway, SettingsField::PJLink};
+
+// One field of anything that holds the four by name: the values, the texts,
+// a plan's cells.
+template <class Fields> auto& FieldOf(Fields& fields, SettingsField field) {
+  switch (field) {
+  case SettingsField::Ip:
+    return fields.Ip;
+  case SettingsField::Mask:
+    return fields.Mask;
+  case SettingsField::Gateway:
+    return fields.Gateway;
+  case SettingsField::PJLink:
+    break;
+  }
+  return fields.PJLink;
+}
 
 // The controllers of the same search, which settings must not clash with;
 // records with the edited controller's MAC are not "other".
@@ -48,8 +67,6 @@ NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record);
 // Writes the DHCP byte (0 or 1), the PJLink address and, for static
 // addressing, IP, mask and gateway; nothing else.
 void WriteNetworkSettings(DiscoveryPacket& record, const NetworkSettings& settings);
-
-std::uint32_t FieldValue(const NetworkSettings& settings, SettingsField field);
 
 // A search reply's record holding these settings, as the controller with this
 // MAC would send it (no information text): a controller from a saved list.
