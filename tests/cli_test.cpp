@@ -2,8 +2,10 @@
 
 #include "cli_program.h"
 #include "csv.h"
+#include "network_settings.h"
 #include "row_output.h"
 #include "simulator.h"
+#include "site_check.h"
 #include "site_plan.h"
 #include "test_support.h"
 #include "text_encoding.h"
@@ -304,6 +306,54 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
 
 // Against what a search found: every row's settings and every IP address the
 // plan ends with.
+// The site check on records, one small site per case: each finding's kind and
+// MACs, and whether it is only information.
+TEST(CliPlan, SiteCheckNamesEachFindingWithItsControllers) {
+  const auto at = [](std::uint8_t last, NetworkSettings settings) {
+    return ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, last}, settings);
+  };
+  constexpr std::uint32_t Mask24 = 0xFFFFFF00;
+  struct Case {
+    const char* what;
+    std::vector<DiscoveryPacket> site;
+    std::vector<std::string> findings; // "kind MAC MAC (information)"
+  };
+  const std::vector<Case> cases = {
+      {"clean", {at(1, {false, 0xC0A8000A, Mask24, 0xC0A80001, 0xC0A80064})}, {}},
+      {"one IP twice, a third apart",
+       {at(1, {false, 0xC0A8000A, Mask24, 0, 0}), at(2, {false, 0xC0A8000B, Mask24, 0, 0}),
+        at(3, {false, 0xC0A8000A, Mask24, 0, 0})},
+       {"same-ip 02-00-00-00-00-01 02-00-00-00-00-03"}},
+      {"an IP that is another's projector, DHCP included",
+       {at(1, {true, 0xC0A80064, Mask24, 0, 0}), at(2, {false, 0xC0A8000B, Mask24, 0, 0xC0A80064})},
+       {"ip-is-projector 02-00-00-00-00-01 02-00-00-00-00-02", "dhcp 02-00-00-00-00-01 (information)"}},
+      {"one projector for two: a switcher",
+       {at(1, {false, 0xC0A8000A, Mask24, 0, 0xC0A80064}), at(2, {false, 0xC0A8000B, Mask24, 0, 0xC0A80064})},
+       {"same-projector 02-00-00-00-00-01 02-00-00-00-00-02 (information)"}},
+      {"a gateway outside, a broadcast IP",
+       {at(1, {false, 0xC0A8000A, Mask24, 0x0A000001, 0}), at(2, {false, 0xC0A800FF, Mask24, 0, 0})},
+       {"gateway 02-00-00-00-00-01", "network-or-broadcast 02-00-00-00-00-02"}},
+      {"a mask with a gap: nothing else to hold to",
+       {at(1, {false, 0xC0A800FF, 0xFF00FF00, 0x0A000001, 0})},
+       {"mask 02-00-00-00-00-01"}},
+      {"a DHCP lease is not the controller's to fix",
+       {at(1, {true, 0xC0A800FF, Mask24, 0x0A000001, 0})},
+       {"dhcp 02-00-00-00-00-01 (information)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> seen;
+    for (const Finding& finding : CheckSite(c.site)) {
+      std::string line = finding.Kind;
+      for (const std::string& mac : finding.Macs) {
+        line += " " + mac;
+      }
+      seen.push_back(line + (finding.Information ? " (information)" : ""));
+    }
+    EXPECT_EQ(seen, c.findings);
+  }
+}
+
 TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   const std::vector<DiscoveryPacket> found = {Found(1, 0xC0A8000A), Found(2, 0xC0A8000B), Found(3, 0xC0A8000C, 1),
                                               Found(4, 0xC0A8000D)};

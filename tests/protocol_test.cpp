@@ -300,6 +300,32 @@ TEST(NetworkSettings, ReadAndWrittenAtTheirPlacesInTheRecord) {
   DiscoveryPacket changed = record;
   WriteNetworkSettings(changed, {true, 0x01010101, 0, 0, 0x0A00000A});
   EXPECT_EQ(ReadNetworkSettings(changed), (NetworkSettings{true, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A00000A}));
-  EXPECT_TRUE(HoldsSentSettings(changed, changed));
-  EXPECT_FALSE(HoldsSentSettings(record, changed));
+}
+
+// A reply confirms a change when it holds what was sent: the mode and the
+// projector, and for static addressing the three addresses too.
+TEST(NetworkSettings, AReplyConfirmsOnlyTheSettingsThatWereSent) {
+  const std::array<std::uint8_t, MacSize> mac = {2, 0, 0, 0, 0, 1};
+  const NetworkSettings sent{false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009};
+  const NetworkSettings dhcp{true, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009};
+  struct Case {
+    const char* what;
+    NetworkSettings sent;
+    NetworkSettings answered;
+    bool confirms;
+  };
+  const std::vector<Case> cases = {
+      {"the same", sent, sent, true},
+      {"another IP", sent, {false, 0xC0A80015, 0xFFFFFF00, 0xC0A80001, 0x0A000009}, false},
+      {"another mask", sent, {false, 0xC0A80014, 0xFFFF0000, 0xC0A80001, 0x0A000009}, false},
+      {"another gateway", sent, {false, 0xC0A80014, 0xFFFFFF00, 0xC0A800FE, 0x0A000009}, false},
+      {"another projector", sent, {false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A00000A}, false},
+      {"DHCP answered for static", sent, dhcp, false},
+      {"DHCP with the address it chose", dhcp, {true, 0x0A4D0064, 0xFFFF0000, 0x0A4D0001, 0x0A000009}, true},
+      {"DHCP with another projector", dhcp, {true, 0x0A4D0064, 0xFFFF0000, 0x0A4D0001, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HoldsSentSettings(ReportedRecord(mac, c.answered), ReportedRecord(mac, c.sent)), c.confirms);
+  }
 }
