@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -798,6 +799,31 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
     EXPECT_EQ(SetRequestsReceived(sim), 2);
   }
 }
+
+#ifndef _WIN32
+// A hang-up the caller ignores (nohup) stays ignored: the apply runs to its end.
+TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
+  Simulator sim({"--count", "3", "--delay-ms", "300", "--reply", "unicast"}, RequestLog::On);
+  QTemporaryDir dir;
+  const QString plan = WriteFile(dir, "room.csv",
+                                 "mac,pjlink\n02-5A-51-00-00-01,10.0.0.1\n02-5A-51-00-00-02,10.0.0.2\n"
+                                 "02-5A-51-00-00-03,10.0.0.3\n");
+  QProcess cli;
+  cli.start("/bin/sh", {"-c", "trap '' HUP; exec \"$0\" apply --wait 1000 \"$1\"", TESSARO_CLI_PATH, plan});
+  const QDeadlineTimer deadline(10000);
+  while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
+    QThread::msleep(10);
+  }
+  ::kill(static_cast<pid_t>(cli.processId()), SIGHUP);
+  ASSERT_TRUE(cli.waitForFinished(10000));
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 0);
+  EXPECT_EQ(cli.readAllStandardOutput(), "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-03 ok\n");
+  EXPECT_EQ(cli.readAllStandardError().toStdString(),
+            "tessaro2-cli: apply: 3 rows: 3 confirmed, 0 in doubt (sent, no confirming reply), 0 answered with other "
+            "settings, 0 not found, 0 not sent\n");
+}
+#endif
 
 // A refused plan sends no set request at all, whatever its other rows hold.
 TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {

@@ -47,6 +47,12 @@ struct sigaction previous[std::size(Signals)];
 
 extern "C" void AskStop(int) {
   stopAsked = true;
+  // Any second signal, of whichever kind, has its default effect.
+  for (const int signal : Signals) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+  }
   // write(2) is safe in a handler; what it returns changes nothing here.
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, StopMessage, sizeof StopMessage - 1);
 }
@@ -58,9 +64,15 @@ StopRequests::StopRequests() {
   struct sigaction action {};
   action.sa_handler = AskStop;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND; // the second signal has its default effect
+  // A write or a send the signal lands in goes on instead of failing.
+  action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(Signals); ++i) {
-    sigaction(Signals[i], &action, &previous[i]);
+    sigaction(Signals[i], nullptr, &previous[i]);
+    // What the caller ignores (SIGHUP under nohup, SIGINT for a background
+    // job) stays ignored.
+    if (previous[i].sa_handler != SIG_IGN) {
+      sigaction(Signals[i], &action, nullptr);
+    }
   }
 }
 
