@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens a shell for trying tessaro2-cli: in a private network where six
-# simulated controllers of a hall answer (late, 1.2 s after a search, as
+# simulated controllers of a hall answer (late, 1.5 s after a search, as
 # in docs/cli.md), with tessaro2-cli on the PATH and an empty scratch folder
 # as the working directory. The simulator runs until the shell ends. Nothing
 # reaches the real network.
@@ -9,16 +9,17 @@
 #
 # --programs DIR  where tessaro2-cli and zq-dc810-sim are (default: build
 #                 them into build-run/ first)
-# COMMAND         run it there instead of a shell, and exit with its status
+# COMMAND         run it there instead of a shell, and exit with its status;
+#                 the scratch folder goes with it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 programs=
 if [ "${1:-}" = --programs ]; then
-  programs=$(realpath -- "$2")
+  programs=$(realpath -- "${2:?--programs takes a folder}")
   shift 2
 fi
 if [ -z "$programs" ]; then
-  echo "== Installing what is missing of: the compiler, CMake, Qt 6, iproute2 (apt-get)"
+  echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts, iproute2 (apt-get)"
   scripts/setup.sh demo
   scripts/build-programs.sh
   programs=$PWD/build-run/bin
@@ -35,12 +36,15 @@ exec scripts/in-private-net.sh bash -c '
   shift 2
   # Bounded like every sender: an hour at most, or until the shell ends.
   start_simulator "$programs/zq-dc810-sim" --count 6 --dhcp-every 6 --ip-base 192.168.0.100 \
-    --pjlink-base 192.168.0.104 --delay-ms 1200 --seconds 3600
+    --pjlink-base 192.168.0.104 --delay-ms 1500 --seconds 3600
   export PATH="$programs:$PATH"
   cd "$scratch"
   if [ $# -gt 0 ]; then
-    "$@"
-  else
-    PS1="\$ " bash --norc -i
+    status=0
+    "$@" || status=$?
+    rm -rf "$scratch"
+    exit "$status"
   fi
+  PS1="\$ " bash --norc -i
+  echo "== The files of the session stay in $scratch"
 ' cli-session "$programs" "$scratch" "$@"

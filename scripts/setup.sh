@@ -29,12 +29,12 @@ for purpose in "${@:-run}"; do
   run) packages+=("${build[@]}" "${fonts[@]}") ;;
   demo) packages+=("${build[@]}" "${fonts[@]}" "${network[@]}") ;;
   test | sanitizers) packages+=("${tests[@]}") ;;
-  windows) packages+=("${tests[@]}" g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zstd) ;;
+  windows) packages+=("${tests[@]}" g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zstd pkg-config) ;;
   lint) packages+=("${tests[@]}" clang-format clang-tidy cppcheck shellcheck) ;;
   fuzz) packages+=("${build[@]}" "${network[@]}" clang libclang-rt-14-dev) ;;
   bench) packages+=("${tests[@]}" xvfb) ;;
   pictures) packages+=("${tests[@]}" xvfb xauth openbox) ;;
-  package) packages+=("${build[@]}" dpkg-dev zip unzip help2man lintian wixl msitools) ;;
+  package) packages+=("${build[@]}" dpkg-dev file zip unzip help2man lintian wixl msitools) ;;
   *)
     echo "setup.sh: unknown purpose \"$purpose\" (run, demo, test, sanitizers, windows, lint, fuzz, bench," \
       "pictures, package)" >&2

@@ -168,15 +168,16 @@ const Command ApplyCommand = {
     "plan larger than 1 MiB, not text, or anything but a readable regular file,\n"
     "is refused before the search.\n"
     "\n"
-    "Prints one line per row: the MAC and ok, not found, no reply, or answered\n"
-    "with other settings (the settings sent and those answered), then on\n"
+    "Prints one line per row: the MAC and ok, not found, no reply, answered\n"
+    "with other settings (the settings sent and those answered), or send\n"
+    "failed, then on\n"
     "standard error how many rows were confirmed, in doubt (sent, no confirming\n"
     "reply: it may have changed), answered with other settings, not found and\n"
     "not sent.\n"
     "\n"
-    "Ctrl+C or a termination signal, a closed standard output or a set request\n"
-    "that cannot be sent stops the run after the row in flight (exit 8); a\n"
-    "second Ctrl+C ends it at once.",
+    "Ctrl+C (or Ctrl+Break; on Linux also a termination signal), a closed\n"
+    "standard output or a set request that cannot be sent stops the run after\n"
+    "the row in flight (exit 8); a second Ctrl+C ends it at once.",
     AddOptions,
     Run,
 };

@@ -15,7 +15,6 @@
 #include <array>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 namespace tessaro::cli {

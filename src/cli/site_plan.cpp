@@ -7,13 +7,10 @@
 #include "text_encoding.h"
 #include "visible_text.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace tessaro::cli {
 namespace {

@@ -54,7 +54,7 @@ PacketKind ClassifyPacket(const DiscoveryPacket& packet);
 using MacAddress = std::array<std::uint8_t, MacSize>;
 MacAddress MacOf(const DiscoveryPacket& packet);
 
-// Views of the fields, for the address texts.
+// Views of the fields, for their texts.
 std::span<const std::uint8_t, MacSize> MacBytes(const DiscoveryPacket& packet);
 std::span<const std::uint8_t, Ipv4Size> Ipv4Bytes(const DiscoveryPacket& packet, std::size_t offset);
 std::span<const std::uint8_t, InfoSize> InfoBytes(const DiscoveryPacket& packet);

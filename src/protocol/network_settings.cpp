@@ -73,6 +73,9 @@ DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const
 }
 
 std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const OtherControllers& others) {
+  if (field != SettingsField::Ip && field != SettingsField::PJLink) {
+    return std::nullopt;
+  }
   static constexpr std::array<SettingsField, 3> HeldAgainstIp = {SettingsField::Ip, SettingsField::Gateway,
                                                                  SettingsField::PJLink};
   static constexpr std::array<SettingsField, 1> HeldAgainstPJLink = {SettingsField::Ip};

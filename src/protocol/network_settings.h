@@ -54,6 +54,8 @@ template <class Fields> auto& FieldOf(Fields& fields, SettingsField field) {
   }
   return fields.PJLink;
 }
+// Not of a temporary: the field would go with it.
+template <class Fields> void FieldOf(const Fields&& fields, SettingsField field) = delete;
 
 // The controllers of the same search, which settings must not clash with;
 // records with the edited controller's MAC are not "other".
@@ -74,7 +76,8 @@ DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const
 
 // Another controller found that holds `address` in a field where the rule
 // below refuses it for `field`: IP, gateway or PJLink address for an IP
-// address, IP address for a PJLink address.
+// address, IP address for a PJLink address; a mask or a gateway clashes with
+// nothing.
 struct Clash {
   SettingsField HeldAs;
   MacAddress By;
