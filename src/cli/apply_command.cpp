@@ -100,9 +100,7 @@ int Run(const QCommandLineParser& parser) {
   if (parser.isSet("dry-run")) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string mac = Utf8(FormatMac(rows[i].Mac));
-      const auto now = std::ranges::find_if(search.Records, [&](const DiscoveryPacket& record) {
-        return std::ranges::equal(MacBytes(record), rows[i].Mac);
-      });
+      const DiscoveryPacket* now = FindRecord(search.Records, rows[i].Mac);
       Print(check.Changes[i].Record ? PlannedChanges(mac, *now, *check.Changes[i].Record) : mac + " not found\n");
     }
     Note("dry run: no set request was sent");

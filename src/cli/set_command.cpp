@@ -77,9 +77,8 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   const SearchResult search = SearchSite(session, options);
   const std::vector<DiscoveryPacket>& found = search.Records;
-  const auto slot = std::ranges::find_if(
-      found, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
-  if (slot == found.end()) {
+  const DiscoveryPacket* slot = FindRecord(found, row.Mac);
+  if (slot == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
   }
   if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
@@ -93,7 +92,7 @@ int Run(const QCommandLineParser& parser) {
   const SetOutcome outcome = session.SetAndConfirm(sent);
   switch (outcome.Result) {
   case SetResult::Confirmed:
-    Print(RenderRows({{static_cast<int>(slot - found.begin()), outcome.Reply}}, format));
+    Print(RenderRows({{static_cast<int>(slot - found.data()), outcome.Reply}}, format));
     return ExitOk;
   case SetResult::OtherSettings:
     throw CommandFailure(ExitOtherSettings, "controller " + mac + " answered with other settings: sent " +
@@ -103,9 +102,8 @@ int Run(const QCommandLineParser& parser) {
   }
   // A late or lost reply: one more search shows what the controller holds now.
   const std::vector<DiscoveryPacket> again = session.Search(options).Records;
-  const auto now = std::ranges::find_if(
-      again, [&](const DiscoveryPacket& record) { return std::ranges::equal(MacBytes(record), row.Mac); });
-  if (now == again.end()) {
+  const DiscoveryPacket* now = FindRecord(again, row.Mac);
+  if (now == nullptr) {
     throw CommandFailure(ExitGone, "no reply from " + mac +
                                        ", and a new search does not find it: not found after "
                                        "the change (it may have moved)");
@@ -114,7 +112,7 @@ int Run(const QCommandLineParser& parser) {
     throw CommandFailure(ExitNoReply, "no reply from " + mac + ", and a new search shows it not changed");
   }
   Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
-  Print(RenderRows({{static_cast<int>(slot - found.begin()), *now}}, format));
+  Print(RenderRows({{static_cast<int>(slot - found.data()), *now}}, format));
   return ExitOk;
 }
 

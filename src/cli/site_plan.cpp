@@ -13,13 +13,14 @@
 #include <set>
 
 namespace tessaro::cli {
-namespace {
 
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac) {
   const auto it =
       std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
   return it == found.end() ? nullptr : &*it;
 }
+
+namespace {
 
 // A plan's columns in their order without a header row.
 constexpr std::array<std::string_view, 6> PlanColumns = {"mac", "mode", "ip", "mask", "gateway", "pjlink"};

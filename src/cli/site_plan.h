@@ -31,6 +31,9 @@ struct PlanRow {
 // mark, blank lines and lines starting with "#" are skipped.
 std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
 
+// The record of this MAC among those a search found; nullptr when none is.
+const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac);
+
 // The plan's column for a field: ip, mask, gateway or pjlink.
 const char* FieldName(SettingsField field);
 
