@@ -76,6 +76,12 @@ CliRun CliProcess(const QStringList& arguments, const QString& standardOutput = 
 // The command line run in this process, as the program runs it, with its
 // standard output (into a file when one is named) and error captured.
 CliRun Cli(const QStringList& arguments, const QString& standardOutput = {}) {
+#ifdef __SANITIZE_THREAD__
+  // ThreadSanitizer loses this process's locks once QProcess has started the
+  // simulator, and then reports the endpoint's own mutex as a race; the
+  // program, run as a process of its own, is checked clean there instead.
+  return CliProcess(arguments, standardOutput);
+#endif
   std::ostringstream out;
   std::ostringstream err;
   std::streambuf* const outWas = std::cout.rdbuf(out.rdbuf());
