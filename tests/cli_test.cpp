@@ -815,7 +815,7 @@ TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
                                  "mac,pjlink\n02-5A-51-00-00-01,10.0.0.1\n02-5A-51-00-00-02,10.0.0.2\n"
                                  "02-5A-51-00-00-03,10.0.0.3\n");
   QProcess cli;
-  cli.start("/bin/sh", {"-c", "trap '' HUP; exec \"$0\" apply --wait 1000 \"$1\"", TESSARO_CLI_PATH, plan});
+  cli.start("/bin/sh", {"-c", R"(trap '' HUP; exec "$0" apply --wait 1000 "$1")", TESSARO_CLI_PATH, plan});
   const QDeadlineTimer deadline(10000);
   while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
     QThread::msleep(10);
