@@ -45,14 +45,12 @@ RowResult SendRow(CliSession& session, const PlannedChange& change) {
 }
 
 // The last lines of every run that sent: what became of each row.
-std::string Summary(const std::vector<RowOutcome>& outcomes, std::size_t rows) {
+std::string Summary(const std::vector<RowOutcome>& outcomes) {
   const auto count = [&](RowOutcome outcome) { return std::to_string(std::ranges::count(outcomes, outcome)); };
-  return "apply: " + std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") + count(RowOutcome::Confirmed) +
-         " confirmed, " + count(RowOutcome::InDoubt) + " in doubt (sent, no confirming reply), " +
-         count(RowOutcome::OtherSettings) + " answered with other settings, " + count(RowOutcome::NotFound) +
-         " not found, " +
-         std::to_string(rows - outcomes.size() +
-                        static_cast<std::size_t>(std::ranges::count(outcomes, RowOutcome::NotSent))) +
+  return "apply: " + std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " row: " : " rows: ") +
+         count(RowOutcome::Confirmed) + " confirmed, " + count(RowOutcome::InDoubt) +
+         " in doubt (sent, no confirming reply), " + count(RowOutcome::OtherSettings) +
+         " answered with other settings, " + count(RowOutcome::NotFound) + " not found, " + count(RowOutcome::NotSent) +
          " not sent";
 }
 
@@ -133,7 +131,8 @@ int Run(const QCommandLineParser& parser) {
     Note("apply stopped before row " + std::to_string(notSent - outcomes.begin() + 1) + " of " +
          std::to_string(rows.size()) + "; no further set request was sent: " + *stopped);
   }
-  Note(Summary(outcomes, rows.size()));
+  outcomes.resize(rows.size(), RowOutcome::NotSent); // the rows a stop left out
+  Note(Summary(outcomes));
   if (stopped) {
     return ExitStopped;
   }

@@ -41,15 +41,15 @@ std::string Fill(SavedController& saved, const std::string& mac, const std::arra
   if (!bytes) {
     return "not a MAC address: \"" + mac + "\"";
   }
-  std::array<std::uint32_t, AddressFields.size()> values{};
+  NetworkSettings settings{dhcp};
   for (std::size_t i = 0; i < AddressFields.size(); ++i) {
     const auto value = ParseIpv4Text(Utf16(addresses[i]));
     if (!value) {
       return std::string(AddressFields[i].Name) + " \"" + addresses[i] + "\" is not an address";
     }
-    values[i] = *value;
+    FieldOf(settings, SettingsFields[i]) = *value;
   }
-  saved.Record = ReportedRecord(*bytes, {dhcp, values[0], values[1], values[2], values[3]});
+  saved.Record = ReportedRecord(*bytes, settings);
   return {};
 }
 
