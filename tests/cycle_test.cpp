@@ -1,13 +1,16 @@
 // The request cycle end to end, without a window: the simulator answers.
 
 #include "controller_fleet.h"
+#include "event_loop_delivery.h"
 #include "request_cycle.h"
 #include "simulator.h"
 #include "socket_errors.h"
 #include "test_support.h"
+#include "udp_endpoint.h"
 #include "udp_socket.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -205,6 +208,18 @@ TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
   EXPECT_EQ(windowsEnded.back(), 2);
 }
 
+// The main thread is busy past the window's end while a reply comes in: when
+// it gets back, the reply and the overdue timer wait side by side, and the
+// reply, read after the end, is not counted whichever runs first.
+TEST_F(Cycle, AReplyReadAfterTheWindowsEndIsNotCountedWhenTheTimerIsLate) {
+  Simulator sim({"--count", "1", "--delay-ms", "500"});
+  Search();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800)); // busy: the reply is read at about 500 ms
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(windowsEnded, std::vector<int>{0});
+  EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
+}
+
 TEST_F(Cycle, JunkAndRequestsChangeNothing) {
   Simulator sim({"--count", "5", "--junk", "300"});
   Search();
@@ -244,4 +259,61 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
   Search();
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded[1], 3);
+}
+
+// A backlog on the Qt event loop: a timer started by the first delivery runs
+// before the backlog is through, and a loop of its own that a delivery runs
+// (as a modal box does) goes on receiving the datagrams after it.
+TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
+  constexpr int Backlog = 1000;
+  net::UdpEndpoint endpoint;
+  QObject context;
+  endpoint.SetDefaultPort(HostUdpPort);
+  std::vector<int> delivered;
+  int deliveredWhenTimerRan = -1;
+  int deliveredInNestedLoop = 0;
+  endpoint.SetOnUDPRead([&](std::span<const std::uint8_t> data, const net::SocketBinding&) {
+    delivered.push_back(data[0] << 8 | data[1]);
+    if (delivered.size() == 1) {
+      QTimer::singleShot(0, &context, [&] { deliveredWhenTimerRan = static_cast<int>(delivered.size()); });
+    }
+    if (delivered.size() == Backlog / 2) {
+      const std::size_t before = delivered.size();
+      QEventLoop nested;
+      QTimer::singleShot(10000, &nested, &QEventLoop::quit); // a bound, not a wait
+      QTimer check;
+      QObject::connect(&check, &QTimer::timeout, &nested, [&] {
+        if (delivered.size() >= before + 100) {
+          nested.quit();
+        }
+      });
+      check.start(1);
+      nested.exec();
+      deliveredInNestedLoop = static_cast<int>(delivered.size() - before);
+    }
+  });
+  DeliverOnEventLoop(endpoint, &context);
+  endpoint.SetActive(true);
+  UdpSocket sender;
+  for (int i = 0; i < Backlog; ++i) {
+    std::vector<std::uint8_t> datagram(64, 0x42);
+    datagram[0] = static_cast<std::uint8_t>(i >> 8);
+    datagram[1] = static_cast<std::uint8_t>(i);
+    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
+  }
+  // The loop is not running yet: the whole burst waits in the read-ahead.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (endpoint.QueuedDatagrams() < Backlog && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(endpoint.QueuedDatagrams(), static_cast<std::size_t>(Backlog));
+
+  ASSERT_TRUE(test::RunLoopUntil([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
+  endpoint.SetActive(false);
+  EXPECT_GT(deliveredWhenTimerRan, 0);
+  EXPECT_LT(deliveredWhenTimerRan, Backlog / 2) << "the timer waited for the backlog";
+  EXPECT_GE(deliveredInNestedLoop, 100);
+  for (int i = 0; i < Backlog; ++i) {
+    ASSERT_EQ(delivered[static_cast<std::size_t>(i)], i) << "out of order at " << i;
+  }
 }

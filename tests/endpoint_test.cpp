@@ -328,6 +328,47 @@ TEST_F(Receiving, ABurstWhileTheMainThreadIsBusyIsDeliveredWholeAndInOrder) {
             << endpoint.Bindings()[0]->ReceiveBufferBytes << "\n";
 }
 
+// A backlog is delivered in turns: each call runs at most one turn and asks
+// for the next one through the wake-up, so the owner's loop runs its timers
+// in between; order and completeness are those of one long drain.
+TEST_F(Receiving, ABacklogIsDeliveredInBoundedTurnsThatAskForTheNext) {
+  constexpr std::size_t Backlog = 1000;
+  std::atomic<int> wakes = 0;
+  Reopen([&] { endpoint.SetWakeMainLoop([&] { ++wakes; }); }); // no event loop: the test runs the turns
+  UdpSocket sender;
+  for (std::size_t i = 0; i < Backlog; ++i) {
+    std::vector<std::uint8_t> datagram = Bytes(64);
+    datagram[0] = static_cast<std::uint8_t>(i >> 8);
+    datagram[1] = static_cast<std::uint8_t>(i);
+    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (endpoint.QueuedDatagrams() < Backlog && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(endpoint.QueuedDatagrams(), Backlog);
+  ASSERT_EQ(wakes, 1); // the listeners woke the loop once, for the first datagram
+
+  int turns = 0;
+  while (delivered.size() < Backlog && turns < 1000) {
+    const std::size_t before = delivered.size();
+    const int wakesBefore = wakes;
+    endpoint.RunPendingDeliveries();
+    ++turns;
+    const std::size_t inTurn = delivered.size() - before;
+    ASSERT_GE(inTurn, 1U) << "turn " << turns;
+    ASSERT_LE(inTurn, UdpEndpoint::DeliveriesPerTurn) << "turn " << turns;
+    if (delivered.size() < Backlog) {
+      EXPECT_GT(wakes - wakesBefore, 0) << "turn " << turns << " left datagrams without asking for the next";
+    }
+  }
+  ASSERT_EQ(delivered.size(), Backlog);
+  EXPECT_GE(turns, 4);
+  for (std::size_t i = 0; i < Backlog; ++i) {
+    ASSERT_EQ(delivered[i][0] << 8 | delivered[i][1], static_cast<int>(i)) << "out of order at " << i;
+  }
+}
+
 TEST_F(Receiving, WritingTheCurrentStateChangesNothing) {
   const NativeSocket socket = endpoint.Bindings()[0]->Handle.Get();
   endpoint.SetActive(true);

@@ -45,6 +45,7 @@ void RequestCycle::OpenReplyWindow() {
   replyTimer_.stop();
   replyTimer_.setInterval(replyWindowMs_);
   replyTimer_.start();
+  replyWindowEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyWindowMs_);
   replyWaiting_ = true;
   droppedReplies_ = 0;
 }
@@ -75,7 +76,7 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
 
 void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes,
                                   std::chrono::steady_clock::time_point receivedAt) {
-  if (receivedAt < requestSentAt_) {
+  if (receivedAt < requestSentAt_ || receivedAt >= replyWindowEnds_) {
     return;
   }
   const bool full = table_.DeviceCount() == MaxDevices;

@@ -67,7 +67,9 @@ signals:
 
 private:
   // A received datagram through the reply gate; one read before the last
-  // request went out answers an earlier one and is dropped.
+  // request went out answers an earlier one, and one read after the reply
+  // window's end came too late even when the timer has not fired yet: both
+  // are dropped.
   void AcceptDatagram(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point receivedAt);
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request);
@@ -77,6 +79,7 @@ private:
   QTimer replyTimer_;
   bool replyWaiting_ = false;
   std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
+  std::chrono::steady_clock::time_point replyWindowEnds_;
   int droppedReplies_ = 0;                              // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;

@@ -35,6 +35,7 @@ public:
   };
 
   bool Empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
   bool HasRoomFor(std::size_t length) const { return count_ < entries_.size() && PlaceFor(length) != NoRoom; }
 
   // Copies the datagram in (at least one byte: listeners drop empty ones);

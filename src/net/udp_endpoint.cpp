@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tessaro::net {
 namespace {
@@ -247,18 +248,30 @@ void UdpEndpoint::RunPendingDeliveries() {
   // Taken out of the queue before it is delivered, so that a delivery that
   // runs an event loop of its own cannot meet its datagram again.
   std::array<std::uint8_t, BufferSize> bytes;
+  const auto turnEnds = std::chrono::steady_clock::now() + DeliveryTurn;
+  std::size_t delivered = 0;
   std::unique_lock lock(mutex_);
   delivering_ = true;
-  while (!readAhead_.Empty()) {
+  // No listener wakes the loop for a queue that is not empty: the next turn
+  // is asked for here, before the first delivery (a handler that runs an
+  // event loop of its own finds it there) and after the last.
+  bool wakeForMore = !readAhead_.Empty();
+  while (!readAhead_.Empty() && delivered < DeliveriesPerTurn &&
+         (delivered == 0 || std::chrono::steady_clock::now() < turnEnds)) {
     const ReadAheadQueue::Entry entry = readAhead_.Front();
     std::ranges::copy(entry.Bytes, bytes.begin());
     readAhead_.Pop();
     // A handler that runs an event loop of its own gets later datagrams
     // woken for there.
     delivering_ = false;
+    const bool more = !readAhead_.Empty();
     lock.unlock();
     roomToReadAhead_.notify_all();
+    if (std::exchange(wakeForMore, false) && more && wakeMainLoop_) {
+      wakeMainLoop_();
+    }
     Deliver(std::span(bytes.data(), entry.Bytes.size()), entry.From);
+    ++delivered;
     if (closeDeferred_ && deliveriesRunning_ == 0) {
       Close(); // empties the queue
     }
@@ -266,6 +279,16 @@ void UdpEndpoint::RunPendingDeliveries() {
     delivering_ = true;
   }
   delivering_ = false;
+  const bool more = !readAhead_.Empty();
+  lock.unlock();
+  if (more && wakeMainLoop_) {
+    wakeMainLoop_();
+  }
+}
+
+std::size_t UdpEndpoint::QueuedDatagrams() {
+  std::lock_guard lock(mutex_);
+  return readAhead_.Size();
 }
 
 void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival) {

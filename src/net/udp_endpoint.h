@@ -47,6 +47,11 @@ public:
   // the queue full waits, and the socket's own buffer fills instead.
   static constexpr std::size_t ReadAheadDatagrams = 4096;
   static constexpr std::size_t ReadAheadBytes = std::size_t{2} * 1024 * 1024;
+  // One turn of deliveries ends after this many datagrams or this long,
+  // whichever comes first, so that a flood leaves the event loop its timers,
+  // painting and input between turns.
+  static constexpr std::size_t DeliveriesPerTurn = 256;
+  static constexpr std::chrono::microseconds DeliveryTurn{1000};
 
   using ReadHandler = std::function<void(std::span<const std::uint8_t> data, const SocketBinding& binding)>;
 
@@ -84,8 +89,14 @@ public:
   // soon.
   void SetWakeMainLoop(std::function<void()> wake);
 
-  // Runs the datagrams read so far, in order, one at a time.
+  // Runs the datagrams read so far, in order, one at a time, for one turn;
+  // when some are left it calls the wake-up again and returns, so the owner's
+  // loop runs everything else waiting before the next turn.
   void RunPendingDeliveries();
+
+  // How many datagrams the listeners have read and the main thread has not
+  // delivered yet.
+  std::size_t QueuedDatagrams();
 
   const std::vector<std::unique_ptr<SocketBinding>>& Bindings() const { return bindings_; }
 
