@@ -3,6 +3,7 @@
 #include "cli_program.h"
 #include "csv.h"
 #include "network_settings.h"
+#include "record_text.h"
 #include "row_output.h"
 #include "simulator.h"
 #include "site_check.h"
@@ -358,6 +359,42 @@ TEST(CliPlan, SiteCheckNamesEachFindingWithItsControllers) {
       seen.push_back(line + (finding.Information ? " (information)" : ""));
     }
     EXPECT_EQ(seen, c.findings);
+  }
+}
+
+// The site check looks addresses up instead of comparing every pair; on
+// random sites whose addresses often meet, it finds the pairs that comparing
+// every controller with every other finds, in the same order.
+TEST(CliPlan, SiteCheckFindsWhatComparingEveryPairFinds) {
+  std::mt19937 random(20261216);
+  for (int site = 0; site < 200; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    std::vector<DiscoveryPacket> records;
+    const int size = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < size; ++i) {
+      // Four addresses and "none" for each field, so that they meet often.
+      const auto address = [&]() -> std::uint32_t { return random() % 5 == 0 ? 0U : 0xC0A80001U + random() % 4; };
+      const NetworkSettings settings{random() % 4 == 0, address(), 0xFFFFFF00, address(), address()};
+      records.push_back(ReportedRecord(
+          std::array<std::uint8_t, MacSize>{2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)},
+          settings));
+    }
+    std::vector<std::vector<std::string>> pairwise;
+    for (const DiscoveryPacket& controller : records) {
+      for (const DiscoveryPacket& other : records) {
+        const std::uint32_t ip = ReadNetworkSettings(controller).Ip;
+        if (&other != &controller && ip != 0 && ReadNetworkSettings(other).PJLink == ip) {
+          pairwise.push_back({MacText(controller), MacText(other)});
+        }
+      }
+    }
+    std::vector<std::vector<std::string>> found;
+    for (const Finding& finding : CheckSite(records)) {
+      if (finding.Kind == "ip-is-projector") {
+        found.push_back(finding.Macs);
+      }
+    }
+    EXPECT_EQ(found, pairwise);
   }
 }
 

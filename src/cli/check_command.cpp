@@ -67,6 +67,7 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   std::vector<DiscoveryPacket> records;
   std::vector<Finding> findings;
+  bool notAllKept = false;
   if (const auto from = OptionValue(parser, "from")) {
     // A saved list is not searched: a search option would be ignored.
     for (const char* option : {"wait", "rounds", "all-interfaces"}) {
@@ -86,6 +87,8 @@ int Run(const QCommandLineParser& parser) {
     // Here two devices with one MAC are a finding, not a warning.
     CliSession session;
     SearchResult search = session.Search(options);
+    NoteRepliesNotKept(search);
+    notAllKept = search.RepliesNotKept > 0;
     records = std::move(search.Records);
     for (const MacConflict& conflict : search.Conflicts) {
       findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
@@ -94,8 +97,10 @@ int Run(const QCommandLineParser& parser) {
   const std::vector<Finding> site = CheckSite(records);
   findings.insert(findings.end(), site.begin(), site.end());
   Print(Render(findings, format));
-  return std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; }) ? ExitOk
-                                                                                                   : ExitFindings;
+  if (!std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; })) {
+    return ExitFindings;
+  }
+  return notAllKept ? ExitNotAllKept : ExitOk;
 }
 
 } // namespace
@@ -117,7 +122,8 @@ const Command CheckCommand = {
     "  dhcp                  a controller on DHCP (information only)\n"
     "  same-mac              two different records answered for one MAC (a\n"
     "                        search only, not --from)\n"
-    "Exit 0 when only information is reported, 6 with any other finding.",
+    "Exit 0 when only information is reported, 6 with any other finding, and\n"
+    "otherwise 9 when the search kept only its first 65536 controllers.",
     AddOptions,
     Run,
 };

@@ -24,15 +24,17 @@ SearchResult CliSession::Search(const SearchOptions& options) {
       return;
     }
     const MacAddress mac = MacOf(reply);
-    const auto [place, added] = places.try_emplace(mac, result.Records.size());
-    if (added) {
-      result.Records.push_back(reply);
-    } else {
+    if (const auto place = places.find(mac); place != places.end()) {
       DiscoveryPacket& kept = result.Records[place->second];
       if (MakeDeviceRow(0, kept) != MakeDeviceRow(0, reply) && conflicting.insert(mac).second) {
         result.Conflicts.push_back({kept, reply});
       }
       kept = reply;
+    } else if (result.Records.size() == MaxControllersKept) {
+      ++result.RepliesNotKept;
+    } else {
+      places.emplace(mac, result.Records.size());
+      result.Records.push_back(reply);
     }
     if (options.Expect > 0 && result.Records.size() >= static_cast<std::size_t>(options.Expect)) {
       loop.quit();

@@ -36,10 +36,16 @@ struct MacConflict {
   DiscoveryPacket Second;
 };
 
+// Far above any real site; a hostile host that floods replies from new MACs
+// is held to this much memory.
+constexpr std::size_t MaxControllersKept = 65536;
+
 struct SearchResult {
   // One per MAC, in the order they first answered, with the latest reply.
   std::vector<DiscoveryPacket> Records;
   std::vector<MacConflict> Conflicts; // at most one per MAC
+  // Replies from further MACs once MaxControllersKept were kept.
+  std::size_t RepliesNotKept = 0;
 };
 
 class CliSession {
@@ -48,7 +54,8 @@ public:
   CliSession();
 
   // The searches and their whole reply windows (or until `Expect` distinct
-  // controllers answered). No limit of rows: every distinct MAC is kept.
+  // controllers answered). No limit of 32 rows: up to MaxControllersKept
+  // distinct MACs are kept, and replies from any further MAC are counted.
   SearchResult Search(const SearchOptions& options);
 
   // Sends the record as a set request and waits, within its reply window, for

@@ -27,6 +27,7 @@ enum ExitCode {
   ExitDifferent = 1,     // diff: the lists differ
   ExitGone = 7,          // set: no reply, and not found by a new search
   ExitStopped = 8,       // apply: stopped before every row was sent
+  ExitNotAllKept = 9,    // find, check: more controllers answered than a search keeps
 };
 
 // Ends the command: the exit code, and the line for standard error.

@@ -33,7 +33,8 @@ int Run(const QCommandLineParser& parser) {
   const OutputFormat format = FormatOption(parser);
   const SearchOptions options = SearchOptionsOf(parser);
   CliSession session;
-  const std::vector<DiscoveryPacket> found = SearchSite(session, options).Records;
+  const SearchResult search = SearchSite(session, options);
+  const std::vector<DiscoveryPacket>& found = search.Records;
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -47,7 +48,7 @@ int Run(const QCommandLineParser& parser) {
     throw CommandFailure(ExitNotFound, "expected " + std::to_string(options.Expect) + " controllers, found " +
                                            std::to_string(found.size()));
   }
-  return ExitOk;
+  return search.RepliesNotKept > 0 ? ExitNotAllKept : ExitOk;
 }
 
 } // namespace
@@ -63,7 +64,8 @@ const Command FindCommand = {
     "with two different records (two devices with one MAC) is listed once and\n"
     "named in a warning on standard error. Each request goes out through every\n"
     "network adapter that is up and has an IPv4 address; when none answered,\n"
-    "standard error lists those adapters.",
+    "standard error lists those adapters. A search keeps 65536 controllers;\n"
+    "replies from further MACs are counted on standard error (exit 9).",
     AddOptions,
     Run,
 };

@@ -5,6 +5,7 @@
 #include "text_encoding.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace tessaro::cli {
 namespace {
@@ -42,12 +43,22 @@ void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, co
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   std::vector<Finding> findings;
   Shared(records, SettingsField::Ip, "same-ip", "share the IP address", false, findings);
-  for (const DiscoveryPacket& controller : records) {
-    const std::uint32_t ip = ReadNetworkSettings(controller).Ip;
-    for (const DiscoveryPacket& other : records) {
-      if (&other != &controller && ip != 0 && ReadNetworkSettings(other).PJLink == ip) {
+  // Each controller's IP address looked up among the projector addresses:
+  // the pairs in list order, as comparing every pair would give them.
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> drivenBy;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    drivenBy[ReadNetworkSettings(records[i]).PJLink].push_back(i);
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::uint32_t ip = ReadNetworkSettings(records[i]).Ip;
+    const auto drivers = drivenBy.find(ip);
+    if (ip == 0 || drivers == drivenBy.end()) {
+      continue;
+    }
+    for (const std::size_t other : drivers->second) {
+      if (other != i) {
         findings.push_back({"ip-is-projector",
-                            {Mac(controller), Mac(other)},
+                            {Mac(records[i]), Mac(records[other])},
                             "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
       }
     }

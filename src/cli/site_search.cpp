@@ -12,7 +12,15 @@ SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
   for (const MacConflict& conflict : result.Conflicts) {
     Note("warning: " + ConflictText(conflict));
   }
+  NoteRepliesNotKept(result);
   return result;
+}
+
+void NoteRepliesNotKept(const SearchResult& result) {
+  if (result.RepliesNotKept > 0) {
+    Note("warning: " + std::to_string(result.RepliesNotKept) + " replies from further MACs were not kept: a search keeps " +
+         std::to_string(MaxControllersKept) + " controllers (a flood of replies on this network?)");
+  }
 }
 
 std::string ConflictText(const MacConflict& conflict, bool named) {

@@ -13,8 +13,12 @@
 namespace tessaro::cli {
 
 // Searches with the command's options; warns on standard error about every
-// MAC that answered with two different records.
+// MAC that answered with two different records, and about replies not kept.
 SearchResult SearchSite(CliSession& session, const SearchOptions& options);
+
+// Warns on standard error when a search kept only MaxControllersKept
+// controllers.
+void NoteRepliesNotKept(const SearchResult& result);
 
 // The two records that one MAC answered with, for a message; `named`: the
 // MAC first.
