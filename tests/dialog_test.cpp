@@ -219,6 +219,7 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     Field warned;
     std::array<std::uint32_t, 4> stored{}; // IP, mask, gateway, PJLink when accepted
     bool heldAgainstSite = false;          // the other controllers found are given to the dialog
+    const char* clash = nullptr;           // the warning that names another controller, not the field's
   };
   // The edited controller (192.168.0.10) and two others of the same search.
   DeviceTable site([] {});
@@ -249,10 +250,25 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
        {"$C0.168.0.20", "255.255.255.0.", " 192.168.0.1", "+10.0.0.9"},
        Accepted,
        {0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009}},
-      // Against the other controllers found: another's IP as the IP or the
-      // projector; a shared gateway and projector, and its own address, kept.
-      {false, only(Ip, "192.168.0.30"), Ip, {}, true},
-      {false, only(PJLink, "192.168.0.31"), PJLink, {}, true},
+      // Against the other controllers found: another's IP, gateway or
+      // projector as the IP, another's IP as the projector, each named; a
+      // shared gateway and projector, and its own address, kept.
+      {false, only(Ip, "192.168.0.30"), Ip, {}, true, "IPアドレス 192.168.0.30 は 00-1A-2B-3C-4D-01 の IPアドレスです。"},
+      {false, only(Ip, "192.168.0.1"), Ip, {}, true, "IPアドレス 192.168.0.1 は 00-1A-2B-3C-4D-01 のゲートウェイです。"},
+      {false,
+       only(Ip, "0xC0.168.0.40"),
+       Ip,
+       {},
+       true,
+       "IPアドレス 192.168.0.40 は 00-1A-2B-3C-4D-02 のプロジェクター（PJLink）のアドレスです。"},
+      {false,
+       only(PJLink, "192.168.0.31"),
+       PJLink,
+       {},
+       true,
+       "PJLink IPアドレス 192.168.0.31 は 00-1A-2B-3C-4D-02 の IPアドレスです。"},
+      // A typo stays a typo with the site given: the field's own warning.
+      {false, only(Ip, "127.0.0.1"), Ip, {}, true},
       {false,
        {"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
        Accepted,
@@ -301,7 +317,7 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     });
     EXPECT_EQ(dialog.DoExecute(), ModalCancel);
     EXPECT_EQ(seen.Title, QStringLiteral("警告"));
-    EXPECT_EQ(seen.Text, QString::fromUtf8(warnings[c.warned]));
+    EXPECT_EQ(seen.Text, QString::fromUtf8(c.clash != nullptr ? c.clash : warnings[c.warned]));
     EXPECT_EQ(seen.Icon, QMessageBox::NoIcon); // silent: the exclamation mark is a picture
     EXPECT_TRUE(seen.HasPicture);
     EXPECT_EQ(seen.Buttons, QStringList{"OK"});

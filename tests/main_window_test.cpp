@@ -130,6 +130,27 @@ struct MainWindow : ::testing::Test {
     form->ListView1->selectRow(row);
   }
 
+  // The list's context menu as a right click at `at` (viewport coordinates)
+  // opens it; none when it opened none.
+  QMenu* ContextMenuAt(const QPoint& at) const {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->ListView1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form->ListView1->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+
+  void ClickCaption(int column) {
+    QHeaderView& header = *form->ListView1->horizontalHeader();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(header.sectionViewportPosition(column) + 4, 8));
+  }
+
+  std::vector<QString> Column(int column) const {
+    std::vector<QString> cells;
+    for (int row = 0; row < form->ListView1->rowCount(); ++row) {
+      cells.push_back(Cell(row, column));
+    }
+    return cells;
+  }
+
   // Opens the dialog with EDIT, then lets `edit` change it and confirms.
   void EditAndConfirm(const std::function<void()>& edit) {
     script.Then([this] { return QApplication::activeModalWidget() == dialog; },
@@ -166,7 +187,8 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
     EXPECT_EQ(form->ListView1->horizontalHeaderItem(c)->text(), captions[c]);
     EXPECT_EQ(form->ListView1->columnWidth(c), widths[c]);
   }
-  EXPECT_FALSE(form->ListView1->horizontalHeader()->sectionsClickable());
+  EXPECT_TRUE(form->ListView1->horizontalHeader()->sectionsClickable()); // to sort
+  EXPECT_EQ(form->ListView1->horizontalHeader()->sortIndicatorSection(), -1);
   // Six rows under the header, on Windows as on Linux, whatever the fonts.
   EXPECT_EQ(form->ListView1->horizontalHeader()->height(), 18);
   EXPECT_EQ(form->ListView1->verticalHeader()->defaultSectionSize(), 17);
@@ -181,7 +203,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   EXPECT_EQ(form->ListView1->rowCount(), 0);
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
   EXPECT_EQ(rowCountsSeen, (std::vector<int>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(statusWhenRowsChanged.back(), QString()); // the old text until the window ends
+  EXPECT_EQ(statusWhenRowsChanged.back(), QStringLiteral("検索中…")); // until the window ends
   for (int row = 0; row < 5; ++row) {
     const DeviceRow expected = MakeDeviceRow(row, form->Cycle().Devices().Slot(row));
     for (int c = 0; c < 8; ++c) {
@@ -343,7 +365,8 @@ TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
   ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
   ASSERT_TRUE(errorBox);
   EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
-  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));
+  // Only loopback here: no adapter that a search could go out through.
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）")));
 }
 
 TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
@@ -519,26 +542,24 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   EXPECT_EQ(clipboard->text(), expectedRow(1));
   EXPECT_TRUE(clipboard->text().contains(QStringLiteral("\tYes\t"))) << "the DHCP row";
 
-  // The context menu of a selected row holds Copy.
-  const auto contextMenuAt = [this](const QPoint& at) {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->ListView1->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(form->ListView1->viewport(), &event);
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  };
+  // The context menu of a selected row holds Copy, then Copy All.
   SelectRow(2);
   clipboard->clear();
-  QMenu* menu = contextMenuAt(BlankCellCentre(2));
+  QMenu* menu = ContextMenuAt(BlankCellCentre(2));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 1);
+  ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("&Copy\t")));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
   EXPECT_EQ(clipboard->text(), expectedRow(2));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
-  // No selected row: no menu, and Ctrl+C copies nothing.
+  // No selected row: only Copy All in the menu, and Ctrl+C copies nothing.
   form->ListView1->clearSelection();
   clipboard->clear();
-  EXPECT_EQ(contextMenuAt(QPoint(50, 120)), nullptr);
+  menu = ContextMenuAt(QPoint(50, 120));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->actions().front()->isEnabled());
+  menu->close();
   QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
   EXPECT_TRUE(clipboard->text().isEmpty());
 
@@ -643,4 +664,114 @@ TEST_F(MainWindow, ControlCharactersInAnInformationTextStayInTheirCell) {
   }
   EXPECT_EQ(differing, 0) << "pixels changed outside the Information cells";
   EXPECT_GT(differingInCells, 0);
+}
+
+// A caption's click sorts by its column, addresses by value; a second click
+// reverses; the order and the selected controller survive a set reply and a
+// second FIND, and "No" stays each controller's slot.
+TEST_F(MainWindow, TheListSortsByAColumnAndKeepsItsOrderAndSelection) {
+  Simulator sim({"--count", "4"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  // 192.168.0.9 comes before 192.168.0.10 by value, after it as text.
+  SelectRow(2);
+  EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.9"); });
+  ASSERT_TRUE(RunLoopUntil([&] { return Cell(2, IpColumn) == QStringLiteral("192.168.0.9"); }));
+  ASSERT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.10", "192.168.0.11", "192.168.0.9", "192.168.0.13"}));
+
+  ClickCaption(IpColumn);
+  EXPECT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.9", "192.168.0.10", "192.168.0.11", "192.168.0.13"}));
+  EXPECT_EQ(Column(NoColumn), (std::vector<QString>{"3", "1", "2", "4"}));
+  ClickCaption(IpColumn);
+  const std::vector<QString> descending = {"192.168.0.13", "192.168.0.11", "192.168.0.10", "192.168.0.9"};
+  EXPECT_EQ(Column(IpColumn), descending);
+  EXPECT_EQ(form->ListView1->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // The controller in slot 1 (second row now) gets a new address; its set
+  // reply rebuilds the list.
+  SelectRow(2);
+  const QString selectedMac = Cell(2, MacColumn);
+  EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.12"); });
+  ASSERT_TRUE(RunLoopUntil([&] { return Column(IpColumn)[1] == QStringLiteral("192.168.0.12"); }));
+  EXPECT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.13", "192.168.0.12", "192.168.0.11", "192.168.0.9"}));
+  const QModelIndexList selected = form->ListView1->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(Cell(selected.front().row(), MacColumn), selectedMac);
+
+  // A second FIND: the new rows in the chosen order; EDIT opens the
+  // controller of the row selected, not of the slot with its row number.
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  EXPECT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.13", "192.168.0.12", "192.168.0.11", "192.168.0.9"}));
+  ClickCaption(MacColumn);
+  EXPECT_EQ(Column(NoColumn), (std::vector<QString>{"1", "2", "3", "4"}));
+  ClickCaption(MacColumn);
+  EXPECT_EQ(Column(NoColumn), (std::vector<QString>{"4", "3", "2", "1"}));
+  SelectRow(0);
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+              [this] {
+                EXPECT_EQ(dialog->MacAddrEdit->text(), Cell(0, MacColumn));
+                dialog->CancelBtn->click();
+              });
+  form->EditBtn->click();
+  EXPECT_TRUE(script.Finished());
+}
+
+// The status bar tells what became of a change: confirmed (the count alone),
+// or no set reply holding the settings sent, from a controller that ignores
+// set requests or one that answers with its old settings; the row keeps what
+// is known.
+TEST_F(MainWindow, AChangeThatIsNotConfirmedIsToldWithItsMac) {
+  Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02", "--keep-settings-mac", "02-5A-51-00-00-03"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  struct Case {
+    int row;
+    const char* ipSent;
+    const char* status;
+    const char* ipShown;
+  };
+  const Case cases[] = {
+      {0, "192.168.0.50", "検索結果 3 件", "192.168.0.50"},
+      {1, "192.168.0.51", "検索結果 3 件（02-5A-51-00-00-02 から設定の応答がありません）", "192.168.0.11"},
+      {2, "192.168.0.52", "検索結果 3 件（02-5A-51-00-00-03 から設定の応答がありません）", "192.168.0.12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    form->StatusBar1->clearMessage();
+    SelectRow(c.row);
+    EditAndConfirm([this, &c] { dialog->IpAddrEdit->setText(c.ipSent); });
+    ASSERT_TRUE(WaitForStatus(QString::fromUtf8(c.status)));
+    EXPECT_EQ(Cell(c.row, IpColumn), QString::fromUtf8(c.ipShown));
+  }
+}
+
+// Copy All in the list's menu: a line of the captions, then every row as
+// shown, each cell escaped and guarded as Copy has it.
+TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
+  Simulator sim({"--count", "3", "--info", "=1+1"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  ClickCaption(NoColumn);
+  ClickCaption(NoColumn); // the last slot first
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  QMenu* menu = ContextMenuAt(QPoint(50, 120));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy &All"));
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
+  const QString expected = QStringLiteral(
+      "No\tMAC Address\tIP Address\tSubnet Mask\tGateway\tDHCP\tPJLink IP Address\tInformation\n"
+      "3\t02-5A-51-00-00-03\t192.168.0.12\t255.255.255.0\t192.168.0.1\t \t192.168.0.102\t'=1+1\n"
+      "2\t02-5A-51-00-00-02\t192.168.0.11\t255.255.255.0\t192.168.0.1\t \t192.168.0.101\t'=1+1\n"
+      "1\t02-5A-51-00-00-01\t192.168.0.10\t255.255.255.0\t192.168.0.1\t \t192.168.0.100\t'=1+1\n");
+#ifdef Q_OS_WIN
+  EXPECT_EQ(clipboard->text(), QString(expected).replace("\n", "\r\n"));
+#else
+  EXPECT_EQ(clipboard->text(), expected);
+#endif
 }

@@ -130,6 +130,9 @@ SettingsCheck CheckSettingsText(const NetworkSettingsText& texts, const std::opt
     if (Written(field, texts.Dhcp) &&
         (!parsed[static_cast<std::size_t>(field)] || Refused(field, check.Values, others))) {
       check.Invalid = field;
+      if (parsed[static_cast<std::size_t>(field)] && others && !Refused(field, check.Values, std::nullopt)) {
+        check.ClashWith = FindClash(field, FieldOf(check.Values, field), *others);
+      }
       break;
     }
   }

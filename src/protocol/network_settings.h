@@ -101,10 +101,12 @@ std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others = std::nullopt);
 
 // The texts parsed, and the first written field, in order, whose text is not
-// an address or whose value the rule above refuses.
+// an address or whose value the rule above refuses; when only the clash
+// refuses it, the controller it clashes with.
 struct SettingsCheck {
   NetworkSettings Values;
   std::optional<SettingsField> Invalid;
+  std::optional<Clash> ClashWith;
 };
 SettingsCheck CheckSettingsText(const NetworkSettingsText& texts,
                                 const std::optional<OtherControllers>& others = std::nullopt);

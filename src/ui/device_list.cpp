@@ -1,5 +1,6 @@
 #include "device_list.h"
 
+#include "network_settings.h"
 #include "visible_text.h"
 
 #include <QAbstractItemView>
@@ -31,20 +32,86 @@ private:
   const QAbstractItemView& view_;
 };
 
+class DeviceCell : public QTableWidgetItem {
+public:
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant key = data(Qt::UserRole);
+    const QVariant otherKey = other.data(Qt::UserRole);
+    if (key.isValid() && otherKey.isValid()) {
+      return key.toULongLong() < otherKey.toULongLong();
+    }
+    return QTableWidgetItem::operator<(other);
+  }
+};
+
+// The cells' texts in a line, each escaped and guarded.
+QString LineOf(const QStringList& texts) {
+  QStringList cells;
+  for (const QString& text : texts) {
+    // A controller's text pasted into a terminal or a spreadsheet must not
+    // split the row, drive the terminal or run as a formula.
+    cells << QString::fromStdString(FormulaGuarded(VisibleText(text.toStdString())));
+  }
+  return cells.join(QLatin1Char('\t'));
+}
+
 } // namespace
 
 void HideSelectionWithoutFocus(QAbstractItemView& view) { view.setItemDelegate(new FocusSelectionDelegate(view)); }
 
 QString RowText(const QTableWidget& list, int row) {
-  QStringList cells;
+  QStringList texts;
   for (int column = 0; column < list.columnCount(); ++column) {
     const QTableWidgetItem* item = list.item(row, column);
-    // A controller's text pasted into a terminal or a spreadsheet must not
-    // split the row, drive the terminal or run as a formula.
-    const std::string text = item != nullptr ? item->text().toStdString() : std::string();
-    cells << QString::fromStdString(FormulaGuarded(VisibleText(text)));
+    texts << (item != nullptr ? item->text() : QString());
   }
-  return cells.join(QLatin1Char('\t'));
+  return LineOf(texts);
+}
+
+QString ListText(const QTableWidget& list) {
+#ifdef Q_OS_WIN
+  const QString lineEnd = QStringLiteral("\r\n");
+#else
+  const QString lineEnd = QStringLiteral("\n");
+#endif
+  QStringList captions;
+  for (int column = 0; column < list.columnCount(); ++column) {
+    const QTableWidgetItem* header = list.horizontalHeaderItem(column);
+    captions << (header != nullptr ? header->text() : QString());
+  }
+  QString text = LineOf(captions) + lineEnd;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    text += RowText(list, row) + lineEnd;
+  }
+  return text;
+}
+
+QTableWidgetItem* NewDeviceCell() { return new DeviceCell; }
+
+QVariant SortKey(int column, int slot, const DiscoveryPacket& record) {
+  const auto key = [](std::uint64_t value) { return QVariant::fromValue<qulonglong>(value); };
+  const NetworkSettings settings = ReadNetworkSettings(record);
+  switch (column) {
+  case NoColumn:
+    return key(static_cast<std::uint64_t>(slot));
+  case MacColumn: {
+    std::uint64_t mac = 0;
+    for (const std::uint8_t byte : MacBytes(record)) {
+      mac = mac << 8 | byte;
+    }
+    return key(mac);
+  }
+  case IpColumn:
+    return key(settings.Ip);
+  case MaskColumn:
+    return key(settings.Mask);
+  case GatewayColumn:
+    return key(settings.Gateway);
+  case PjlinkColumn:
+    return key(settings.PJLink);
+  default:
+    return {}; // by text
+  }
 }
 
 QString PlainToolTip(const QString& text) {

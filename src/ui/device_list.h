@@ -5,11 +5,13 @@
 #include "device_row.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <array>
 
 class QAbstractItemView;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace tessaro::ui {
 
@@ -23,6 +25,18 @@ void HideSelectionWithoutFocus(QAbstractItemView& view);
 // The texts of a row's cells in column order, separated by tabs, each with
 // its control characters escaped and guarded against spreadsheet formulas.
 QString RowText(const QTableWidget& list, int row);
+
+// Every row as RowText has it, in the order shown, after a line of the column
+// captions; each line ends as lines end on this system.
+QString ListText(const QTableWidget& list);
+
+// A cell of the list. It sorts by its key (SortKey) where it has one, else by
+// its text.
+QTableWidgetItem* NewDeviceCell();
+
+// What a column sorts by: the slot for "No", the value of a MAC or an address
+// (not its text), nothing (the text) for the others.
+QVariant SortKey(int column, int slot, const DiscoveryPacket& record);
 
 // A tooltip that shows the text as it is, spaces included, never as markup;
 // empty (no tooltip) for an empty text.

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "button_keys.h"
+#include "clash_warning.h"
 #include "field_warning.h"
 #include "message_boxes.h"
 #include "network_settings.h"
@@ -161,7 +162,8 @@ void TEditDlgForm::UpdateBtnClick() {
   const SettingsCheck check = CheckSettingsText(settings, others);
   if (const auto invalid = check.Invalid) {
     const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
-    Warn(QString::fromUtf8(FieldWarning(*invalid)));
+    Warn(check.ClashWith ? ClashWarning(*invalid, FieldOf(check.Values, *invalid), *check.ClashWith)
+                         : QString::fromUtf8(FieldWarning(*invalid)));
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;
   }

@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include "address_text.h"
 #include "button_keys.h"
 #include "device_list.h"
 #include "device_row.h"
@@ -56,7 +57,11 @@ TMainForm::TMainForm()
     ListView1->setColumnWidth(c, DeviceColumnWidths[c]);
   }
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  ListView1->horizontalHeader()->setSectionsClickable(false);
+  // A click on a caption sorts by that column; until then the rows stand in
+  // the table's order.
+  ListView1->horizontalHeader()->setSectionsClickable(true);
+  ListView1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  ListView1->horizontalHeader()->setSortIndicatorShown(true);
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->horizontalHeader()->setStretchLastSection(false);
   // Held as well: Windows' header pads its text more (24 pixels instead of 18).
@@ -92,16 +97,23 @@ TMainForm::TMainForm()
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
+  connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteSetReply);
+  connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
 
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
-  // row whole; the menu names the key after a tab.
+  // row whole; the menu names the key after a tab. The menu also copies the
+  // whole list, for a report.
   listMenu_ = new QMenu(ListView1);
-  listMenu_->addAction(QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
-                       this, &TMainForm::CopySelectedRow);
+  copyRowAction_ = listMenu_->addAction(
+      QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText), this,
+      &TMainForm::CopySelectedRow);
+  listMenu_->addAction(QStringLiteral("Copy &All"), this,
+                       [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    if (SelectedIndex() >= 0) {
+    if (cycle_.Devices().DeviceCount() > 0) {
+      copyRowAction_->setEnabled(SelectedRow() >= 0);
       listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
     }
   });
@@ -131,11 +143,14 @@ void TMainForm::StartSearch() {
   // start it still holds its start-up row, which a search removes.
   ListView1->setRowCount(0);
   cycle_.ClearDevices();
+  searching_ = true;
+  setSent_.reset();
+  StatusBar1->showMessage(QStringLiteral("検索中…"));
   cycle_.SendSearchRequest();
 }
 
 void TMainForm::EditBtnClick() {
-  const int index = SelectedIndex();
+  const int index = SelectedSlot();
   const int count = cycle_.Devices().DeviceCount();
   if (count == 0 || index < 0 || index >= count) {
     return;
@@ -147,26 +162,39 @@ void TMainForm::EditBtnClick() {
   }
   const DiscoveryPacket record = EditDlgForm->ParamData;
   // Automatic addressing: the controller picks its address, so the row shows
-  // "???" until its set reply arrives.
-  if (ReadNetworkSettings(record).Dhcp && index < ListView1->rowCount()) {
-    const DeviceRow row = MakeDeviceRow(index, record);
-    for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
-      ListView1->item(index, column)->setText(QStringLiteral("???"));
-    }
-    for (int column : {DhcpColumn, PjlinkColumn}) {
-      ListView1->item(index, column)->setText(QString::fromStdU16String(row[column]));
+  // "???" until its set reply arrives. The dialog was modal, but replies came
+  // in meanwhile: the slot's row is looked up now.
+  if (ReadNetworkSettings(record).Dhcp) {
+    const DeviceRow shown = MakeDeviceRow(index, record);
+    for (int row = 0; row < ListView1->rowCount(); ++row) {
+      if (ListView1->item(row, NoColumn)->data(Qt::UserRole).toInt() != index) {
+        continue;
+      }
+      for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
+        ListView1->item(row, column)->setText(QStringLiteral("???"));
+      }
+      for (int column : {DhcpColumn, PjlinkColumn}) {
+        ListView1->item(row, column)->setText(QString::fromStdU16String(shown[column]));
+      }
     }
   }
+  searching_ = false;
+  setSent_ = record;
+  setConfirmed_ = false;
   cycle_.SendSetRequest(record);
 }
 
 void TMainForm::RefreshDeviceList() {
-  // The list shows the whole table anew and the selection goes, as in a
-  // rebuild; only cells whose text differs are written, so each reply of a
-  // burst costs little here and repaints just its own row.
+  // The list shows the whole table anew, in the chosen order, with the
+  // selected controller still selected; only cells whose text differs are
+  // written, so each reply of a burst costs little here.
   const DeviceTable& table = cycle_.Devices();
+  const int selectedSlot = SelectedSlot();
   ListView1->clearSelection();
   ListView1->setCurrentItem(nullptr);
+  if (sortColumn_ >= 0) {
+    ListView1->sortItems(NoColumn); // row i is slot i again
+  }
   ListView1->setRowCount(table.DeviceCount());
   for (int i = 0; i < table.DeviceCount(); ++i) {
     const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
@@ -174,39 +202,85 @@ void TMainForm::RefreshDeviceList() {
       const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
       QTableWidgetItem* item = ListView1->item(i, c);
       if (item == nullptr) {
-        item = new QTableWidgetItem;
+        item = NewDeviceCell();
         ListView1->setItem(i, c, item);
       }
       if (item->text() != text) {
         item->setText(text);
       }
+      item->setData(Qt::UserRole, SortKey(c, i, table.Slot(i)));
       if (c == InfoColumn) {
         // The column may cut the text; its tooltip shows it whole.
         item->setToolTip(PlainToolTip(text));
       }
     }
   }
+  if (sortColumn_ >= 0) {
+    ListView1->sortItems(sortColumn_, sortOrder_);
+  }
+  for (int row = 0; row < ListView1->rowCount() && selectedSlot >= 0; ++row) {
+    if (ListView1->item(row, NoColumn)->data(Qt::UserRole).toInt() == selectedSlot) {
+      ListView1->selectRow(row);
+    }
+  }
+}
+
+void TMainForm::SortByColumn(int column) {
+  // A second click on the same caption reverses the order.
+  sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  sortColumn_ = column;
+  ListView1->horizontalHeader()->setSortIndicator(sortColumn_, sortOrder_);
+  RefreshDeviceList();
+}
+
+void TMainForm::NoteSetReply(const DiscoveryPacket& reply) {
+  if (setSent_ && ClassifyPacket(reply) == PacketKind::SetReply && MacOf(reply) == MacOf(*setSent_) &&
+      HoldsSentSettings(reply, *setSent_)) {
+    setConfirmed_ = true;
+  }
 }
 
 // Runs when a reply window ends.
 void TMainForm::ShowSearchResultCount(int deviceCount, int droppedReplies) {
-  // A full list says so, so that nobody takes it for the whole site.
-  StatusBar1->showMessage(
-      droppedReplies > 0
-          ? QStringLiteral("検索結果 %1 件（表示しきれない応答が %2 件あります）").arg(deviceCount).arg(droppedReplies)
-          : QStringLiteral("検索結果 %1 件").arg(deviceCount));
+  QString text = QStringLiteral("検索結果 %1 件").arg(deviceCount);
+  if (setSent_ && !setConfirmed_) {
+    // Nothing confirmed the change: the row still shows what was known.
+    text += QStringLiteral("（%1 から設定の応答がありません）").arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));
+  } else if (droppedReplies > 0) {
+    // A full list says so, so that nobody takes it for the whole site.
+    text += QStringLiteral("（表示しきれない応答が %1 件あります）").arg(droppedReplies);
+  } else if (searching_ && deviceCount == 0) {
+    // Nobody answered: whether the search reached the controllers' cable at
+    // all is the first thing to check.
+    const std::vector<std::string> adapters = cycle_.AdaptersAsked();
+    QStringList asked;
+    for (const std::string& adapter : adapters) {
+      asked << QString::fromStdString(adapter);
+    }
+    text += asked.isEmpty() ? QStringLiteral("（接続されたネットワークアダプターがありません）")
+                            : QStringLiteral("（応答がありません。確認したアダプター: %1）").arg(asked.join(QStringLiteral("、")));
+  }
+  searching_ = false;
+  setSent_.reset();
+  StatusBar1->showMessage(text);
 }
 
 void TMainForm::CopySelectedRow() {
-  const int index = SelectedIndex();
-  if (index >= 0) {
-    QGuiApplication::clipboard()->setText(RowText(*ListView1, index));
+  const int row = SelectedRow();
+  if (row >= 0) {
+    QGuiApplication::clipboard()->setText(RowText(*ListView1, row));
   }
 }
 
-int TMainForm::SelectedIndex() const {
+int TMainForm::SelectedRow() const {
   const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+int TMainForm::SelectedSlot() const {
+  const int row = SelectedRow();
+  const QTableWidgetItem* number = row >= 0 ? ListView1->item(row, NoColumn) : nullptr;
+  return number != nullptr ? number->data(Qt::UserRole).toInt() : -1;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <optional>
+
+class QAction;
 class QKeyEvent;
 class QMenu;
 class QPushButton;
@@ -54,11 +57,24 @@ protected:
 
 private:
   void ShowSearchResultCount(int deviceCount, int droppedReplies);
-  int SelectedIndex() const;
+  void NoteSetReply(const DiscoveryPacket& reply);
+  void SortByColumn(int column);
+  // The selected row as shown, and the table slot it shows; -1 for none.
+  int SelectedRow() const;
+  int SelectedSlot() const;
   void CopySelectedRow();
 
   RequestCycle cycle_;
   QMenu* listMenu_;
+  QAction* copyRowAction_;
+  // The column the list is sorted by (-1: the table's order) and how.
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  // What the reply window open now was opened for: a search, or a set
+  // request with the settings sent and whether its controller confirmed them.
+  bool searching_ = false;
+  std::optional<DiscoveryPacket> setSent_;
+  bool setConfirmed_ = false;
 };
 
 } // namespace tessaro::ui
