@@ -1,15 +1,17 @@
-// tessaro2-bench: delivery, close, search, start and event-loop lag. The
-// whole set runs --runs times (compared variants take turns in each run) and
-// every figure is printed as min / median / max over the runs. Runs only
-// inside a private network namespace (scripts/bench.sh).
+// tessaro2-bench: delivery, close, search, start, event-loop lag and the site
+// check. The whole set runs --runs times (compared variants take turns in each
+// run) and every figure is printed as min / median / max over the runs. Runs
+// only inside a private network namespace (scripts/bench.sh).
 
 #include "bench_support.h"
 #include "controller_fleet.h"
 #include "event_loop_delivery.h"
 #include "main_form.h"
 #include "message_boxes.h"
+#include "network_settings.h"
 #include "private_network.h"
 #include "request_cycle.h"
+#include "site_check.h"
 #include "udp_endpoint.h"
 #include "udp_socket.h"
 #include "visual_style.h"
@@ -352,11 +354,25 @@ void BenchStart(const char* self) {
 
 // ---- 5. Event-loop lag under a flood ---------------------------------------
 
-void BenchLag(const std::string& floodPath) {
-  std::printf("5. Event-loop lateness under a junk flood (1 ms timer)\n");
+// A 1 ms timer on the loop that delivers a flood, and the search windows that
+// run meanwhile (each ended by its timer, a new one sent at once).
+void BenchLag(const std::string& floodPath, const std::string& name, const QStringList& floodOptions,
+              bool quietToo) {
+  std::printf("5. Event-loop lateness under a %s (1 ms timer)\n", name.c_str());
   RequestCycle cycle;
-  QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { cycle.SendSearchRequest(); });
+  std::vector<double> windowMs;
+  std::int64_t windowStart = 0;
+  bool flooding = false;
+  QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] {
+    const std::int64_t now = NowNs();
+    if (flooding) {
+      windowMs.push_back(static_cast<double>(now - windowStart) / 1e6);
+    }
+    windowStart = NowNs();
+    cycle.SendSearchRequest();
+  });
   cycle.Start();
+  windowStart = NowNs();
   cycle.SendSearchRequest();
   std::vector<double> quiet;
   std::vector<double> lateness;
@@ -373,16 +389,51 @@ void BenchLag(const std::string& floodPath) {
   RunLoopUntil([] { return false; }, 1000);
   samples = &lateness;
   QProcess flood;
-  flood.start(QString::fromStdString(floodPath), {"--count", "100000000", "--seconds", "3"});
+  flood.start(QString::fromStdString(floodPath), QStringList{"--count", "100000000", "--seconds", "3.5"} + floodOptions);
+  flood.waitForStarted();
+  flooding = true;
   RunLoopUntil([&] { return flood.state() == QProcess::NotRunning; }, 10000);
+  flooding = false;
   // The sender's last line: "... sent N datagrams in S s (R/s)".
   const QString out = QString::fromLocal8Bit(flood.readAllStandardOutput().trimmed());
   const QString rate = out.section('(', -1).section('/', 0, 0);
-  Sample("flood sender", rate.toDouble(), "datagrams/s", 0);
-  Sample("lateness without flood, median", Percentile(quiet, 0.5), "ms", 2);
-  Sample("lateness without flood, p99", Percentile(quiet, 0.99), "ms", 2);
-  Sample("lateness during flood, median", Percentile(lateness, 0.5), "ms", 2);
-  Sample("lateness during flood, p99", Percentile(lateness, 0.99), "ms", 2);
+  Sample("flood sender, " + name, rate.toDouble(), "datagrams/s", 0);
+  if (quietToo) {
+    Sample("lateness without flood, median", Percentile(quiet, 0.5), "ms", 2);
+    Sample("lateness without flood, p99", Percentile(quiet, 0.99), "ms", 2);
+  }
+  Sample("lateness during a " + name + ", median", Percentile(lateness, 0.5), "ms", 2);
+  Sample("lateness during a " + name + ", p99", Percentile(lateness, 0.99), "ms", 2, "under 1 ms");
+  // The first window began before the flood: only those that began within it.
+  if (windowMs.size() > 1) {
+    windowMs.erase(windowMs.begin());
+    Sample("one-second reply window during a " + name + ", longest", Percentile(windowMs, 1), "ms", 1,
+           "under 1020 ms");
+  }
+}
+
+// ---- 6. The site check -------------------------------------------------------
+
+// The check of a large site after its search: every controller with its own
+// addresses, one pair sharing an IP address and one IP address that is
+// another's projector, so that the findings are few and the time is the
+// check's own.
+void BenchCheck() {
+  std::printf("6. Site check of 20000 controllers\n");
+  sim::FleetOptions options;
+  options.Count = 20000;
+  options.IpBase = 0x0A000001;
+  options.Mask = 0xFF000000;
+  options.Gateway = 0;
+  options.PJLinkBase = 0x0B000001;
+  std::vector<DiscoveryPacket> records = sim::ControllerFleet(options).Records();
+  StoreIpv4(records[1], IpOffset, ReadNetworkSettings(records[0]).Ip);
+  StoreIpv4(records[3], PJLinkOffset, ReadNetworkSettings(records[2]).Ip);
+  const std::int64_t start = NowNs();
+  const std::size_t findings = cli::CheckSite(records).size();
+  Sample("check of 20000 controllers, compute time", static_cast<double>(NowNs() - start) / 1e6, "ms", 1,
+         "under 100 ms");
+  Sample("check of 20000 controllers, findings", static_cast<double>(findings), "", 0, "2");
 }
 
 } // namespace
@@ -416,7 +467,9 @@ int main(int argc, char** argv) {
     BenchClose();
     BenchSearch();
     BenchStart(self.c_str());
-    BenchLag(flood);
+    BenchLag(flood, "junk flood", {}, true);
+    BenchLag(flood, "flood of valid replies", {"--new-macs"}, false);
+    BenchCheck();
   }
 
   std::printf("\n%d runs on %s\n\n| Benchmark | min | median | max | Goal |\n|---|---|---|---|---|\n", runs,

@@ -4,7 +4,10 @@
 #   - --rounds 3 against 200 controllers whose replies spread over 0..300 ms:
 #     wall time per run and controllers listed;
 #   - one search of 1000 controllers that all answer at once (one burst):
-#     controllers listed.
+#     controllers listed;
+#   - under a flood of search replies from ever new MACs: the wall time of
+#     find --wait 1000, and the peak memory of find --wait 6000 under a 6 s
+#     flood, with the controllers it kept.
 # Runs only inside a private network namespace; the simulator stops by itself.
 # usage: bench/cli_find.sh BIN_DIR [RUNS]
 set -euo pipefail
@@ -12,7 +15,8 @@ bin="$1"
 runs="${2:-5}"
 # shellcheck source=scripts/simulator.sh
 source "$(dirname "$0")/../scripts/simulator.sh"
-trap 'kill "${sim_pids[@]}" 2>/dev/null || true' EXIT
+scratch=$(mktemp -d)
+trap 'kill "${sim_pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 row() { # name unit goal values...
   local name="$1" unit="$2" goal="$3"
@@ -47,3 +51,29 @@ for ((run = 0; run < runs; run++)); do
 done
 stop_simulators
 row "find, 1000 controllers in one burst, listed" "" "1000" "${counts[@]}"
+
+# A hostile host: search replies from new MACs as fast as the sender can.
+times=()
+peaks=()
+kept=()
+for ((run = 0; run < runs; run++)); do
+  "$bin/udp-flood" --new-macs --count 100000000 --seconds 2 >/dev/null &
+  flood=$!
+  start=$(date +%s%N)
+  "$bin/tessaro2-cli" find --wait 1000 --format csv >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  wait "$flood"
+  times+=("$(((end - start) / 1000000))")
+
+  "$bin/udp-flood" --new-macs --count 100000000 --seconds 6 >/dev/null &
+  flood=$!
+  # GNU time's %M: the peak resident set in kB.
+  rows=$(/usr/bin/time -o "$scratch/peak" -f %M "$bin/tessaro2-cli" find --wait 6000 --format csv 2>/dev/null |
+    tail -n +2 | wc -l)
+  wait "$flood"
+  peaks+=("$(($(tail -n 1 "$scratch/peak") / 1024))")
+  kept+=("$rows")
+done
+row "find --wait 1000 during a flood of new MACs, wall time" ms "under 1020 ms" "${times[@]}"
+row "find --wait 6000 during a 6 s flood of new MACs, peak RSS" MB "under 100 MB" "${peaks[@]}"
+row "find --wait 6000 during a 6 s flood of new MACs, kept" "" "65536 at most" "${kept[@]}"

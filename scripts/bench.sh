@@ -17,7 +17,10 @@ cmake --build --preset bench
 exec scripts/in-private-net.sh bash -c '
   set -euo pipefail
   # Xvfb writes its display number to the descriptor once it accepts clients.
-  exec {ready}< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+  # -noreset: by default Xvfb resets (and recompiles its keymap) whenever its
+  # last client leaves, and the next start-up child waits for that; a desktop
+  # always has other clients, so the figure would time the server, not us.
+  exec {ready}< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null)
   xvfb=$!
   trap "kill $xvfb 2>/dev/null" EXIT
   read -r -t 20 display <&"$ready"

@@ -8,7 +8,8 @@
 #   windows    the Windows build and its tests under Wine
 #   lint       format check, clang-tidy, cppcheck, shellcheck
 #   fuzz       the libFuzzer targets (clang)
-#   bench      the benchmarks (an Xvfb display for the start-up figure)
+#   bench      the benchmarks (an Xvfb display for the start-up figure, GNU time
+#              for the command line's peak memory)
 #   pictures   the README's pictures (Xvfb and a window manager)
 #   package    the .deb, the zip and the MSI
 #
@@ -32,7 +33,7 @@ for purpose in "${@:-run}"; do
   windows) packages+=("${tests[@]}" g++-mingw-w64-x86-64-posix wine64 googletest dpkg-dev zstd pkg-config) ;;
   lint) packages+=("${tests[@]}" clang-format clang-tidy cppcheck shellcheck) ;;
   fuzz) packages+=("${build[@]}" "${network[@]}" clang libclang-rt-14-dev) ;;
-  bench) packages+=("${tests[@]}" xvfb) ;;
+  bench) packages+=("${tests[@]}" xvfb time) ;;
   pictures) packages+=("${tests[@]}" xvfb xauth openbox) ;;
   package) packages+=("${build[@]}" dpkg-dev file zip unzip help2man lintian wixl msitools) ;;
   *)

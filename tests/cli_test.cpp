@@ -1,6 +1,7 @@
 // tessaro2-cli end to end, the simulator as the peer.
 
 #include "cli_program.h"
+#include "controller_store.h"
 #include "csv.h"
 #include "network_settings.h"
 #include "record_text.h"
@@ -396,6 +397,33 @@ TEST(CliPlan, SiteCheckFindsWhatComparingEveryPairFinds) {
     }
     EXPECT_EQ(found, pairwise);
   }
+}
+
+// A flood of replies from new MACs: the store keeps the first
+// MaxControllersKept and only counts the rest, while the controllers it keeps
+// still take their later replies and show two devices behind one MAC.
+TEST(CliPlan, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
+  const auto reply = [](std::uint32_t n, std::uint32_t ip) {
+    return ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, static_cast<std::uint8_t>(n >> 24),
+                                                            static_cast<std::uint8_t>(n >> 16),
+                                                            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)},
+                          {false, ip, 0xFFFF0000, 0, 0});
+  };
+  ControllerStore store;
+  constexpr std::uint32_t Flood = MaxControllersKept + 1000;
+  for (std::uint32_t n = 0; n < Flood; ++n) {
+    store.Add(reply(n, 0x0A000001));
+  }
+  store.Add(reply(0, 0x0A000001));        // a kept controller answers again: the same record
+  store.Add(reply(1, 0x0A000002));        // another device behind a kept MAC
+  store.Add(reply(Flood + 5, 0x0A000003)); // one more new MAC
+  ASSERT_EQ(store.Records().size(), MaxControllersKept);
+  EXPECT_EQ(store.RepliesNotKept(), 1001U);
+  EXPECT_EQ(store.Records().front(), reply(0, 0x0A000001));
+  EXPECT_EQ(store.Records()[1], reply(1, 0x0A000002)) << "the latest reply of a MAC is kept";
+  EXPECT_EQ(store.Records().back(), reply(MaxControllersKept - 1, 0x0A000001));
+  ASSERT_EQ(store.Conflicts().size(), 1U);
+  EXPECT_EQ(store.Conflicts()[0].Second, reply(1, 0x0A000002));
 }
 
 TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {

@@ -1,54 +1,37 @@
 #include "cli_session.h"
 
-#include "device_row.h"
 #include "network_settings.h"
 
 #include <QEventLoop>
 
 #include <algorithm>
-#include <map>
-#include <set>
 
 namespace tessaro::cli {
 
 CliSession::CliSession() { cycle_.Start(); }
 
 SearchResult CliSession::Search(const SearchOptions& options) {
-  SearchResult result;
-  std::map<MacAddress, std::size_t> places;
-  std::set<MacAddress> conflicting;
+  ControllerStore store;
+  const auto expected = [&] {
+    return options.Expect > 0 && store.Records().size() >= static_cast<std::size_t>(options.Expect);
+  };
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
   QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
     if (ClassifyPacket(reply) != PacketKind::SearchReply) {
       return;
     }
-    const MacAddress mac = MacOf(reply);
-    if (const auto place = places.find(mac); place != places.end()) {
-      DiscoveryPacket& kept = result.Records[place->second];
-      if (MakeDeviceRow(0, kept) != MakeDeviceRow(0, reply) && conflicting.insert(mac).second) {
-        result.Conflicts.push_back({kept, reply});
-      }
-      kept = reply;
-    } else if (result.Records.size() == MaxControllersKept) {
-      ++result.RepliesNotKept;
-    } else {
-      places.emplace(mac, result.Records.size());
-      result.Records.push_back(reply);
-    }
-    if (options.Expect > 0 && result.Records.size() >= static_cast<std::size_t>(options.Expect)) {
+    store.Add(reply);
+    if (expected()) {
       loop.quit();
     }
   });
   cycle_.SetReplyWindowMs(options.WaitMs);
-  for (int round = 0; round < options.Rounds; ++round) {
-    if (options.Expect > 0 && result.Records.size() >= static_cast<std::size_t>(options.Expect)) {
-      break;
-    }
+  for (int round = 0; round < options.Rounds && !expected(); ++round) {
     cycle_.SendSearchRequest();
     loop.exec();
   }
-  return result;
+  return {store.TakeRecords(), store.Conflicts(), store.RepliesNotKept()};
 }
 
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {

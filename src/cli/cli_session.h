@@ -3,6 +3,7 @@
 // One run of the command line against the network: a search, then set
 // requests, each confirmed only by the controller's own answer to it.
 
+#include "controller_store.h"
 #include "request_cycle.h"
 
 #include <array>
@@ -29,16 +30,6 @@ struct SearchOptions {
   int Rounds = 1;
   int Expect = 0;
 };
-
-// Two different records that came from one MAC.
-struct MacConflict {
-  DiscoveryPacket First;
-  DiscoveryPacket Second;
-};
-
-// Far above any real site; a hostile host that floods replies from new MACs
-// is held to this much memory.
-constexpr std::size_t MaxControllersKept = 65536;
 
 struct SearchResult {
   // One per MAC, in the order they first answered, with the latest reply.

@@ -1,6 +1,7 @@
-// udp-flood: sends junk to a host's port 50002 on loopback as fast as it can,
-// for tests and benchmarks of a noisy network. Bounded in count and time,
-// and only inside a private network namespace.
+// udp-flood: sends junk, or search replies from ever new MACs, to a host's
+// port 50002 on loopback as fast as it can, for tests and benchmarks of a
+// noisy or hostile network. Bounded in count and time, and only inside a
+// private network namespace.
 
 #include "controller_fleet.h"
 #include "private_network.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   long long count = 100000;
   double seconds = 10;
   bool surplusReplies = false;
+  bool newMacs = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--count" && i + 1 < argc) {
@@ -26,14 +28,17 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--surplus-replies") {
       surplusReplies = true;
+    } else if (arg == "--new-macs") {
+      newMacs = true;
     } else if (arg == "--version") {
       std::cout << "udp-flood " << TESSARO_VERSION << "\n";
       return 0;
     } else {
-      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies] [--version]\n"
+      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies | --new-macs] [--version]\n"
                    "Sends N junk datagrams (sizes 0 to 9000, wrong signatures, requests, unknown\n"
                    "commands; with --surplus-replies also well-formed search replies) to\n"
-                   "127.0.0.1:50002, stopping after S seconds at the latest.\n";
+                   "127.0.0.1:50002, stopping after S seconds at the latest. With --new-macs\n"
+                   "every datagram is a well-formed search reply from a MAC not sent before.\n";
       return arg == "--help" ? 0 : 2;
     }
   }
@@ -56,7 +61,12 @@ int main(int argc, char** argv) {
       break;
     }
     std::vector<std::uint8_t> bytes;
-    if (surplusReplies && sent % 5 == 4) {
+    if (newMacs) {
+      bytes.assign(sample.begin(), sample.end());
+      for (std::size_t i = 0; i < 4; ++i) { // the MAC's last four bytes count
+        bytes[MacOffset + 5 - i] = static_cast<std::uint8_t>(static_cast<unsigned long long>(sent) >> (8 * i));
+      }
+    } else if (surplusReplies && sent % 5 == 4) {
       bytes.assign(sample.begin(), sample.end());
       bytes[MacOffset + 5] = static_cast<std::uint8_t>(sent); // another controller each time
     } else {

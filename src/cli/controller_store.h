@@ -1,0 +1,45 @@
+#pragma once
+
+// The controllers a command-line search heard: one per MAC with its latest
+// search reply, in the order they first answered, bounded so that a flood of
+// replies from new MACs cannot take the PC's memory.
+
+#include "discovery_packet.h"
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace tessaro::cli {
+
+// Far above any real site; a hostile host that floods replies from new MACs
+// is held to this much memory.
+constexpr std::size_t MaxControllersKept = 65536;
+
+// Two different records that came from one MAC.
+struct MacConflict {
+  DiscoveryPacket First;
+  DiscoveryPacket Second;
+};
+
+class ControllerStore {
+public:
+  // A search reply: the latest of its MAC is kept; a MAC beyond
+  // MaxControllersKept is only counted.
+  void Add(const DiscoveryPacket& reply);
+
+  const std::vector<DiscoveryPacket>& Records() const { return records_; }
+  std::vector<DiscoveryPacket> TakeRecords() { return std::move(records_); }
+  const std::vector<MacConflict>& Conflicts() const { return conflicts_; } // at most one per MAC
+  std::size_t RepliesNotKept() const { return repliesNotKept_; }
+
+private:
+  std::vector<DiscoveryPacket> records_;
+  std::map<MacAddress, std::size_t> places_;
+  std::set<MacAddress> conflicting_;
+  std::vector<MacConflict> conflicts_;
+  std::size_t repliesNotKept_ = 0;
+};
+
+} // namespace tessaro::cli
