@@ -68,8 +68,9 @@ for ((run = 0; run < runs; run++)); do
   "$bin/udp-flood" --new-macs --count 100000000 --seconds 6 >/dev/null &
   flood=$!
   # GNU time's %M: the peak resident set in kB.
-  rows=$(/usr/bin/time -o "$scratch/peak" -f %M "$bin/tessaro2-cli" find --wait 6000 --format csv 2>/dev/null |
-    tail -n +2 | wc -l)
+  # Exit 9: it kept 65536 and counted the rest.
+  rows=$( (/usr/bin/time -o "$scratch/peak" -f %M "$bin/tessaro2-cli" find --wait 6000 --format csv 2>/dev/null ||
+    true) | tail -n +2 | wc -l)
   wait "$flood"
   peaks+=("$(($(tail -n 1 "$scratch/peak") / 1024))")
   kept+=("$rows")

@@ -12,7 +12,7 @@ exec scripts/in-private-net.sh bash -c '
   set -euo pipefail
   source scripts/simulator.sh
   trap "kill \${sim_pids[*]} 2>/dev/null" EXIT INT TERM
-  start_simulator build/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --seconds 60
+  start_simulator build/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --silent-mac 02-5A-51-00-00-05 --seconds 60
   xvfb-run -a -s "-screen 0 1600x900x24" bash -c "
     openbox >/dev/null 2>&1 &
     wm=\$!

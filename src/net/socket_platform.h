@@ -116,6 +116,11 @@ bool Ipv6Offered();
 // (Linux caps the request and reports twice what it keeps for its own use).
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted);
 
+// Makes the calling thread yield to the program's other threads when they
+// compete for a processor: a listener that reads ahead under a flood must not
+// take the main thread's time.
+void LowerThisThreadsPriority();
+
 // A network adapter that a broadcast can leave through: up (and, on Linux,
 // connected), not loopback, with an IPv4 address (its first one, first octet in bits 31..24).
 struct NetworkAdapter {

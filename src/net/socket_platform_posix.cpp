@@ -7,7 +7,9 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,10 @@
 
 namespace tessaro::net {
 namespace {
+
+// A tenth of the main thread's share where both want one processor; a
+// listener still reads at once whenever a processor is free.
+constexpr int ListenerNice = 10;
 
 // Host errno -> Windows Sockets number, for the conditions that have one.
 int WinsockNumber(int error) {
@@ -130,6 +136,12 @@ int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
 bool Ipv6Offered() {
   UniqueSocket probe;
   return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
+}
+
+void LowerThisThreadsPriority() {
+  // Linux keeps a nice value per thread; failing to lower it changes nothing
+  // that works.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), ListenerNice);
 }
 
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {

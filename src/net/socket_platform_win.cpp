@@ -136,6 +136,8 @@ bool Ipv6Offered() {
   return OpenDatagramSocket(AddressFamily::IPv6, probe) == 0;
 }
 
+void LowerThisThreadsPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
+
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
   int length = sizeof granted;
   if (const int error =

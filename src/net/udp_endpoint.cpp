@@ -206,6 +206,7 @@ void UdpEndpoint::StopListeners() {
 }
 
 void UdpEndpoint::Listen(SocketBinding& binding) {
+  LowerThisThreadsPriority();
   std::array<std::uint8_t, BufferSize> buffer;
   SenderAddress sender;
   // Only the stop flag ends a listener: a wake-up without it changes nothing.
@@ -266,7 +267,6 @@ void UdpEndpoint::RunPendingDeliveries() {
     delivering_ = false;
     const bool more = !readAhead_.Empty();
     lock.unlock();
-    roomToReadAhead_.notify_all();
     if (std::exchange(wakeForMore, false) && more && wakeMainLoop_) {
       wakeMainLoop_();
     }
@@ -281,6 +281,12 @@ void UdpEndpoint::RunPendingDeliveries() {
   delivering_ = false;
   const bool more = !readAhead_.Empty();
   lock.unlock();
+  // A listener that found the queue full reads on once a turn has made room,
+  // not after each datagram: under a flood it would otherwise wake for every
+  // one and take the processor from the main thread.
+  if (delivered > 0) {
+    roomToReadAhead_.notify_all();
+  }
   if (more && wakeMainLoop_) {
     wakeMainLoop_();
   }

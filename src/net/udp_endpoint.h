@@ -51,7 +51,7 @@ public:
   // whichever comes first, so that a flood leaves the event loop its timers,
   // painting and input between turns.
   static constexpr std::size_t DeliveriesPerTurn = 256;
-  static constexpr std::chrono::microseconds DeliveryTurn{1000};
+  static constexpr std::chrono::microseconds DeliveryTurn{500};
 
   using ReadHandler = std::function<void(std::span<const std::uint8_t> data, const SocketBinding& binding)>;
 

@@ -1,11 +1,16 @@
 // Takes the README's pictures: the main window with controllers found by a
-// search and one row selected, and the parameter dialog for that row. Runs
-// against the simulator, inside a private network namespace, on any display
-// (Xvfb); Qt's scale factor (QT_SCALE_FACTOR) is taken as the program takes it.
+// search and one row selected, the parameter dialog for that row, the warning
+// for an address another controller has, and the status bar after a change
+// that the controller 02-5A-51-00-00-05 (silent to set requests) did not
+// confirm. Runs against the simulator, inside a private network namespace, on
+// any display (Xvfb); Qt's scale factor (QT_SCALE_FACTOR) is taken as the
+// program takes it.
 //
-// usage: tessaro2-screenshots [DIR [SUFFIX]]: DIR/main-window SUFFIX.png and
-// DIR/parameter-dialog SUFFIX.png
+// usage: tessaro2-screenshots [DIR [SUFFIX]]: DIR/main-window SUFFIX.png,
+// DIR/parameter-dialog SUFFIX.png, DIR/clash-warning SUFFIX.png and
+// DIR/unconfirmed-change SUFFIX.png
 
+#include "device_row.h"
 #include "edit_dialog.h"
 #include "main_form.h"
 #include "private_network.h"
@@ -16,6 +21,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -38,6 +45,20 @@ bool Save(QWidget& window, const QString& path) {
   }
   std::cerr << "cannot write " << path.toStdString() << "\n";
   return false;
+}
+
+// The box that a modal loop about to start opens: once it is up, saved (when
+// a path is given) and answered with its default button.
+void AnswerBoxLater(const QString& path, bool& saved) {
+  QTimer::singleShot(300, [path, &saved] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      std::cerr << "no message box came up\n";
+      return;
+    }
+    saved = path.isEmpty() || Save(*box, path);
+    box->defaultButton()->click();
+  });
 }
 
 } // namespace
@@ -78,6 +99,29 @@ int main(int argc, char** argv) {
   dialog.IpAddrEdit->setFocus();
   Wait(300);
   if (!Save(dialog, out.filePath("parameter-dialog" + suffix + ".png"))) {
+    return 1;
+  }
+  // Another controller's IP address typed into the dialog.
+  bool saved = false;
+  dialog.IpAddrEdit->setText(form.ListView1->item(2, IpColumn)->text());
+  AnswerBoxLater(out.filePath("clash-warning" + suffix + ".png"), saved);
+  dialog.UpdateBtn->click();
+  dialog.hide();
+  if (!saved) {
+    return 1;
+  }
+
+  // A change that the controller never confirms: EDIT, a new address, はい.
+  form.ListView1->selectRow(4);
+  QTimer::singleShot(300, [&] {
+    dialog.IpAddrEdit->setText(QStringLiteral("192.168.0.60"));
+    AnswerBoxLater({}, saved);
+    dialog.UpdateBtn->click();
+  });
+  form.EditBtnClick();
+  Wait(1300);
+  form.ListView1->setFocus();
+  if (!Save(form, out.filePath("unconfirmed-change" + suffix + ".png"))) {
     return 1;
   }
   std::cout << "found " << form.Cycle().Devices().DeviceCount() << " controllers; pictures in "
