@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
 
   TEditDlgForm& dialog = *form.EditDlgForm;
   dialog.ParamData = form.Cycle().Devices().Slot(1);
+  dialog.FoundControllers = &form.Cycle().Devices();
   dialog.SetupForm();
   dialog.show();
   QApplication::setActiveWindow(&dialog);
