@@ -52,11 +52,20 @@ done
 stop_simulators
 row "find, 1000 controllers in one burst, listed" "" "1000" "${counts[@]}"
 
-# A hostile host: search replies from new MACs as fast as the sender can.
+# A hostile host: search replies from new MACs as fast as the sender can. The
+# wall time of find --wait 1000 includes the program's start and the writing
+# of the 65536 rows it kept; the same command on a quiet network is the
+# reference.
+quiet=()
 times=()
 peaks=()
 kept=()
 for ((run = 0; run < runs; run++)); do
+  start=$(date +%s%N)
+  "$bin/tessaro2-cli" find --wait 1000 --format csv >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  quiet+=("$(((end - start) / 1000000))")
+
   "$bin/udp-flood" --new-macs --count 100000000 --seconds 2 >/dev/null &
   flood=$!
   start=$(date +%s%N)
@@ -75,6 +84,7 @@ for ((run = 0; run < runs; run++)); do
   peaks+=("$(($(tail -n 1 "$scratch/peak") / 1024))")
   kept+=("$rows")
 done
-row "find --wait 1000 during a flood of new MACs, wall time" ms "under 1020 ms" "${times[@]}"
+row "find --wait 1000, quiet network, wall time" ms "" "${quiet[@]}"
+row "find --wait 1000 during a flood of new MACs, wall time" ms "the quiet figure + writing 65536 rows" "${times[@]}"
 row "find --wait 6000 during a 6 s flood of new MACs, peak RSS" MB "under 100 MB" "${peaks[@]}"
 row "find --wait 6000 during a 6 s flood of new MACs, kept" "" "65536 at most" "${kept[@]}"
