@@ -356,8 +356,7 @@ void BenchStart(const char* self) {
 
 // A 1 ms timer on the loop that delivers a flood, and the search windows that
 // run meanwhile (each ended by its timer, a new one sent at once).
-void BenchLag(const std::string& floodPath, const std::string& name, const QStringList& floodOptions,
-              bool quietToo) {
+void BenchLag(const std::string& floodPath, const std::string& name, const QStringList& floodOptions, bool quietToo) {
   std::printf("5. Event-loop lateness under a %s (1 ms timer)\n", name.c_str());
   RequestCycle cycle;
   std::vector<double> windowMs;
@@ -389,7 +388,8 @@ void BenchLag(const std::string& floodPath, const std::string& name, const QStri
   RunLoopUntil([] { return false; }, 1000);
   samples = &lateness;
   QProcess flood;
-  flood.start(QString::fromStdString(floodPath), QStringList{"--count", "100000000", "--seconds", "3.5"} + floodOptions);
+  flood.start(QString::fromStdString(floodPath),
+              QStringList{"--count", "100000000", "--seconds", "3.5"} + floodOptions);
   flood.waitForStarted();
   flooding = true;
   RunLoopUntil([&] { return flood.state() == QProcess::NotRunning; }, 10000);
@@ -407,8 +407,7 @@ void BenchLag(const std::string& floodPath, const std::string& name, const QStri
   // The first window began before the flood: only those that began within it.
   if (windowMs.size() > 1) {
     windowMs.erase(windowMs.begin());
-    Sample("one-second reply window during a " + name + ", longest", Percentile(windowMs, 1), "ms", 1,
-           "under 1020 ms");
+    Sample("one-second reply window during a " + name + ", longest", Percentile(windowMs, 1), "ms", 1, "under 1020 ms");
   }
 }
 

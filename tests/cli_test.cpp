@@ -376,9 +376,9 @@ TEST(CliPlan, SiteCheckFindsWhatComparingEveryPairFinds) {
       // Four addresses and "none" for each field, so that they meet often.
       const auto address = [&]() -> std::uint32_t { return random() % 5 == 0 ? 0U : 0xC0A80001U + random() % 4; };
       const NetworkSettings settings{random() % 4 == 0, address(), 0xFFFFFF00, address(), address()};
-      records.push_back(ReportedRecord(
-          std::array<std::uint8_t, MacSize>{2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)},
-          settings));
+      records.push_back(ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8),
+                                                                         static_cast<std::uint8_t>(i)},
+                                       settings));
     }
     std::vector<std::vector<std::string>> pairwise;
     for (const DiscoveryPacket& controller : records) {
@@ -404,18 +404,18 @@ TEST(CliPlan, SiteCheckFindsWhatComparingEveryPairFinds) {
 // still take their later replies and show two devices behind one MAC.
 TEST(CliPlan, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
   const auto reply = [](std::uint32_t n, std::uint32_t ip) {
-    return ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, static_cast<std::uint8_t>(n >> 24),
-                                                            static_cast<std::uint8_t>(n >> 16),
-                                                            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)},
-                          {false, ip, 0xFFFF0000, 0, 0});
+    return ReportedRecord(
+        std::array<std::uint8_t, MacSize>{2, 0, static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)},
+        {false, ip, 0xFFFF0000, 0, 0});
   };
   ControllerStore store;
   constexpr std::uint32_t Flood = MaxControllersKept + 1000;
   for (std::uint32_t n = 0; n < Flood; ++n) {
     store.Add(reply(n, 0x0A000001));
   }
-  store.Add(reply(0, 0x0A000001));        // a kept controller answers again: the same record
-  store.Add(reply(1, 0x0A000002));        // another device behind a kept MAC
+  store.Add(reply(0, 0x0A000001));         // a kept controller answers again: the same record
+  store.Add(reply(1, 0x0A000002));         // another device behind a kept MAC
   store.Add(reply(Flood + 5, 0x0A000003)); // one more new MAC
   ASSERT_EQ(store.Records().size(), MaxControllersKept);
   EXPECT_EQ(store.RepliesNotKept(), 1001U);

@@ -253,8 +253,18 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
       // Against the other controllers found: another's IP, gateway or
       // projector as the IP, another's IP as the projector, each named; a
       // shared gateway and projector, and its own address, kept.
-      {false, only(Ip, "192.168.0.30"), Ip, {}, true, "IPアドレス 192.168.0.30 は 00-1A-2B-3C-4D-01 の IPアドレスです。"},
-      {false, only(Ip, "192.168.0.1"), Ip, {}, true, "IPアドレス 192.168.0.1 は 00-1A-2B-3C-4D-01 のゲートウェイです。"},
+      {false,
+       only(Ip, "192.168.0.30"),
+       Ip,
+       {},
+       true,
+       "IPアドレス 192.168.0.30 は 00-1A-2B-3C-4D-01 の IPアドレスです。"},
+      {false,
+       only(Ip, "192.168.0.1"),
+       Ip,
+       {},
+       true,
+       "IPアドレス 192.168.0.1 は 00-1A-2B-3C-4D-01 のゲートウェイです。"},
       {false,
        only(Ip, "0xC0.168.0.40"),
        Ip,

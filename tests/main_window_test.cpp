@@ -764,11 +764,11 @@ TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy &All"));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
-  const QString expected = QStringLiteral(
-      "No\tMAC Address\tIP Address\tSubnet Mask\tGateway\tDHCP\tPJLink IP Address\tInformation\n"
-      "3\t02-5A-51-00-00-03\t192.168.0.12\t255.255.255.0\t192.168.0.1\t \t192.168.0.102\t'=1+1\n"
-      "2\t02-5A-51-00-00-02\t192.168.0.11\t255.255.255.0\t192.168.0.1\t \t192.168.0.101\t'=1+1\n"
-      "1\t02-5A-51-00-00-01\t192.168.0.10\t255.255.255.0\t192.168.0.1\t \t192.168.0.100\t'=1+1\n");
+  const QString expected =
+      QStringLiteral("No\tMAC Address\tIP Address\tSubnet Mask\tGateway\tDHCP\tPJLink IP Address\tInformation\n"
+                     "3\t02-5A-51-00-00-03\t192.168.0.12\t255.255.255.0\t192.168.0.1\t \t192.168.0.102\t'=1+1\n"
+                     "2\t02-5A-51-00-00-02\t192.168.0.11\t255.255.255.0\t192.168.0.1\t \t192.168.0.101\t'=1+1\n"
+                     "1\t02-5A-51-00-00-01\t192.168.0.10\t255.255.255.0\t192.168.0.1\t \t192.168.0.100\t'=1+1\n");
 #ifdef Q_OS_WIN
   EXPECT_EQ(clipboard->text(), QString(expected).replace("\n", "\r\n"));
 #else

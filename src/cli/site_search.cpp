@@ -18,8 +18,9 @@ SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
 
 void NoteRepliesNotKept(const SearchResult& result) {
   if (result.RepliesNotKept > 0) {
-    Note("warning: " + std::to_string(result.RepliesNotKept) + " replies from further MACs were not kept: a search keeps " +
-         std::to_string(MaxControllersKept) + " controllers (a flood of replies on this network?)");
+    Note("warning: " + std::to_string(result.RepliesNotKept) +
+         " replies from further MACs were not kept: a search keeps " + std::to_string(MaxControllersKept) +
+         " controllers (a flood of replies on this network?)");
   }
 }
 

@@ -80,7 +80,7 @@ private:
   bool replyWaiting_ = false;
   std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
   std::chrono::steady_clock::time_point replyWindowEnds_;
-  int droppedReplies_ = 0;                              // in the window open now
+  int droppedReplies_ = 0; // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
 };

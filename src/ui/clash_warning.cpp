@@ -5,7 +5,8 @@
 namespace tessaro::ui {
 
 QString ClashWarning(SettingsField field, std::uint32_t address, const Clash& clash) {
-  const QString refused = field == SettingsField::PJLink ? QStringLiteral("PJLink IPアドレス") : QStringLiteral("IPアドレス");
+  const QString refused =
+      field == SettingsField::PJLink ? QStringLiteral("PJLink IPアドレス") : QStringLiteral("IPアドレス");
   QString heldAs;
   switch (clash.HeldAs) {
   case SettingsField::Gateway:

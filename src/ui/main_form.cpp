@@ -104,9 +104,9 @@ TMainForm::TMainForm()
   // row whole; the menu names the key after a tab. The menu also copies the
   // whole list, for a report.
   listMenu_ = new QMenu(ListView1);
-  copyRowAction_ = listMenu_->addAction(
-      QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText), this,
-      &TMainForm::CopySelectedRow);
+  copyRowAction_ = listMenu_->addAction(QStringLiteral("&Copy\t") +
+                                            QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
+                                        this, &TMainForm::CopySelectedRow);
   listMenu_->addAction(QStringLiteral("Copy &All"), this,
                        [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
   ListView1->installEventFilter(this);
@@ -245,7 +245,8 @@ void TMainForm::ShowSearchResultCount(int deviceCount, int droppedReplies) {
   QString text = QStringLiteral("検索結果 %1 件").arg(deviceCount);
   if (setSent_ && !setConfirmed_) {
     // Nothing confirmed the change: the row still shows what was known.
-    text += QStringLiteral("（%1 から設定の応答がありません）").arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));
+    text +=
+        QStringLiteral("（%1 から設定の応答がありません）").arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));
   } else if (droppedReplies > 0) {
     // A full list says so, so that nobody takes it for the whole site.
     text += QStringLiteral("（表示しきれない応答が %1 件あります）").arg(droppedReplies);
@@ -257,8 +258,9 @@ void TMainForm::ShowSearchResultCount(int deviceCount, int droppedReplies) {
     for (const std::string& adapter : adapters) {
       asked << QString::fromStdString(adapter);
     }
-    text += asked.isEmpty() ? QStringLiteral("（接続されたネットワークアダプターがありません）")
-                            : QStringLiteral("（応答がありません。確認したアダプター: %1）").arg(asked.join(QStringLiteral("、")));
+    text += asked.isEmpty()
+                ? QStringLiteral("（接続されたネットワークアダプターがありません）")
+                : QStringLiteral("（応答がありません。確認したアダプター: %1）").arg(asked.join(QStringLiteral("、")));
   }
   searching_ = false;
   setSent_.reset();
