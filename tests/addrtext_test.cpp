@@ -139,8 +139,10 @@ TEST(AddressText, KeyRulePassesDigitsDotsAndControlCharacters) {
 
 TEST(AddressText, MacTextInEitherSeparatorAndCase) {
   const std::array<std::uint8_t, 6> mac{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-  EXPECT_EQ(ParseMacText("00-1A-2B-3C-4D-5E"), mac);
-  EXPECT_EQ(ParseMacText("00:1a:2b:3c:4d:5e"), mac);
+  for (const char* text : {"00-1A-2B-3C-4D-5E", "00:1a:2b:3c:4d:5e", "00.1A.2b.3C.4d.5E", "001a.2b3c.4d5e",
+                           "001A-2B3C-4D5E", "001A2B3C4D5E"}) {
+    EXPECT_EQ(ParseMacText(text), mac) << text;
+  }
   EXPECT_EQ(ParseMacPrefix("02-5A"), (std::vector<std::uint8_t>{0x02, 0x5A}));
   EXPECT_EQ(ParseMacPrefix("02:5a:51:00:01"), (std::vector<std::uint8_t>{0x02, 0x5A, 0x51, 0x00, 0x01}));
   // A whole MAC is no prefix, and a prefix no MAC.
@@ -149,5 +151,10 @@ TEST(AddressText, MacTextInEitherSeparatorAndCase) {
   for (const char* bad : {"", "0", "00-", "00--1A", "00-1A-2B-3C-4D-5E-6F", "0G-00", "001A", "00 1A", "-00"}) {
     EXPECT_FALSE(ParseMacText(bad)) << bad;
     EXPECT_FALSE(ParseMacPrefix(bad)) << bad;
+  }
+  // Separators mixed, uneven or last; a digit too many or too few.
+  for (const char* bad : {"00-1A:2B-3C-4D-5E", "001-A2B-3C4-D5E", "00-1A-2B-3C-4D5E", "001A.2B3C.4D5E.",
+                          "001A2B3C4D5E6", "001A2B3C4D5", "0x1A2B3C4D5E", " 001A2B3C4D5E"}) {
+    EXPECT_FALSE(ParseMacText(bad)) << bad;
   }
 }

@@ -238,8 +238,11 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
   }
 }
 
-// Plans as spreadsheets save them: columns named in any order and case,
-// comma, semicolon or tab, quotes, any line end, UTF-16.
+// Plans as spreadsheets save them: columns named in any order and case, with
+// spaces, "-" and "_", other columns beside them, comma, semicolon or tab,
+// quotes, spaces around cells, empty rows below, any line end, a MAC in any
+// common form, UTF-16, and the PC's code page where the plan's own cells are
+// ASCII.
 TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
   struct Case {
     std::string plan;
@@ -257,12 +260,17 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
        "10.0.0.99", 0, ""},
       {"\"mac\"\t\"ip\"\n\"" + mac + "\"\t10.0.0.1\n", "10.0.0.1", "", 0, ""},
       {mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;\n", "10.0.0.1", "", 0, ""},
-      {"mac,ip,colour\n", nullptr, nullptr, 1,
-       "unknown column \"colour\" in the header row; the columns are mac (required), mode, ip, mask, gateway and "
-       "pjlink"},
-      {"mac,ip,IP\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
+      {"Room,MAC Address,IP Address,Notes\nB-204 , " + mac + " ,10.0.0.1 ,by the window\n,,,\n , ,,\n", "10.0.0.1", "",
+       0, ""},
+      {"mac,Mode,ip,Subnet_Mask,gate-way\n025a51000001,Static,10.0.0.1,255.0.0.0,10.0.0.254\n", "10.0.0.1", "", 0, ""},
+      {"mac,mode,ip\n025A.5100.0001,STATIC,10.0.0.1\n", "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac;ip;Salle\n" + mac + ";10.0.0.1;R\xE9union\n"), "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac,ip,部屋\n" + mac + ",10.0.0.1,\x89\xEF\x8B\x63\x8E\xBA\n"), "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac,ip\n" + mac + ",10.0.0.1\xA0\n"), nullptr, nullptr, 2,
+       "ip \"10.0.0.1\xEF\xBF\xBD\": not plain ASCII, and the file is not UTF-8 text"},
+      {"mac,ip,IP Address\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
       {"ip,mask\n", nullptr, nullptr, 1, "no column \"mac\" in the header row"},
-      {"name,mac,ip\n", nullptr, nullptr, 1, "unknown column \"name\" in the header row"},
+      {"mac,mode\n" + mac + ",auto\n", nullptr, nullptr, 2, "mode must be dhcp, static or empty"},
       {std::string(Header), nullptr, nullptr, 1, "the list has no controllers"},
       {"mac,ip\n" + mac + ",10.0.0.1,\n", nullptr, nullptr, 2, "expected 2 cells (mac,ip), found 3"},
       {"mac,mode,ip,mask,gateway,pjlink\r\n# none yet\r\n", nullptr, nullptr, 2, "the plan has no rows"},
@@ -275,7 +283,7 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
            ",10.0.0.1,255.0.0.0\r\n",
        nullptr, nullptr, 2, "expected 8 cells as the header row has, found 4"},
       {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
-       "unknown column \"Mask\" in the header row"},
+       "the plan has no rows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -293,6 +301,11 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
     EXPECT_EQ(rows[0].Ip, c.ip);
     EXPECT_EQ(rows[0].PJLink, c.pjlink);
   }
+  // The columns left out are named, once each, for the command to say so.
+  std::optional<PlanError> error;
+  std::vector<std::string> ignored;
+  EXPECT_EQ(ParsePlan("Room,mac,ip,Notes,\nA," + mac + ",10.0.0.1,,\n", error, &ignored).size(), 1U);
+  EXPECT_EQ(ignored, (std::vector<std::string>{"Room", "Notes"}));
 
   // UTF-16 with its byte-order mark, either order; bytes that are no text
   // are refused with their line.

@@ -177,12 +177,35 @@ bool IsValidIpText(std::u16string_view text) { return ParseIpv4Text(text).has_va
 std::uint32_t IpTextToValue(std::u16string_view text) { return ParseIpv4Text(text).value_or(0); }
 
 std::optional<std::array<std::uint8_t, 6>> ParseMacText(std::string_view text) {
-  const auto bytes = ParseMacBytes(text);
-  if (!bytes || bytes->size() != 6) {
+  // The group length the first separator sets: 2, 4, or 12 with none.
+  const std::size_t firstSeparator = text.find_first_of("-:.");
+  const std::size_t group = firstSeparator == std::string_view::npos ? 12 : firstSeparator;
+  const char separator = group == 12 ? '\0' : text[group];
+  if (group != 2 && group != 4 && group != 12) {
     return std::nullopt;
   }
   std::array<std::uint8_t, 6> mac{};
-  std::ranges::copy(*bytes, mac.begin());
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Every (group + 1)-th character is the separator, and only there.
+    const bool separatorPlace = separator != '\0' && i % (group + 1) == group;
+    if (separatorPlace != (text[i] == separator)) {
+      return std::nullopt;
+    }
+    if (separatorPlace) {
+      continue;
+    }
+    const auto value = DigitValue(static_cast<char16_t>(text[i]), 16);
+    if (!value || digits == 12) {
+      return std::nullopt;
+    }
+    mac[digits / 2] = static_cast<std::uint8_t>(mac[digits / 2] << 4 | *value);
+    ++digits;
+  }
+  // Twelve digits, and no separator last.
+  if (digits != 12 || (separator != '\0' && text.back() == separator)) {
+    return std::nullopt;
+  }
   return mac;
 }
 

@@ -40,8 +40,10 @@ std::uint32_t IpTextToValue(std::u16string_view text);
 // Both at once: the address a text denotes, or nullopt when it is not valid.
 std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text);
 
-// Six hex byte pairs separated by "-" or ":", either case:
-// 00-1A-2B-3C-4D-5E or 00:1a:2b:3c:4d:5e; nullopt for anything else.
+// Twelve hex digits, either case, in groups that one separator ("-", ":" or
+// ".") parts evenly into six pairs or three fours, or in one group:
+// 00-1A-2B-3C-4D-5E, 00:1a:2b:3c:4d:5e, 00.1a.2b.3c.4d.5e, 001a.2b3c.4d5e,
+// 001A2B3C4D5E; nullopt for anything else.
 std::optional<std::array<std::uint8_t, 6>> ParseMacText(std::string_view text);
 
 // The first one to five bytes of a MAC, written the same way (02-5A-51).

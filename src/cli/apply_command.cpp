@@ -73,9 +73,17 @@ int Run(const QCommandLineParser& parser) {
                                             "\nthe plan was refused; nothing was set");
   };
   std::optional<PlanError> error;
-  const std::vector<PlanRow> rows = ParsePlan(ReadInputFile(path), error);
+  std::vector<std::string> ignored;
+  const std::vector<PlanRow> rows = ParsePlan(ReadInputFile(path, true), error, &ignored);
   if (error) {
     throw refuse(error->Line, error->Message);
+  }
+  if (!ignored.empty()) {
+    std::string names;
+    for (const std::string& column : ignored) {
+      names += (names.empty() ? "" : ", ") + Quoted(column);
+    }
+    Note(name + ": not the plan's, so ignored: the column" + (ignored.size() > 1 ? "s " : " ") + names);
   }
   if (rows.empty()) {
     Note(name + ": the plan has no rows; nothing was sent");

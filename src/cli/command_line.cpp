@@ -104,7 +104,7 @@ constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
 
 } // namespace
 
-std::string ReadInputFile(const QString& path) {
+std::string ReadInputFile(const QString& path, bool otherEncodings) {
   const std::string name = path.toStdString();
   const QFileInfo info(path);
   if (!info.exists()) {
@@ -131,6 +131,9 @@ std::string ReadInputFile(const QString& path) {
   int badLine = 0;
   if (auto text = DecodeText(bytes.toStdString(), badLine)) {
     return *std::move(text);
+  }
+  if (otherEncodings) {
+    return AsciiOfOtherEncoding(bytes.toStdString());
   }
   throw CommandFailure(ExitBadInput, name + ":" + std::to_string(badLine) +
                                          ": not UTF-8 text, nor UTF-16 text with a byte-order mark");

@@ -69,8 +69,10 @@ std::optional<std::string> OptionValue(const QCommandLineParser& parser, const Q
 QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const char* missing);
 
 // The whole of a plan or a saved list; refused (exit 2) when it is no
-// readable regular file or larger than 1 MiB.
-std::string ReadInputFile(const QString& path);
+// readable regular file or larger than 1 MiB, and when it is not UTF-8 text,
+// nor UTF-16 with a byte-order mark, unless `otherEncodings`: then as
+// AsciiOfOtherEncoding has it.
+std::string ReadInputFile(const QString& path, bool otherEncodings = false);
 
 // Writes to standard output; a failed write is noticed when the command ends.
 void Print(const std::string& text);

@@ -202,14 +202,16 @@ bool IsSavedList(const std::string& text) {
   if (first != std::string::npos && body[first] == '[') {
     return true;
   }
-  // find's CSV, quoted or not, in any case: its header names "MAC Address".
+  // find's CSV, quoted or not, in any case: its header names "MAC Address"
+  // and nothing but its captions (a spreadsheet's plan has columns of its own).
   CsvLineReader lines(body);
   std::string line;
   std::vector<std::string> cells;
   while (lines.Next(line)) {
     if (!line.empty()) {
       return lines.Split(line, cells) &&
-             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 1; });
+             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 1; }) &&
+             std::ranges::all_of(cells, [](const std::string& cell) { return SavedColumnOf(cell).has_value(); });
     }
   }
   return false;

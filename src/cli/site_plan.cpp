@@ -25,20 +25,47 @@ namespace {
 // A plan's columns in their order without a header row.
 constexpr std::array<std::string_view, 6> PlanColumns = {"mac", "mode", "ip", "mask", "gateway", "pjlink"};
 
-// The plan column a header cell names, whatever its case and surrounding spaces.
+// The plan column a header cell names, in any case and with spaces, "-" and
+// "_" left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip" name
+// theirs; the captions of a list that find saved name them too.
 std::optional<std::size_t> ColumnOf(std::string_view cell) {
-  const std::size_t first = cell.find_first_not_of(' ');
-  const std::size_t last = cell.find_last_not_of(' ');
-  if (first == std::string_view::npos) {
-    return std::nullopt;
+  static constexpr std::array<std::pair<std::string_view, std::size_t>, 10> Names = {{
+      {"mac", 0},
+      {"macaddress", 0},
+      {"mode", 1},
+      {"ip", 2},
+      {"ipaddress", 2},
+      {"mask", 3},
+      {"subnetmask", 3},
+      {"gateway", 4},
+      {"pjlink", 5},
+      {"pjlinkipaddress", 5},
+  }};
+  std::string name;
+  for (const char c : cell) {
+    if (c != ' ' && c != '-' && c != '_') {
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
   }
-  std::string name(cell.substr(first, last - first + 1));
-  std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto it = std::ranges::find(PlanColumns, name);
-  return it != PlanColumns.end() ? std::optional(static_cast<std::size_t>(it - PlanColumns.begin())) : std::nullopt;
+  const auto it = std::ranges::find(Names, name, [](const auto& entry) { return entry.first; });
+  return it != Names.end() ? std::optional(it->second) : std::nullopt;
 }
 
 std::string AcceptedColumns() { return "the columns are mac (required), mode, ip, mask, gateway and pjlink"; }
+
+// A cell without the spaces a spreadsheet leaves around it.
+std::string Trimmed(const std::string& cell) {
+  const std::size_t first = cell.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return {};
+  }
+  return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
 
 // The row's columns as the header (or the plan's order) gives them.
 std::string HeaderText(const std::array<std::optional<std::size_t>, PlanColumns.size()>& columns, std::size_t width) {
@@ -95,7 +122,8 @@ const char* FieldName(SettingsField field) {
 
 const std::string& Cell(const PlanRow& row, SettingsField field) { return FieldOf(row, field); }
 
-std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error) {
+std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error,
+                               std::vector<std::string>* ignoredColumns) {
   if (IsSavedList(text)) {
     // A list that find saved: each controller back to the settings it had.
     std::vector<PlanRow> rows;
@@ -139,6 +167,11 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     if (!lines.Split(line, cells)) {
       return refuse("a quote is not closed");
     }
+    std::ranges::transform(cells, cells.begin(), Trimmed);
+    // The empty rows a spreadsheet leaves below the last one (";;;;;").
+    if (std::ranges::all_of(cells, &std::string::empty)) {
+      continue;
+    }
     // A first row that names a column, and is no controller's row, is the header.
     if (rows.empty() && !headerSeen && !ParseMacText(cells[0]) &&
         std::ranges::any_of(cells, [](const std::string& cell) { return ColumnOf(cell).has_value(); })) {
@@ -146,8 +179,13 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       columns = {};
       for (std::size_t c = 0; c < cells.size(); ++c) {
         const auto column = ColumnOf(cells[c]);
+        // A room, a note, the saved list's number or information: the
+        // technician's, not the plan's.
         if (!column) {
-          return refuse("unknown column \"" + VisibleText(cells[c]) + "\" in the header row; " + AcceptedColumns());
+          if (ignoredColumns != nullptr && !cells[c].empty()) {
+            ignoredColumns->push_back(cells[c]);
+          }
+          continue;
         }
         if (columns[*column]) {
           return refuse("column \"" + std::string(PlanColumns[*column]) + "\" is named twice in the header row");
@@ -169,6 +207,13 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       named[k] = columns[k] ? cells[*columns[k]] : std::string();
     }
     cells.assign(named.begin(), named.end());
+    for (std::size_t k = 0; k < PlanColumns.size(); ++k) {
+      if (cells[k].find(OtherEncodingMark) != std::string::npos) {
+        return refuse(std::string(PlanColumns[k]) + " \"" + VisibleText(cells[k]) +
+                      "\": not plain ASCII, and the file is not UTF-8 text, nor UTF-16 with a byte-order mark "
+                      "(save it as CSV UTF-8)");
+      }
+    }
     PlanRow row;
     row.Line = lines.Number();
     const auto mac = ParseMacText(cells[0]);
@@ -176,9 +221,9 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       return refuse("not a MAC address: \"" + cells[0] + "\"");
     }
     row.Mac = *mac;
-    if (cells[1] == "dhcp") {
+    if (Lower(cells[1]) == "dhcp") {
       row.Dhcp = true;
-    } else if (cells[1] == "static") {
+    } else if (Lower(cells[1]) == "static") {
       row.Dhcp = false;
     } else if (!cells[1].empty()) {
       return refuse("mode must be dhcp, static or empty, not \"" + cells[1] + "\"");

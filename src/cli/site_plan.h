@@ -25,11 +25,15 @@ struct PlanRow {
 // Parses the whole plan or refuses it whole. A list that find saved (CSV or
 // JSON) is a plan too: each controller to its mode and addresses as listed,
 // other columns ignored. Otherwise a header row, when there is one, names the
-// columns; refused: a header with an unknown or repeated column or without
-// mac, a malformed row, an address cell that is not an address text, two rows
-// for one MAC, and no rows in a text that is not empty. A UTF-8 byte-order
-// mark, blank lines and lines starting with "#" are skipped.
-std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error);
+// columns in any case, with or without spaces, "-" and "_" (the saved list's
+// captions too); other columns are ignored and their names added to
+// `ignoredColumns`. Cells are taken without the spaces around them, and the
+// mode in any case. Refused: a header with a repeated column or without mac,
+// a malformed row, an address cell that is not an address text, two rows for
+// one MAC, and no rows in a text that is not empty. A UTF-8 byte-order mark,
+// blank lines, rows of empty cells and lines starting with "#" are skipped.
+std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error,
+                               std::vector<std::string>* ignoredColumns = nullptr);
 
 // The record of this MAC among those a search found; nullptr when none is.
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac);

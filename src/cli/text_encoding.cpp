@@ -41,4 +41,17 @@ std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
   return decode(QStringDecoder::Utf8, WithoutByteOrderMark(bytes));
 }
 
+std::string AsciiOfOtherEncoding(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      text += c;
+    } else {
+      text += OtherEncodingMark;
+    }
+  }
+  return text;
+}
+
 } // namespace tessaro::cli

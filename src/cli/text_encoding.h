@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaro::cli {
 
@@ -22,5 +23,11 @@ std::string WithoutByteOrderMark(const std::string& text);
 // UTF-16 with one (a spreadsheet's "Unicode text"). Nothing for anything
 // else, with `badLine` the line where it stops being text.
 std::optional<std::string> DecodeText(const std::string& bytes, int& badLine);
+
+// What spreadsheets save in the PC's code page (cp1252, Shift_JIS), where only
+// plain ASCII can be trusted: its ASCII as it is, every other byte as U+FFFD
+// (OtherEncodingMark), so that the cells a command uses can be held to ASCII.
+std::string AsciiOfOtherEncoding(const std::string& bytes);
+inline constexpr std::string_view OtherEncodingMark = "\xEF\xBF\xBD";
 
 } // namespace tessaro::cli
