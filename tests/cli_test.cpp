@@ -283,7 +283,7 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
            ",10.0.0.1,255.0.0.0\r\n",
        nullptr, nullptr, 2, "expected 8 cells as the header row has, found 4"},
       {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
-       "the plan has no rows"},
+       "unknown column \"Mask\" in the header row"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);

@@ -265,7 +265,7 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
 // before the backlog is through, and a loop of its own that a delivery runs
 // (as a modal box does) goes on receiving the datagrams after it.
 TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
-  constexpr int Backlog = 1000;
+  constexpr int Backlog = 2000;
   net::UdpEndpoint endpoint;
   QObject context;
   endpoint.SetDefaultPort(HostUdpPort);
@@ -277,7 +277,7 @@ TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
     if (delivered.size() == 1) {
       QTimer::singleShot(0, &context, [&] { deliveredWhenTimerRan = static_cast<int>(delivered.size()); });
     }
-    if (delivered.size() == Backlog / 2) {
+    if (delivered.size() == Backlog * 3 / 4) {
       const std::size_t before = delivered.size();
       QEventLoop nested;
       QTimer::singleShot(10000, &nested, &QEventLoop::quit); // a bound, not a wait

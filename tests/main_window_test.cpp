@@ -145,6 +145,7 @@ struct MainWindow : ::testing::Test {
 
   std::vector<QString> Column(int column) const {
     std::vector<QString> cells;
+    cells.reserve(static_cast<std::size_t>(form->ListView1->rowCount()));
     for (int row = 0; row < form->ListView1->rowCount(); ++row) {
       cells.push_back(Cell(row, column));
     }
@@ -356,6 +357,15 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
 }
 
+// Nobody answered a search that went out: only loopback here, so no adapter
+// that it could have gone out through.
+TEST_F(MainWindow, ASearchThatHeardNothingSaysWhomItAsked) {
+  Create();
+  Find();
+  EXPECT_EQ(Status(), QStringLiteral("検索中…"));
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）")));
+}
+
 TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
   Create();
   ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
@@ -365,8 +375,8 @@ TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
   ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
   ASSERT_TRUE(errorBox);
   EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
-  // Only loopback here: no adapter that a search could go out through.
-  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）")));
+  // The search did not go out: the count alone, not whom it asked.
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));
 }
 
 TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {

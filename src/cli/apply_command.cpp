@@ -93,6 +93,7 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   CliSession session;
   const SearchResult search = SearchSite(session, options);
+  RefuseUnlessAllKept(search);
   for (const PlanRow& row : rows) {
     if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
       throw refuse(row.Line, *ambiguous);

@@ -32,8 +32,9 @@ constexpr const char* ExitCodesHelp = R"(Exit codes:
   7  (set) no confirming reply, and one more search does not find it
   8  (apply) stopped before every row was sent: Ctrl+C or a termination
      signal, standard output closed, or a set request could not be sent
-  9  (find, check) more than 65536 controllers answered: the rest were not
-     kept, and standard error says how many replies that was
+  9  more than 65536 controllers answered: the rest were not kept, and
+     standard error says how many replies that was; (set, apply) nothing was
+     sent
 )";
 
 const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");

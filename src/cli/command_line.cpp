@@ -133,7 +133,7 @@ std::string ReadInputFile(const QString& path, bool otherEncodings) {
     return *std::move(text);
   }
   if (otherEncodings) {
-    return AsciiOfOtherEncoding(bytes.toStdString());
+    return AsciiOfOtherEncoding(WithoutByteOrderMark(bytes.toStdString()));
   }
   throw CommandFailure(ExitBadInput, name + ":" + std::to_string(badLine) +
                                          ": not UTF-8 text, nor UTF-16 text with a byte-order mark");

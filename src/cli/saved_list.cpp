@@ -203,7 +203,9 @@ bool IsSavedList(const std::string& text) {
     return true;
   }
   // find's CSV, quoted or not, in any case: its header names "MAC Address"
-  // and nothing but its captions (a spreadsheet's plan has columns of its own).
+  // and "DHCP" (a spreadsheet's plan names a mode, if anything). Read as a
+  // plan, its DHCP column would be lost, so a list with a column added is
+  // refused as a saved list, not taken as a plan.
   CsvLineReader lines(body);
   std::string line;
   std::vector<std::string> cells;
@@ -211,7 +213,7 @@ bool IsSavedList(const std::string& text) {
     if (!line.empty()) {
       return lines.Split(line, cells) &&
              std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 1; }) &&
-             std::ranges::all_of(cells, [](const std::string& cell) { return SavedColumnOf(cell).has_value(); });
+             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 5; });
     }
   }
   return false;

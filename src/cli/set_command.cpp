@@ -76,6 +76,7 @@ int Run(const QCommandLineParser& parser) {
   CliSession session;
   const SearchOptions options = SearchOptionsOf(parser);
   const SearchResult search = SearchSite(session, options);
+  RefuseUnlessAllKept(search);
   const std::vector<DiscoveryPacket>& found = search.Records;
   const DiscoveryPacket* slot = FindRecord(found, row.Mac);
   if (slot == nullptr) {

@@ -24,6 +24,13 @@ void NoteRepliesNotKept(const SearchResult& result) {
   }
 }
 
+void RefuseUnlessAllKept(const SearchResult& result) {
+  if (result.RepliesNotKept > 0) {
+    throw CommandFailure(ExitNotAllKept, "the search did not keep every controller, so a change cannot be held "
+                                         "against all of them; nothing was sent");
+  }
+}
+
 std::string ConflictText(const MacConflict& conflict, bool named) {
   return (named ? MacText(conflict.First) + " " : std::string()) +
          "answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +

@@ -20,6 +20,10 @@ SearchResult SearchSite(CliSession& session, const SearchOptions& options);
 // controllers.
 void NoteRepliesNotKept(const SearchResult& result);
 
+// Refuses (exit 9) to write settings after a search that did not keep every
+// controller: what they hold could not be held against the change.
+void RefuseUnlessAllKept(const SearchResult& result);
+
 // The two records that one MAC answered with, for a message; `named`: the
 // MAC first.
 std::string ConflictText(const MacConflict& conflict, bool named = true);

@@ -141,7 +141,14 @@ bool Ipv6Offered() {
 void LowerThisThreadsPriority() {
   // Linux keeps a nice value per thread; failing to lower it changes nothing
   // that works.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), ListenerNice);
+  // Relative to the process's own, so a program started nice stays below
+  // its main thread too. gettid: Linux keeps the nice value per thread.
+  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) {
+    ::setpriority(PRIO_PROCESS, thread, std::min(nice + ListenerNice, 19));
+  }
 }
 
 int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {

@@ -257,7 +257,9 @@ void UdpEndpoint::RunPendingDeliveries() {
   // is asked for here, before the first delivery (a handler that runs an
   // event loop of its own finds it there) and after the last.
   bool wakeForMore = !readAhead_.Empty();
-  while (!readAhead_.Empty() && delivered < DeliveriesPerTurn &&
+  // A close asked for inside a delivery that runs a loop of its own ends the
+  // loop's turns too: nothing more is delivered before it takes effect.
+  while (!readAhead_.Empty() && !closeDeferred_ && delivered < DeliveriesPerTurn &&
          (delivered == 0 || std::chrono::steady_clock::now() < turnEnds)) {
     const ReadAheadQueue::Entry entry = readAhead_.Front();
     std::ranges::copy(entry.Bytes, bytes.begin());

@@ -143,10 +143,11 @@ void TMainForm::StartSearch() {
   // start it still holds its start-up row, which a search removes.
   ListView1->setRowCount(0);
   cycle_.ClearDevices();
-  searching_ = true;
   setSent_.reset();
   StatusBar1->showMessage(QStringLiteral("検索中…"));
   cycle_.SendSearchRequest();
+  // Only a search that went out can say whom it asked.
+  searching_ = true;
 }
 
 void TMainForm::EditBtnClick() {
@@ -179,9 +180,11 @@ void TMainForm::EditBtnClick() {
     }
   }
   searching_ = false;
+  setSent_.reset();
+  cycle_.SendSetRequest(record);
+  // Only a change that went out can go unconfirmed.
   setSent_ = record;
   setConfirmed_ = false;
-  cycle_.SendSetRequest(record);
 }
 
 void TMainForm::RefreshDeviceList() {
