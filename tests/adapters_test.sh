@@ -4,9 +4,10 @@
 # its own. Controllers answer on both segments; on "lan" one has an address
 # in none of the laptop's subnets and one uses DHCP. From the laptop, the
 # command line and the window's FIND must list every controller, a set to the
-# stray controller must be confirmed, and each segment must see exactly one
-# datagram per request, sent to 255.255.255.255 (a directed broadcast would
-# reach the simulator here, but a controller in another subnet drops it).
+# stray controller must be confirmed, each segment must see exactly one
+# datagram per search, sent to 255.255.255.255 (a directed broadcast would
+# reach the simulator here, but a controller in another subnet drops it), and
+# a set request only where its controller answered.
 #
 # usage: adapters_test.sh [--wine] CLI SIMULATOR [WINDOW_TEST]
 #   --wine        CLI and WINDOW_TEST are Windows programs, run under Wine
@@ -116,15 +117,16 @@ printf '%s\n' "$found" | grep -q ',02-DD-00-00-00-02,.*,Yes,'
 heard wifi 1
 heard lan 1
 
-# A search, then the set request: confirmed, or set exits non-zero.
+# A search, then the set request, only where the controller answered (the
+# lan adapter): confirmed, or set exits non-zero.
 on_laptop "$cli" set 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
-heard wifi 3
+heard wifi 2
 heard lan 3
 
 if [ -n "$window_test" ]; then
   QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
     --gtest_filter='MainWindow.DISABLED_FindListsTheControllersBehindEveryAdapter'
-  heard wifi 4
+  heard wifi 3
   heard lan 4
 fi
 
@@ -136,3 +138,55 @@ errors=$(on_laptop "$cli" find 2>&1 >/dev/null)
 echo "$errors"
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrwifi 10.9.0.2/24'
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrlan 192.168.0.5/24'
+
+# One LAN through two adapters (Wi-Fi and a cable into the same office): the
+# segment's two ports are bridged, the laptop has 192.168.0.5 and .6. Each
+# controller answers each adapter's request, and a broadcast reply is heard on
+# both adapters: still one row per controller, heard through both, and a set
+# request through each adapter once.
+in_host "$laptop" ip route del default
+in_host "$laptop" ip link del tsrwifi
+in_host "$laptop" ip link del tsrlan
+host
+office=$new_host
+for port in a b; do
+  ip link add "tsr$port" type veth peer name "tsr${port}seg"
+  ip link set "tsr$port" netns "$laptop"
+  ip link set "tsr${port}seg" netns "$office"
+  in_host "$office" ip link set "tsr${port}seg" up
+  in_host "$laptop" ip link set "tsr$port" up
+done
+in_host "$laptop" ip addr add 192.168.0.5/24 dev tsra
+in_host "$laptop" ip addr add 192.168.0.6/24 dev tsrb
+in_host "$office" ip link add tsrbr type bridge
+in_host "$office" ip link set tsraseg master tsrbr
+in_host "$office" ip link set tsrbseg master tsrbr
+in_host "$office" ip link set tsrbr up
+in_host "$office" ip addr add 192.168.0.2/24 dev tsrbr
+in_host "$office" ip route add 255.255.255.255 dev tsrbr
+
+for reply in broadcast unicast; do
+  : >"$logs/office.log"
+  start_simulator nsenter -t "$office" -n "$sim" --count 3 --mac-prefix 02-EE --ip-base 192.168.0.20 \
+    --reply "$reply" --verbose --log "$logs/office.log" --seconds 60
+  found=$(on_laptop "$cli" find --format csv)
+  echo "$found"
+  rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
+  echo "one LAN through two adapters, $reply replies: listed $rows of 3"
+  [ "$rows" -eq 3 ]
+  # A set request through each adapter the controller was heard through, and
+  # no more: both with broadcast replies; with unicast ones, where the
+  # laptop's ARP answers decide which adapter each reply comes in by, one or
+  # both.
+  on_laptop "$cli" set 02-EE-00-00-00-01 --pjlink 192.168.0.150
+  sets=$(grep -c '^received 64 bytes .* set request' "$logs/office.log" || true)
+  echo "set requests the office heard: $sets"
+  if [ "$reply" = broadcast ]; then [ "$sets" -eq 2 ]; else [ "$sets" -ge 1 ] && [ "$sets" -le 2 ]; fi
+  if [ "$reply" = broadcast ] && [ -n "$window_test" ]; then
+    QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
+      --gtest_filter='MainWindow.DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOneLan'
+  fi
+  kill "${sim_pids[@]}"
+  wait "${sim_pids[@]}" 2>/dev/null || true
+  sim_pids=()
+done

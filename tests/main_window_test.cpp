@@ -238,6 +238,24 @@ TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
   EXPECT_EQ(macs, (QStringList{"02-CC-00-00-00-01", "02-CC-00-00-00-02", "02-DD-00-00-00-01", "02-DD-00-00-00-02"}));
 }
 
+// Run by adapters_test.sh from a laptop whose two adapters (192.168.0.5 and
+// .6) reach one LAN with three controllers; disabled everywhere else. Each
+// controller is listed once, its row names both adapters, and a change is
+// confirmed.
+TEST_F(MainWindow, DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOneLan) {
+  Create(ReplyWindowMs);
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  EXPECT_EQ(form->ListView1->rowCount(), 3);
+  const QString tip = form->ListView1->item(0, MacColumn)->toolTip();
+  EXPECT_TRUE(tip.contains(QStringLiteral("192.168.0.5/24")) && tip.contains(QStringLiteral("192.168.0.6/24")))
+      << tip.toStdString();
+  SelectRow(0);
+  EditAndConfirm([this] { dialog->PJLinkEdit->setText("192.168.0.150"); });
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  EXPECT_TRUE(RunLoopUntil([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.150"); }));
+}
+
 TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
   Simulator sim({"--count", "3"});
   Create();

@@ -27,11 +27,11 @@ struct RowResult {
   std::string Text; // after the MAC on the row's line
 };
 
-RowResult SendRow(CliSession& session, const PlannedChange& change) {
+RowResult SendRow(CliSession& session, const PlannedChange& change, std::span<const unsigned> throughAdapters) {
   if (!change.Record) {
     return {RowOutcome::NotFound, "not found"};
   }
-  const SetOutcome outcome = session.SetAndConfirm(*change.Record);
+  const SetOutcome outcome = session.SetAndConfirm(*change.Record, throughAdapters);
   switch (outcome.Result) {
   case SetResult::Confirmed:
     return {RowOutcome::Confirmed, "ok"};
@@ -123,7 +123,7 @@ int Run(const QCommandLineParser& parser) {
     }
     RowResult result{RowOutcome::NotSent, "send failed"};
     try {
-      result = SendRow(session, check.Changes[i]);
+      result = SendRow(session, check.Changes[i], HeardThroughOf(search, rows[i].Mac));
     } catch (const net::EIdException& error) {
       stopped = std::string("a set request could not be sent: ") + error.what();
     }

@@ -17,13 +17,18 @@ SearchResult CliSession::Search(const SearchOptions& options) {
   };
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
-  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
+  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply, unsigned adapter) {
     if (ClassifyPacket(reply) != PacketKind::SearchReply) {
       return;
     }
-    store.Add(reply);
+    store.Add(reply, adapter);
     if (expected()) {
       loop.quit();
+    }
+  });
+  QObject::connect(&cycle_, &RequestCycle::CopyHeard, &loop, [&](const DiscoveryPacket& reply, unsigned adapter) {
+    if (ClassifyPacket(reply) == PacketKind::SearchReply) {
+      store.AddHeardThrough(reply, adapter);
     }
   });
   cycle_.SetReplyWindowMs(options.WaitMs);
@@ -31,17 +36,30 @@ SearchResult CliSession::Search(const SearchOptions& options) {
     cycle_.SendSearchRequest();
     loop.exec();
   }
-  return {store.TakeRecords(), store.Conflicts(), store.RepliesNotKept()};
+  return {store.TakeRecords(), store.TakeHeardThrough(), store.Conflicts(), store.RepliesNotKept()};
 }
 
-SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {
+std::vector<std::string> CliSession::AdapterTexts(std::span<const unsigned> adapters) const {
+  std::vector<std::string> texts;
+  for (const unsigned index : adapters) {
+    if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
+      texts.push_back(AdapterText(*adapter));
+    }
+  }
+  return texts;
+}
+
+SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {
   SetOutcome outcome;
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
   // Connected only now, and the cycle drops what was read before the request
   // went out: neither is an answer to it.
-  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply) {
-    if (outcome.Result == SetResult::Confirmed || ClassifyPacket(reply) != PacketKind::SetReply ||
+  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply, unsigned adapter) {
+    // Only from where the request went: a device with this MAC elsewhere
+    // did not take it.
+    const bool whereSent = throughAdapters.empty() || std::ranges::count(throughAdapters, adapter) > 0;
+    if (outcome.Result == SetResult::Confirmed || !whereSent || ClassifyPacket(reply) != PacketKind::SetReply ||
         !std::ranges::equal(MacBytes(reply), MacBytes(record))) {
       return;
     }
@@ -52,7 +70,7 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record) {
       loop.quit();
     }
   });
-  cycle_.SendSetRequest(record);
+  cycle_.SendSetRequest(record, throughAdapters);
   loop.exec();
   return outcome;
 }

@@ -34,6 +34,8 @@ struct SearchOptions {
 struct SearchResult {
   // One per MAC, in the order they first answered, with the latest reply.
   std::vector<DiscoveryPacket> Records;
+  // Per record: the adapters it was heard through; none when unknown.
+  std::vector<std::vector<unsigned>> HeardThrough;
   std::vector<MacConflict> Conflicts; // at most one per MAC
   // Replies from further MACs once MaxControllersKept were kept.
   std::size_t RepliesNotKept = 0;
@@ -49,13 +51,18 @@ public:
   // distinct MACs are kept, and replies from any further MAC are counted.
   SearchResult Search(const SearchOptions& options);
 
-  // Sends the record as a set request and waits, within its reply window, for
-  // a set reply from its MAC that holds the settings sent. Replies that came
-  // before the request was sent never count.
-  SetOutcome SetAndConfirm(const DiscoveryPacket& record);
+  // Sends the record as a set request, only through the adapters given
+  // (every one when none is), and waits, within its reply window, for a set
+  // reply from its MAC through one of them that holds the settings sent.
+  // Replies that came before the request was sent never count.
+  SetOutcome SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters = {});
 
   // The adapters the last request went out through ("name address/prefix").
   std::vector<std::string> AdaptersAsked() const { return cycle_.AdaptersAsked(); }
+
+  // "name address/prefix" of each adapter, by interface index, that a request
+  // went out through since the last search.
+  std::vector<std::string> AdapterTexts(std::span<const unsigned> adapters) const;
 
 private:
   RequestCycle cycle_;

@@ -25,17 +25,23 @@ struct MacConflict {
 
 class ControllerStore {
 public:
-  // A search reply: the latest of its MAC is kept; a MAC beyond
-  // MaxControllersKept is only counted.
-  void Add(const DiscoveryPacket& reply);
+  // A search reply: the latest of its MAC is kept, with the adapter it came
+  // in through (interface index; 0 when unknown) added to those the MAC was
+  // heard through; a MAC beyond MaxControllersKept is only counted.
+  void Add(const DiscoveryPacket& reply, unsigned adapter = 0);
+  // A copy of a reply kept already came in through another adapter.
+  void AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter);
 
   const std::vector<DiscoveryPacket>& Records() const { return records_; }
   std::vector<DiscoveryPacket> TakeRecords() { return std::move(records_); }
+  // Per record, in the same order: the adapters its MAC was heard through.
+  std::vector<std::vector<unsigned>> TakeHeardThrough() { return std::move(heardThrough_); }
   const std::vector<MacConflict>& Conflicts() const { return conflicts_; } // at most one per MAC
   std::size_t RepliesNotKept() const { return repliesNotKept_; }
 
 private:
   std::vector<DiscoveryPacket> records_;
+  std::vector<std::vector<unsigned>> heardThrough_;
   std::map<MacAddress, std::size_t> places_;
   std::set<MacAddress> conflicting_;
   std::vector<MacConflict> conflicts_;

@@ -90,7 +90,7 @@ int Run(const QCommandLineParser& parser) {
     throw CommandFailure(ExitBadInput, RefusalText(*check.Refusal, Label(check.Refusal->Field)));
   }
   const DiscoveryPacket& sent = *check.Changes.front().Record;
-  const SetOutcome outcome = session.SetAndConfirm(sent);
+  const SetOutcome outcome = session.SetAndConfirm(sent, HeardThroughOf(search, row.Mac));
   switch (outcome.Result) {
   case SetResult::Confirmed:
     Print(RenderRows({{static_cast<int>(slot - found.data()), outcome.Reply}}, format));

@@ -24,6 +24,13 @@ void NoteRepliesNotKept(const SearchResult& result) {
   }
 }
 
+std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac) {
+  const DiscoveryPacket* record = FindRecord(result.Records, mac);
+  return record != nullptr
+             ? std::span<const unsigned>(result.HeardThrough[static_cast<std::size_t>(record - result.Records.data())])
+             : std::span<const unsigned>();
+}
+
 void RefuseUnlessAllKept(const SearchResult& result) {
   if (result.RepliesNotKept > 0) {
     throw CommandFailure(ExitNotAllKept, "the search did not keep every controller, so a change cannot be held "

@@ -24,6 +24,10 @@ void NoteRepliesNotKept(const SearchResult& result);
 // controller: what they hold could not be held against the change.
 void RefuseUnlessAllKept(const SearchResult& result);
 
+// The adapters the controller with this MAC was heard through (none when it
+// was not found or the adapters are unknown): where its set request goes.
+std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac);
+
 // The two records that one MAC answered with, for a message; `named`: the
 // MAC first.
 std::string ConflictText(const MacConflict& conflict, bool named = true);

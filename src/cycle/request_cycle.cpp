@@ -6,6 +6,7 @@
 #include "socket_platform.h"
 #include "udp_endpoint.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tessaro {
@@ -22,9 +23,8 @@ RequestCycle::RequestCycle(QObject* parent)
   replyTimer_.setInterval(ReplyWindowMs);
   replyTimer_.start();
   connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
-  endpoint_->SetOnUDPRead([this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) {
-    AcceptDatagram(data, binding.ReceivedAt);
-  });
+  endpoint_->SetOnUDPRead(
+      [this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) { AcceptDatagram(data, binding); });
   DeliverOnEventLoop(*endpoint_, this);
 }
 
@@ -48,43 +48,90 @@ void RequestCycle::OpenReplyWindow() {
   replyWindowEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyWindowMs_);
   replyWaiting_ = true;
   droppedReplies_ = 0;
+  heardInWindow_.clear();
 }
 
-void RequestCycle::Broadcast(const DiscoveryPacket& request) {
+void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const unsigned> throughAdapters) {
+  asked_.clear();
   requestSentAt_ = std::chrono::steady_clock::now();
-  endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request);
+  try {
+    endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters);
+  } catch (...) {
+    NoteAdaptersAsked();
+    throw;
+  }
+  NoteAdaptersAsked();
+}
+
+void RequestCycle::NoteAdaptersAsked() {
+  for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
+    asked_.push_back({adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength});
+    knownAdapters_[adapter.Index] = asked_.back();
+  }
+}
+
+std::string AdapterText(const Adapter& adapter) {
+  return adapter.Name + " " + QString::fromStdU16String(FormatIpv4(adapter.Address)).toStdString() + "/" +
+         std::to_string(adapter.PrefixLength);
 }
 
 std::vector<std::string> RequestCycle::AdaptersAsked() const {
   std::vector<std::string> texts;
-  for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
-    texts.push_back(adapter.Name + " " + QString::fromStdU16String(FormatIpv4(adapter.Address)).toStdString() + "/" +
-                    std::to_string(adapter.PrefixLength));
+  texts.reserve(asked_.size());
+  for (const Adapter& adapter : asked_) {
+    texts.push_back(AdapterText(adapter));
   }
   return texts;
 }
 
+const Adapter* RequestCycle::KnownAdapter(unsigned index) const {
+  const auto known = knownAdapters_.find(index);
+  return known != knownAdapters_.end() ? &known->second : nullptr;
+}
+
 void RequestCycle::SendSearchRequest() {
+  knownAdapters_.clear();
   OpenReplyWindow();
-  Broadcast(BuildSearchRequest());
+  Broadcast(BuildSearchRequest(), {});
 }
 
-void RequestCycle::SendSetRequest(const DiscoveryPacket& record) {
+void RequestCycle::SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {
   OpenReplyWindow();
-  Broadcast(BuildSetRequest(record));
+  Broadcast(BuildSetRequest(record), throughAdapters);
 }
 
-void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes,
-                                  std::chrono::steady_clock::time_point receivedAt) {
-  if (receivedAt < requestSentAt_ || receivedAt >= replyWindowEnds_) {
+void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net::SocketBinding& binding) {
+  if (binding.ReceivedAt < requestSentAt_ || binding.ReceivedAt >= replyWindowEnds_) {
     return;
   }
-  const bool full = table_.DeviceCount() == MaxDevices;
-  if (const auto packet = AdmitReply(bytes, replyWaiting_, table_)) {
-    if (full && ClassifyPacket(*packet) == PacketKind::SearchReply) {
+  // Only an adapter the request went out through says where a controller is.
+  const bool asked = std::ranges::any_of(asked_, [&](const Adapter& a) { return a.Index == binding.ArrivalAdapter; });
+  const unsigned adapter = asked ? binding.ArrivalAdapter : 0;
+  // Through several adapters into one LAN, each controller answers each
+  // copy of the request, and a broadcast reply is heard on every adapter.
+  const bool copiesExpected = asked_.size() > 1 && replyWaiting_ && IsDiscoveryPacket(bytes.data(), bytes.size());
+  std::pair<std::string, DiscoveryPacket> key;
+  if (copiesExpected) {
+    key.first = std::string(binding.Peer.IpText());
+    std::ranges::copy(bytes, key.second.begin());
+    if (const auto heard = heardInWindow_.find(key); heard != heardInWindow_.end()) {
+      if (heard->second >= 0) {
+        table_.AddHeardThrough(heard->second, adapter);
+      }
+      emit CopyHeard(key.second, adapter);
+      return;
+    }
+  }
+  const int countBefore = table_.DeviceCount();
+  if (const auto packet = AdmitReply(bytes, replyWaiting_, table_, adapter)) {
+    const bool searchReply = ClassifyPacket(*packet) == PacketKind::SearchReply;
+    if (countBefore == MaxDevices && searchReply) {
       ++droppedReplies_;
     }
-    emit ReplyAccepted(*packet);
+    if (copiesExpected) {
+      heardInWindow_.emplace(std::move(key), searchReply && table_.DeviceCount() > countBefore ? countBefore : -1);
+    }
+    emit ReplyAccepted(*packet, adapter);
   }
 }
 

@@ -12,16 +12,30 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
 
 namespace net {
 class UdpEndpoint;
-}
+struct SocketBinding;
+} // namespace net
+
+// A network adapter of this PC that a request went out through.
+struct Adapter {
+  unsigned Index = 0; // the system's interface index
+  std::string Name;   // as the system shows it
+  std::uint32_t Address = 0;
+  int PrefixLength = 0;
+};
+
+// "name address/prefix", as messages and the window name an adapter.
+std::string AdapterText(const Adapter& adapter);
 
 class RequestCycle : public QObject {
   Q_OBJECT
@@ -43,11 +57,17 @@ public:
   // Opens the reply window and broadcasts the request. A send error is
   // thrown after the window was opened; the window ends as usual.
   void SendSearchRequest();
-  void SendSetRequest(const DiscoveryPacket& record);
+  // `throughAdapters`: the adapters the controller was heard through (a
+  // broadcast set request leaves only through them); empty: every adapter.
+  void SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters = {});
 
   // The adapters the last request went out through, each as "name
   // address/prefix"; none when the routing table chose the one way out.
   std::vector<std::string> AdaptersAsked() const;
+
+  // An adapter that a request went out through since the last search, by
+  // its interface index; nullptr for any other.
+  const Adapter* KnownAdapter(unsigned index) const;
 
   // The length of every later reply window; the window program keeps
   // ReplyWindowMs, the command line may wait longer for late controllers.
@@ -59,8 +79,13 @@ public:
 
 signals:
   void DeviceListChanged();
-  // Every datagram the gate let through, after the table took it.
-  void ReplyAccepted(const tessaro::DiscoveryPacket& packet);
+  // Every datagram the gate let through, after the table took it, with the
+  // adapter it came in through: one the request went out through, else 0.
+  // When the request went out through more than one adapter, a reply's
+  // byte-identical copies from the same sender within the window come as
+  // CopyHeard instead, not to the table: one reply, heard through each.
+  void ReplyAccepted(const tessaro::DiscoveryPacket& packet, unsigned adapter);
+  void CopyHeard(const tessaro::DiscoveryPacket& packet, unsigned adapter);
   // `droppedReplies`: search replies of that window that found every slot
   // of the table taken.
   void ReplyWindowEnded(int deviceCount, int droppedReplies);
@@ -70,10 +95,11 @@ private:
   // request went out answers an earlier one, and one read after the reply
   // window's end came too late even when the timer has not fired yet: both
   // are dropped.
-  void AcceptDatagram(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point receivedAt);
+  void AcceptDatagram(std::span<const std::uint8_t> bytes, const net::SocketBinding& binding);
   void OpenReplyWindow();
-  void Broadcast(const DiscoveryPacket& request);
+  void Broadcast(const DiscoveryPacket& request, std::span<const unsigned> throughAdapters);
   void EndReplyWindow();
+  void NoteAdaptersAsked();
 
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
@@ -83,6 +109,11 @@ private:
   int droppedReplies_ = 0; // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
   DeviceTable table_;
+  std::vector<Adapter> asked_;                // by the last request
+  std::map<unsigned, Adapter> knownAdapters_; // since the last search
+  // The replies of the window open now, by sender and bytes, with the slot
+  // each took (-1: none) when its request went out through several adapters.
+  std::map<std::pair<std::string, DiscoveryPacket>, int> heardInWindow_;
 };
 
 } // namespace tessaro

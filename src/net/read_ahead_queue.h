@@ -27,6 +27,7 @@ public:
     SocketBinding* Binding = nullptr;
     SenderAddress Sender;
     std::chrono::steady_clock::time_point ReceivedAt;
+    unsigned Adapter = 0; // the interface it came in through, 0 when unknown
   };
 
   struct Entry {

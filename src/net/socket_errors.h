@@ -45,6 +45,7 @@ public:
 constexpr int WsaENotSock = 10038;
 constexpr int WsaEMsgSize = 10040;
 constexpr int WsaEInval = 10022;
+constexpr int WsaENetUnreach = 10051;
 
 // "Socket エラー # <number>\r\n<text>"; the text is empty for unknown numbers.
 std::string SocketErrorMessage(int number);

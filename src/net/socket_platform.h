@@ -103,12 +103,18 @@ enum class ReceiveStatus { Datagram, Truncated, NoneQueued, Failed, Woken };
 struct ReceiveOutcome {
   ReceiveStatus Status;
   std::size_t Length;
+  // The interface index of the adapter the datagram came in through; 0 where
+  // the system does not say (see EnableArrivalAdapter).
+  unsigned Adapter = 0;
 };
 
 int OpenDatagramSocket(AddressFamily family, UniqueSocket& result);
 int SetReuseAddress(NativeSocket s, bool on);
 int SetIpv6Only(NativeSocket s);
 int SetBroadcast(NativeSocket s, bool on);
+// Asks an IPv4 socket to tell, with each datagram, the adapter it came in
+// through (IP_PKTINFO).
+int EnableArrivalAdapter(NativeSocket s);
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port);
 bool Ipv6Offered();
 

@@ -121,6 +121,11 @@ int SetBroadcast(NativeSocket s, bool on) {
   return Check(::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &value, sizeof value));
 }
 
+int EnableArrivalAdapter(NativeSocket s) {
+  const int value = 1;
+  return Check(::setsockopt(s, IPPROTO_IP, IP_PKTINFO, &value, sizeof value));
+}
+
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
   if (family == AddressFamily::IPv4) {
     const sockaddr_in address = Ipv4SocketAddress(INADDR_ANY, port);
@@ -226,6 +231,9 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
   message.msg_namelen = sizeof from;
   message.msg_iov = &io;
   message.msg_iovlen = 1;
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+  message.msg_control = control.data();
+  message.msg_controllen = control.size();
   const ssize_t length = ::recvmsg(s, &message, MSG_DONTWAIT);
   if (length < 0) {
     return {errno == EAGAIN || errno == EWOULDBLOCK ? ReceiveStatus::NoneQueued : ReceiveStatus::Failed, 0};
@@ -234,7 +242,15 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
     return {ReceiveStatus::Truncated, 0};
   }
   RecordSender(from, sender);
-  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
+  unsigned adapter = 0;
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info{};
+      std::memcpy(&info, CMSG_DATA(header), sizeof info);
+      adapter = static_cast<unsigned>(info.ipi_ifindex);
+    }
+  }
+  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length), adapter};
 }
 
 ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {

@@ -2,11 +2,13 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// After the socket headers, which it needs.
+// After the socket headers, which they need.
 #include <iphlpapi.h>
+#include <mswsock.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,11 @@ int SetBroadcast(NativeSocket s, bool on) {
   return Check(::setsockopt(Raw(s), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&value), sizeof value));
 }
 
+int EnableArrivalAdapter(NativeSocket s) {
+  const DWORD value = 1;
+  return Check(::setsockopt(Raw(s), IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&value), sizeof value));
+}
+
 int BindAny(NativeSocket s, AddressFamily family, std::uint16_t port) {
   if (family == AddressFamily::IPv4) {
     const sockaddr_in address = Ipv4SocketAddress(INADDR_ANY, port);
@@ -206,11 +213,58 @@ int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::ui
   return 0;
 }
 
+namespace {
+
+// WSARecvMsg, the one receive that hands over IP_PKTINFO, is an extension
+// that Winsock gives by pointer; nullptr where it has none.
+LPFN_WSARECVMSG RecvMsgOf(SOCKET s) {
+  static const LPFN_WSARECVMSG function = [s] {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG found = nullptr;
+    DWORD bytes = 0;
+    if (::WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &found, sizeof found, &bytes, nullptr,
+                   nullptr) == SOCKET_ERROR) {
+      return LPFN_WSARECVMSG{nullptr};
+    }
+    return found;
+  }();
+  return function;
+}
+
+} // namespace
+
 ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender) {
   sockaddr_storage from{};
   int fromLength = sizeof from;
-  const int length = ::recvfrom(Raw(s), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
-                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+  int length = 0;
+  unsigned adapter = 0;
+  if (const LPFN_WSARECVMSG recvMsg = RecvMsgOf(Raw(s))) {
+    WSABUF data{static_cast<ULONG>(buffer.size()), reinterpret_cast<char*>(buffer.data())};
+    alignas(WSACMSGHDR) std::array<char, WSA_CMSG_SPACE(sizeof(IN_PKTINFO))> control{};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&from);
+    message.namelen = fromLength;
+    message.lpBuffers = &data;
+    message.dwBufferCount = 1;
+    message.Control = {static_cast<ULONG>(control.size()), control.data()};
+    DWORD received = 0;
+    length = recvMsg(Raw(s), &message, &received, nullptr, nullptr) == SOCKET_ERROR ? SOCKET_ERROR
+                                                                                    : static_cast<int>(received);
+    if (length != SOCKET_ERROR && (message.dwFlags & MSG_TRUNC) != 0) {
+      return {ReceiveStatus::Truncated, 0};
+    }
+    for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); length != SOCKET_ERROR && header != nullptr;
+         header = WSA_CMSG_NXTHDR(&message, header)) {
+      if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+        IN_PKTINFO info{};
+        std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
+        adapter = info.ipi_ifindex;
+      }
+    }
+  } else {
+    length = ::recvfrom(Raw(s), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
+                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+  }
   if (length == SOCKET_ERROR) {
     // Winsock reports a datagram longer than the buffer as an error; the
     // rest of it is discarded.
@@ -224,7 +278,7 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
     }
   }
   RecordSender(from, sender);
-  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length)};
+  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length), adapter};
 }
 
 ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {

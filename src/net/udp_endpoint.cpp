@@ -133,6 +133,11 @@ void UdpEndpoint::Open() {
     if (broadcastEnabled_) {
       ThrowOnError(SetBroadcast(socket.Get(), true));
     }
+    // Without it every datagram's adapter is unknown, and replies are taken
+    // as they come.
+    if (binding->Family == AddressFamily::IPv4) {
+      EnableArrivalAdapter(socket.Get());
+    }
     // A smaller buffer than asked still works: the listener reads ahead.
     binding->ReceiveBufferBytes = 0;
     SetReceiveBuffer(socket.Get(), ReceiveBufferAsked, binding->ReceiveBufferBytes);
@@ -217,7 +222,8 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
     if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
       continue;
     }
-    if (!ReadAhead(std::span(buffer.data(), outcome.Length), {&binding, sender, std::chrono::steady_clock::now()})) {
+    if (!ReadAhead(std::span(buffer.data(), outcome.Length),
+                   {&binding, sender, std::chrono::steady_clock::now(), outcome.Adapter})) {
       break;
     }
   }
@@ -307,6 +313,7 @@ void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQu
   SocketBinding& binding = *arrival.Binding;
   binding.Peer = arrival.Sender;
   binding.ReceivedAt = arrival.ReceivedAt;
+  binding.ArrivalAdapter = arrival.Adapter;
   ++deliveriesRunning_;
   try {
     onUDPRead_(bytes, binding);
@@ -325,6 +332,12 @@ void UdpEndpoint::SendBuffer(std::string_view host, std::uint16_t port, std::spa
 }
 
 void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) {
+  SendBuffer(address, port, bytes, {});
+}
+
+void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+                             std::span<const unsigned> throughAdapters) {
+  adaptersAsked_.clear();
   SetActive(true);
   if (bytes.empty()) {
     return;
@@ -333,8 +346,15 @@ void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::spa
   // and controllers on the others would never hear it.
   int firstFailure = 0;
   if (address == LimitedBroadcast) {
-    adaptersAsked_.clear();
-    for (const NetworkAdapter& adapter : BroadcastAdapters()) {
+    std::vector<NetworkAdapter> adapters = BroadcastAdapters();
+    if (!throughAdapters.empty()) {
+      std::erase_if(adapters,
+                    [&](const NetworkAdapter& a) { return std::ranges::count(throughAdapters, a.Index) == 0; });
+      if (adapters.empty()) {
+        RaiseSocketError(WsaENetUnreach);
+      }
+    }
+    for (const NetworkAdapter& adapter : adapters) {
       if (const int failure = SendOnce(adapter.Index, address, port, bytes); failure == 0) {
         adaptersAsked_.push_back(adapter);
       } else if (firstFailure == 0) {
@@ -343,6 +363,11 @@ void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::spa
     }
     if (!adaptersAsked_.empty()) {
       return;
+    }
+    // Where the controller is not, nothing is sent, not even by the routing
+    // table's choice.
+    if (!throughAdapters.empty()) {
+      RaiseSendFailure(firstFailure);
     }
   }
   // With no such adapter, or none that took it (a system that cannot choose

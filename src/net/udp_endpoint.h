@@ -33,6 +33,7 @@ struct SocketBinding {
   std::uint16_t Port = 0;
   SenderAddress Peer;                               // sender of the last datagram delivered from here
   std::chrono::steady_clock::time_point ReceivedAt; // when a listener read that datagram
+  unsigned ArrivalAdapter = 0;                      // its adapter's interface index; 0 when unknown
   int ReceiveBufferBytes = 0;                       // what the system granted of the size asked
   UniqueSocket Handle;
 };
@@ -76,6 +77,11 @@ public:
   // it failed through every one; it fails only when that fails too.
   void SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
   void SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes);
+  // The same, but a limited broadcast leaves only through these adapters
+  // (interface indexes) among BroadcastAdapters; none of them there is the
+  // error of an unreachable network. An empty list: every adapter.
+  void SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes,
+                  std::span<const unsigned> throughAdapters);
 
   // Runs on the main thread for each datagram; the bytes live for the call
   // only. Writing Active false from inside it is deferred: the call returns at

@@ -15,28 +15,45 @@ void DeviceTable::Clear() {
   refreshDeviceList_();
 }
 
-void DeviceTable::HandleReply(const DiscoveryPacket& packet) {
+void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
   switch (ClassifyPacket(packet)) {
   case PacketKind::SearchReply:
     if (count_ >= MaxDevices) {
       return;
     }
+    heardThrough_[static_cast<std::size_t>(count_)].assign(adapter != 0 ? 1 : 0, adapter);
     slots_[static_cast<std::size_t>(count_++)] = packet;
     break;
   case PacketKind::SetReply: {
+    // Two rooms behind two adapters may each hold a device with this MAC:
+    // the reply belongs to the one heard where it came from.
     const auto mac = MacBytes(packet);
-    const auto end = slots_.begin() + count_;
-    const auto match = std::find_if(
-        slots_.begin(), end, [&](const DiscoveryPacket& slot) { return std::ranges::equal(MacBytes(slot), mac); });
-    if (match == end) {
+    std::size_t match = 0;
+    for (; match < static_cast<std::size_t>(count_); ++match) {
+      const std::vector<unsigned>& heard = heardThrough_[match];
+      if (std::ranges::equal(MacBytes(slots_[match]), mac) &&
+          (adapter == 0 || heard.empty() || std::ranges::count(heard, adapter) > 0)) {
+        break;
+      }
+    }
+    if (match == static_cast<std::size_t>(count_)) {
       return;
     }
-    *match = packet;
+    slots_[match] = packet;
     break;
   }
   case PacketKind::Other:
     return;
   }
+  refreshDeviceList_();
+}
+
+void DeviceTable::AddHeardThrough(int index, unsigned adapter) {
+  std::vector<unsigned>& heard = heardThrough_[static_cast<std::size_t>(index)];
+  if (adapter == 0 || index >= count_ || std::ranges::count(heard, adapter) > 0) {
+    return;
+  }
+  heard.push_back(adapter);
   refreshDeviceList_();
 }
 

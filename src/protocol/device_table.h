@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace tessaro {
 
@@ -26,11 +27,21 @@ public:
   void Clear();
 
   // Appends a search reply (up to MaxDevices) or replaces the first slot with
-  // the set reply's MAC. Anything else changes nothing.
-  void HandleReply(const DiscoveryPacket& packet);
+  // the set reply's MAC that was heard through the same adapter (or through
+  // none known). Anything else changes nothing. `adapter`: the interface index
+  // of the adapter the reply came in through, 0 when unknown.
+  void HandleReply(const DiscoveryPacket& packet, unsigned adapter = 0);
+
+  // The adapters a slot's controller was heard through, in the order heard;
+  // none when unknown (a network without adapters, a system that cannot say).
+  const std::vector<unsigned>& HeardThrough(int index) const { return heardThrough_[static_cast<std::size_t>(index)]; }
+
+  // A copy of a slot's reply came in through another adapter as well.
+  void AddHeardThrough(int index, unsigned adapter);
 
 private:
   std::array<DiscoveryPacket, MaxDevices> slots_{};
+  std::array<std::vector<unsigned>, MaxDevices> heardThrough_{};
   std::int32_t count_ = 0;
   std::function<void()> refreshDeviceList_;
 };

@@ -4,14 +4,14 @@
 
 namespace tessaro {
 
-std::optional<DiscoveryPacket> AdmitReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen,
-                                          DeviceTable& table) {
+std::optional<DiscoveryPacket> AdmitReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen, DeviceTable& table,
+                                          unsigned adapter) {
   if (!replyWindowOpen || !IsDiscoveryPacket(bytes.data(), bytes.size())) {
     return std::nullopt;
   }
   DiscoveryPacket packet;
   std::ranges::copy(bytes, packet.begin());
-  table.HandleReply(packet);
+  table.HandleReply(packet, adapter);
   return packet;
 }
 

@@ -15,7 +15,8 @@ namespace tessaro {
 // While a reply window is open, a datagram of exactly one discovery packet
 // goes to the table and is given back; anything else, or anything outside a
 // window, is dropped without a word.
-std::optional<DiscoveryPacket> AdmitReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen,
-                                          DeviceTable& table);
+// `adapter`: the interface index it came in through, 0 when unknown.
+std::optional<DiscoveryPacket> AdmitReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen, DeviceTable& table,
+                                          unsigned adapter = 0);
 
 } // namespace tessaro

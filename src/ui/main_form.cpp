@@ -181,9 +181,13 @@ void TMainForm::EditBtnClick() {
   }
   searching_ = false;
   setSent_.reset();
-  cycle_.SendSetRequest(record);
+  // Only where the controller was heard: a device with its MAC in another
+  // room must not take the change.
+  std::vector<unsigned> through = cycle_.Devices().HeardThrough(index);
+  cycle_.SendSetRequest(record, through);
   // Only a change that went out can go unconfirmed.
   setSent_ = record;
+  setThrough_ = std::move(through);
   setConfirmed_ = false;
 }
 
@@ -212,9 +216,11 @@ void TMainForm::RefreshDeviceList() {
         item->setText(text);
       }
       item->setData(Qt::UserRole, SortKey(c, i, table.Slot(i)));
-      if (c == InfoColumn) {
-        // The column may cut the text; its tooltip shows it whole.
-        item->setToolTip(PlainToolTip(text));
+      // The column may cut the information text: its tooltip shows it whole.
+      // The other cells name the adapters the controller answered through.
+      const QString tip = PlainToolTip(c == InfoColumn ? text : HeardThroughText(i));
+      if (item->toolTip() != tip) {
+        item->setToolTip(tip);
       }
     }
   }
@@ -236,11 +242,23 @@ void TMainForm::SortByColumn(int column) {
   RefreshDeviceList();
 }
 
-void TMainForm::NoteSetReply(const DiscoveryPacket& reply) {
-  if (setSent_ && ClassifyPacket(reply) == PacketKind::SetReply && MacOf(reply) == MacOf(*setSent_) &&
+void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
+  // Only an answer from where the request went confirms it.
+  const bool whereSent = setThrough_.empty() || std::ranges::count(setThrough_, adapter) > 0;
+  if (setSent_ && whereSent && ClassifyPacket(reply) == PacketKind::SetReply && MacOf(reply) == MacOf(*setSent_) &&
       HoldsSentSettings(reply, *setSent_)) {
     setConfirmed_ = true;
   }
+}
+
+QString TMainForm::HeardThroughText(int slot) const {
+  QStringList lines;
+  for (const unsigned index : cycle_.Devices().HeardThrough(slot)) {
+    if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
+      lines << QString::fromStdString(AdapterText(*adapter));
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 // Runs when a reply window ends.

@@ -57,7 +57,9 @@ protected:
 
 private:
   void ShowSearchResultCount(int deviceCount, int droppedReplies);
-  void NoteSetReply(const DiscoveryPacket& reply);
+  void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
+  // The adapters a slot's controller was heard through, a line each.
+  QString HeardThroughText(int slot) const;
   void SortByColumn(int column);
   // The selected row as shown, and the table slot it shows; -1 for none.
   int SelectedRow() const;
@@ -74,6 +76,7 @@ private:
   // request with the settings sent and whether its controller confirmed them.
   bool searching_ = false;
   std::optional<DiscoveryPacket> setSent_;
+  std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
 };
 
