@@ -190,3 +190,49 @@ for reply in broadcast unicast; do
   wait "${sim_pids[@]}" 2>/dev/null || true
   sim_pids=()
 done
+
+# Two rooms with one address plan, each behind an adapter of its own: room A
+# has 192.168.0.20 and .21, room B .20 to .22. The rooms' controllers do not
+# clash with each other; a set in room A to the address only room B uses is
+# confirmed and never reaches room B; and a MAC that a device in each room
+# answers for is refused (a set request would reach both).
+in_host "$laptop" ip link del tsra
+in_host "$laptop" ip link del tsrb
+: >"$logs/roomA.log"
+: >"$logs/roomB.log"
+link ra 192.168.0.5/24 192.168.0.2/24
+roomA=$segment_host
+link rb 192.168.0.6/24 192.168.0.2/24
+roomB=$segment_host
+start_simulator nsenter -t "$roomA" -n "$sim" --count 2 --mac-prefix 02-AA --ip-base 192.168.0.20 --verbose \
+  --log "$logs/roomA.log" --seconds 60
+start_simulator nsenter -t "$roomB" -n "$sim" --count 3 --mac-prefix 02-BB --ip-base 192.168.0.20 --verbose \
+  --log "$logs/roomB.log" --seconds 60
+status=0
+on_laptop "$cli" check || status=$?
+echo "check across two rooms with one address plan: exit $status (expected 0)"
+[ "$status" -eq 0 ]
+on_laptop "$cli" set 02-AA-00-00-00-01 --ip 192.168.0.22 --mask 255.255.255.0 --gateway 192.168.0.1
+sets=$(grep -c 'set request' "$logs/roomB.log" || true)
+echo "set requests room B heard: $sets (expected 0)"
+[ "$sets" -eq 0 ]
+# The laptop's own address on room A's adapter is refused, and nothing sent.
+status=0
+on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.5 --mask 255.255.255.0 --gateway 192.168.0.1 || status=$?
+sets=$(grep -c 'set request for 02-AA-00-00-00-02' "$logs/roomA.log" || true)
+echo "set to the laptop's own address: exit $status (expected 2), $sets sent"
+[ "$status" -eq 2 ] && [ "$sets" -eq 0 ]
+kill "${sim_pids[@]}"
+wait "${sim_pids[@]}" 2>/dev/null || true
+sim_pids=()
+
+# A device in each room answers for 02-AA-00-00-00-01: the twin rule refuses a
+# set of it, whatever room it is meant for.
+start_simulator nsenter -t "$roomA" -n "$sim" --count 1 --mac-prefix 02-AA --ip-base 192.168.0.20 --info "Room A" \
+  --seconds 30
+start_simulator nsenter -t "$roomB" -n "$sim" --count 1 --mac-prefix 02-AA --ip-base 192.168.0.20 --info "Room B" \
+  --seconds 30
+status=0
+on_laptop "$cli" set 02-AA-00-00-00-01 --pjlink 192.168.0.150 || status=$?
+echo "set of a MAC two rooms answer for: exit $status (expected 2)"
+[ "$status" -eq 2 ]

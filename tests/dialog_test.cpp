@@ -277,6 +277,8 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
        {},
        true,
        "PJLink IPアドレス 192.168.0.31 は 00-1A-2B-3C-4D-02 の IPアドレスです。"},
+      // The address of the PC's adapter that reaches the controller.
+      {false, only(Ip, "192.168.0.5"), Ip, {}, true, "IPアドレス 192.168.0.5 はこの PC のアドレスです。"},
       // A typo stays a typo with the site given: the field's own warning.
       {false, only(Ip, "127.0.0.1"), Ip, {}, true},
       {false,
@@ -295,6 +297,7 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     const DiscoveryPacket before = Record(0);
     dialog.ParamData = before;
     dialog.FoundControllers = c.heldAgainstSite ? &site : nullptr;
+    dialog.AdapterAddresses = {0xC0A80005}; // this PC's, reaching the controller
     tessaro::test::BoxSeen seen;
     QWidget* focusAfter = nullptr;
     WhenOpen([&] {

@@ -254,6 +254,49 @@ TEST(NetworkSettings, TheRuleRefusesTheFirstFieldInOrder) {
   EXPECT_EQ(clash->By, MacOf(site[2]));
 }
 
+// Two rooms with one address plan behind two adapters (2 and 3): a controller
+// is held only against those heard through an adapter it was heard through,
+// where that is known; and its IP may not be the address of the adapter of
+// this PC that reaches it.
+TEST(NetworkSettings, ClashesAreHeldWithinTheSegmentAndAgainstThisPc) {
+  using F = SettingsField;
+  const NetworkSettings room{false, 0xC0A8000A, 0xFFFFFF00, 0xC0A80001, 0};
+  const std::vector<DiscoveryPacket> site = {ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, 2}, room),
+                                             ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, 3}, room)};
+  const std::array<std::uint8_t, MacSize> own = {2, 0, 0, 0, 0, 1};
+  const std::vector<unsigned> roomA = {2};
+  const std::vector<unsigned> roomB = {3};
+  const std::vector<unsigned> both = {2, 3};
+  const std::vector<unsigned> unknown;
+  const std::vector<std::uint32_t> laptopInA = {0xC0A80005};
+  struct Case {
+    const char* what;
+    std::uint32_t ip;
+    std::vector<std::vector<unsigned>> siteHeard; // per site record
+    const std::vector<unsigned>& ownHeard;
+    std::optional<Clash> clash;
+  };
+  const MacAddress inA = MacOf(site[0]);
+  const MacAddress inB = MacOf(site[1]);
+  const std::vector<Case> cases = {
+      {"one segment: a clash", 0xC0A8000A, {roomA, roomA}, roomA, Clash{F::Ip, inA}},
+      {"the other room's address: kept", 0xC0A8000A, {roomB, roomB}, roomA, std::nullopt},
+      {"the other room only: the one in this room", 0xC0A8000A, {roomB, roomA}, roomA, Clash{F::Ip, inB}},
+      {"heard through both: held against both", 0xC0A8000A, {roomB, roomB}, both, Clash{F::Ip, inA}},
+      {"adapters unknown: held against all", 0xC0A8000A, {roomB, unknown}, roomA, Clash{F::Ip, inB}},
+      {"the laptop's own address", 0xC0A80005, {roomA, roomA}, roomA, Clash{F::Ip, MacAddress{}, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto clash = FindClash(F::Ip, c.ip, OtherControllers{site, own, c.siteHeard, c.ownHeard, laptopInA});
+    ASSERT_EQ(clash.has_value(), c.clash.has_value());
+    if (clash) {
+      EXPECT_EQ(clash->By, c.clash->By);
+      EXPECT_EQ(clash->ThisPc, c.clash->ThisPc);
+    }
+  }
+}
+
 // Texts are parsed once, at the edge: the values come out with the first field,
 // in order, whose text is no address or whose value is refused.
 TEST(NetworkSettings, TextsAreParsedOnceAndTheFirstFailingFieldIsNamed) {

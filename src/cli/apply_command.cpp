@@ -99,7 +99,7 @@ int Run(const QCommandLineParser& parser) {
       throw refuse(row.Line, *ambiguous);
     }
   }
-  const PlanCheck check = CheckPlan(rows, search.Records);
+  const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(session, search));
   if (check.Refusal) {
     const PlanRefusal& refusal = *check.Refusal;
     throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));

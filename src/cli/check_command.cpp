@@ -68,6 +68,8 @@ int Run(const QCommandLineParser& parser) {
   std::vector<DiscoveryPacket> records;
   std::vector<Finding> findings;
   bool notAllKept = false;
+  std::vector<std::vector<unsigned>> heardThrough; // unknown for a saved list
+  std::map<unsigned, std::string> adapterTexts;
   if (const auto from = OptionValue(parser, "from")) {
     // A saved list is not searched: a search option would be ignored.
     for (const char* option : {"wait", "rounds", "all-interfaces"}) {
@@ -93,8 +95,12 @@ int Run(const QCommandLineParser& parser) {
     for (const MacConflict& conflict : search.Conflicts) {
       findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
     }
+    for (const auto& [index, adapter] : SegmentsOf(session, search).Adapters) {
+      adapterTexts[index] = adapter.first;
+    }
+    heardThrough = std::move(search.HeardThrough);
   }
-  const std::vector<Finding> site = CheckSite(records);
+  const std::vector<Finding> site = CheckSite(records, heardThrough, adapterTexts);
   findings.insert(findings.end(), site.begin(), site.end());
   Print(Render(findings, format));
   if (!std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; })) {

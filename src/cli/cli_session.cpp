@@ -39,16 +39,6 @@ SearchResult CliSession::Search(const SearchOptions& options) {
   return {store.TakeRecords(), store.TakeHeardThrough(), store.Conflicts(), store.RepliesNotKept()};
 }
 
-std::vector<std::string> CliSession::AdapterTexts(std::span<const unsigned> adapters) const {
-  std::vector<std::string> texts;
-  for (const unsigned index : adapters) {
-    if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
-      texts.push_back(AdapterText(*adapter));
-    }
-  }
-  return texts;
-}
-
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {
   SetOutcome outcome;
   QEventLoop loop;

@@ -60,9 +60,9 @@ public:
   // The adapters the last request went out through ("name address/prefix").
   std::vector<std::string> AdaptersAsked() const { return cycle_.AdaptersAsked(); }
 
-  // "name address/prefix" of each adapter, by interface index, that a request
-  // went out through since the last search.
-  std::vector<std::string> AdapterTexts(std::span<const unsigned> adapters) const;
+  // An adapter, by interface index, that a request went out through since
+  // the last search; nullptr for any other.
+  const Adapter* KnownAdapter(unsigned index) const { return cycle_.KnownAdapter(index); }
 
 private:
   RequestCycle cycle_;

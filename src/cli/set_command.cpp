@@ -85,7 +85,7 @@ int Run(const QCommandLineParser& parser) {
   if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
     throw CommandFailure(ExitBadInput, *ambiguous + " (--dhcp and --pjlink, or --ip, --mask, --gateway and --pjlink)");
   }
-  const PlanCheck check = CheckPlan({row}, found);
+  const PlanCheck check = CheckPlan({row}, found, SegmentsOf(session, search));
   if (check.Refusal) {
     throw CommandFailure(ExitBadInput, RefusalText(*check.Refusal, Label(check.Refusal->Field)));
   }

@@ -95,4 +95,49 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   return findings;
 }
 
+std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
+                               std::span<const std::vector<unsigned>> heardThrough,
+                               const std::map<unsigned, std::string>& adapterTexts) {
+  // Adapters joined by a controller heard through both are one segment.
+  std::map<unsigned, unsigned> parent;
+  const auto root = [&parent](unsigned adapter) {
+    while (parent.at(adapter) != adapter) {
+      adapter = parent.at(adapter);
+    }
+    return adapter;
+  };
+  for (const std::vector<unsigned>& heard : heardThrough) {
+    for (const unsigned adapter : heard) {
+      parent.try_emplace(adapter, adapter);
+      parent[root(adapter)] = root(heard.front());
+    }
+  }
+  // Segment 0: controllers whose adapters are unknown.
+  std::map<unsigned, std::vector<DiscoveryPacket>> segments;
+  std::map<unsigned, std::vector<unsigned>> segmentAdapters;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const bool known = i < heardThrough.size() && !heardThrough[i].empty();
+    segments[known ? root(heardThrough[i].front()) : 0].push_back(records[i]);
+  }
+  if (segments.size() <= 1) {
+    return CheckSite(records);
+  }
+  for (const auto& [adapter, up] : parent) {
+    segmentAdapters[root(adapter)].push_back(adapter);
+  }
+  std::vector<Finding> findings;
+  for (const auto& [segment, members] : segments) {
+    std::string where;
+    for (const unsigned adapter : segmentAdapters[segment]) {
+      const auto text = adapterTexts.find(adapter);
+      where += (where.empty() ? "" : ", ") + (text != adapterTexts.end() ? text->second : std::to_string(adapter));
+    }
+    for (Finding finding : CheckSite(members)) {
+      finding.Detail += " (segment " + (where.empty() ? std::string("unknown") : where) + ")";
+      findings.push_back(std::move(finding));
+    }
+  }
+  return findings;
+}
+
 } // namespace tessaro::cli

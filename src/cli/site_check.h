@@ -5,6 +5,8 @@
 
 #include "discovery_packet.h"
 
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,14 @@ struct Finding {
 // and a controller on DHCP. DHCP controllers' addresses are not their own to fix,
 // so only the IP and projector findings include them.
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records);
+
+// The same, segment by segment where the search knows through which adapters
+// of this PC each controller was heard (`heardThrough`, per record; empty:
+// unknown): controllers that share no adapter, directly or through others,
+// stand on different segments and are not held against each other. With more
+// than one segment each finding names its adapters (`adapterTexts`, by index).
+std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
+                               std::span<const std::vector<unsigned>> heardThrough,
+                               const std::map<unsigned, std::string>& adapterTexts);
 
 } // namespace tessaro::cli

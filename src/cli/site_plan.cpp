@@ -83,12 +83,19 @@ std::string HeaderText(const std::array<std::optional<std::size_t>, PlanColumns.
 }
 
 // Why an address clashes: the other controller that holds it, as the plan
-// leaves it, and in which field.
-std::string ClashReason(SettingsField field, std::uint32_t address, const std::vector<DiscoveryPacket>& after,
-                        const MacAddress& mac) {
-  const auto clash = FindClash(field, address, OtherControllers{after, mac});
+// leaves it, and in which field, or the adapter of this PC that has it.
+std::string ClashReason(SettingsField field, std::uint32_t address, const OtherControllers& others,
+                        const SiteSegments& where) {
+  const auto clash = FindClash(field, address, others);
   if (!clash) {
     return FieldWarning(field);
+  }
+  if (clash->ThisPc) {
+    for (const auto& [index, adapter] : where.Adapters) {
+      if (adapter.second == address) {
+        return "is the address of this PC's network adapter " + adapter.first;
+      }
+    }
   }
   const char* held = clash->HeldAs == SettingsField::Ip        ? "IP address"
                      : clash->HeldAs == SettingsField::Gateway ? "gateway"
@@ -97,12 +104,19 @@ std::string ClashReason(SettingsField field, std::uint32_t address, const std::v
 }
 
 // Where a static row's IP address came from, to name it when another row or
-// controller has it too.
+// controller has it too, and where its controller was heard.
 struct StaticIp {
   std::size_t Row;
   std::string Text;
   bool Current;
+  std::span<const unsigned> Heard;
 };
+
+// Two controllers on one segment, as far as is known: heard through a common
+// adapter, or either one's adapters unknown.
+bool OneSegment(std::span<const unsigned> a, std::span<const unsigned> b) {
+  return a.empty() || b.empty() || std::ranges::any_of(a, [&](unsigned x) { return std::ranges::count(b, x) > 0; });
+}
 
 } // namespace
 
@@ -254,14 +268,20 @@ std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {
          refusal.Reason;
 }
 
-PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found) {
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
+                    const SiteSegments& where) {
   PlanCheck check;
+  const auto heardOf = [&](const DiscoveryPacket* record) {
+    return record != nullptr && !where.HeardThrough.empty()
+               ? std::span<const unsigned>(where.HeardThrough[static_cast<std::size_t>(record - found.data())])
+               : std::span<const unsigned>();
+  };
   auto refuse = [&check](std::size_t row, SettingsField field, std::string value, bool current, std::string reason) {
     check.Changes.clear();
     check.Refusal = PlanRefusal{row, field, std::move(value), current, std::move(reason)};
     return check;
   };
-  std::map<std::uint32_t, StaticIp> staticIps;
+  std::multimap<std::uint32_t, StaticIp> staticIps;
   std::vector<NetworkSettingsText> plannedTexts(rows.size());
   std::vector<NetworkSettings> plannedSettings(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -292,11 +312,15 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     // address it names still counts.
     const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
     if (endsStatic) {
-      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty()};
-      if (const auto [it, added] = staticIps.try_emplace(checked.Values.Ip, ip); !added) {
-        return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
-                      "is also the IP address planned on line " + std::to_string(rows[it->second.Row].Line));
+      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), heardOf(record)};
+      const auto [first, last] = staticIps.equal_range(checked.Values.Ip);
+      for (auto other = first; other != last; ++other) {
+        if (OneSegment(other->second.Heard, ip.Heard)) {
+          return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
+                        "is also the IP address planned on line " + std::to_string(rows[other->second.Row].Line));
+        }
       }
+      staticIps.emplace(checked.Values.Ip, ip);
     }
     if (record == nullptr) {
       check.Changes.emplace_back();
@@ -314,11 +338,16 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
   }
   for (const DiscoveryPacket& record : found) {
     const MacAddress mac = MacOf(record);
-    const auto taken = staticIps.find(ReadNetworkSettings(record).Ip);
-    if (planned.count(mac) == 0 && taken != staticIps.end()) {
+    if (planned.count(mac) != 0) {
+      continue;
+    }
+    const auto [first, last] = staticIps.equal_range(ReadNetworkSettings(record).Ip);
+    for (auto taken = first; taken != last; ++taken) {
       const StaticIp& ip = taken->second;
-      return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
-                    "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
+      if (OneSegment(ip.Heard, heardOf(&record))) {
+        return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
+                      "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
+      }
     }
   }
   // Each controller's settings against every other one as the plan leaves it.
@@ -332,9 +361,17 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     if (!check.Changes[i].Record) {
       continue;
     }
-    if (const auto clash = FirstInvalidField(plannedSettings[i], OtherControllers{after, rows[i].Mac})) {
+    const std::span<const unsigned> heard = heardOf(FindRecord(found, rows[i].Mac));
+    std::vector<std::uint32_t> ownAddresses;
+    for (const unsigned adapter : heard) {
+      if (const auto known = where.Adapters.find(adapter); known != where.Adapters.end()) {
+        ownAddresses.push_back(known->second.second);
+      }
+    }
+    const OtherControllers others{after, rows[i].Mac, where.HeardThrough, heard, ownAddresses};
+    if (const auto clash = FirstInvalidField(plannedSettings[i], others)) {
       return refuse(i, *clash, Utf8(FieldOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
-                    ClashReason(*clash, FieldOf(plannedSettings[i], *clash), after, rows[i].Mac));
+                    ClashReason(*clash, FieldOf(plannedSettings[i], *clash), others, where));
     }
   }
   return check;

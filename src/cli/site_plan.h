@@ -9,8 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaro::cli {
@@ -75,6 +78,16 @@ struct PlanCheck {
 // found controller that the plan leaves alone; and, with every controller as
 // the plan leaves it, no static IP is another's IP, gateway or PJLink address
 // and no PJLink address is another's IP.
-PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found);
+//
+// Where a search knows through which adapters of this PC each controller was
+// heard (`where`), controllers heard through no common adapter stand on
+// different segments and none of this holds between them; and no static IP
+// is the address of an adapter of this PC that reaches its controller.
+struct SiteSegments {
+  std::span<const std::vector<unsigned>> HeardThrough;                // per found record; empty: unknown
+  std::map<unsigned, std::pair<std::string, std::uint32_t>> Adapters; // index: its text and address
+};
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
+                    const SiteSegments& where = {});
 
 } // namespace tessaro::cli

@@ -24,6 +24,18 @@ void NoteRepliesNotKept(const SearchResult& result) {
   }
 }
 
+SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result) {
+  SiteSegments where{result.HeardThrough, {}};
+  for (const std::vector<unsigned>& heard : result.HeardThrough) {
+    for (const unsigned index : heard) {
+      if (const Adapter* adapter = session.KnownAdapter(index)) {
+        where.Adapters[index] = {AdapterText(*adapter), adapter->Address};
+      }
+    }
+  }
+  return where;
+}
+
 std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac) {
   const DiscoveryPacket* record = FindRecord(result.Records, mac);
   return record != nullptr

@@ -24,6 +24,9 @@ void NoteRepliesNotKept(const SearchResult& result);
 // controller: what they hold could not be held against the change.
 void RefuseUnlessAllKept(const SearchResult& result);
 
+// Where each controller of the search was heard, for the site's rules.
+SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result);
+
 // The adapters the controller with this MAC was heard through (none when it
 // was not found or the adapters are unknown): where its set request goes.
 std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac);

@@ -35,6 +35,10 @@ public:
   // The adapters a slot's controller was heard through, in the order heard;
   // none when unknown (a network without adapters, a system that cannot say).
   const std::vector<unsigned>& HeardThrough(int index) const { return heardThrough_[static_cast<std::size_t>(index)]; }
+  // The same for every device, in slot order.
+  std::span<const std::vector<unsigned>> AllHeardThrough() const {
+    return {heardThrough_.data(), static_cast<std::size_t>(count_)};
+  }
 
   // A copy of a slot's reply came in through another adapter as well.
   void AddHeardThrough(int index, unsigned adapter);

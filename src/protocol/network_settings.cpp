@@ -81,8 +81,21 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
   static constexpr std::array<SettingsField, 1> HeldAgainstPJLink = {SettingsField::Ip};
   const std::span<const SettingsField> heldAs =
       field == SettingsField::Ip ? std::span<const SettingsField>(HeldAgainstIp) : HeldAgainstPJLink;
-  for (const DiscoveryPacket& record : others.Found) {
+  if (field == SettingsField::Ip && std::ranges::count(others.OwnAdapterAddresses, address) > 0) {
+    return Clash{SettingsField::Ip, MacAddress{}, true};
+  }
+  for (std::size_t i = 0; i < others.Found.size(); ++i) {
+    const DiscoveryPacket& record = others.Found[i];
     if (std::ranges::equal(MacBytes(record), others.OwnMac)) {
+      continue;
+    }
+    const std::span<const unsigned> theirs = i < others.FoundHeardThrough.size()
+                                                 ? std::span<const unsigned>(others.FoundHeardThrough[i])
+                                                 : std::span<const unsigned>();
+    const bool apart =
+        !theirs.empty() && !others.OwnHeardThrough.empty() &&
+        std::ranges::none_of(theirs, [&](unsigned a) { return std::ranges::count(others.OwnHeardThrough, a) > 0; });
+    if (apart) {
       continue;
     }
     const NetworkSettings other = ReadNetworkSettings(record);

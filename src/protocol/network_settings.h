@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -58,10 +59,17 @@ template <class Fields> auto& FieldOf(Fields& fields, SettingsField field) {
 template <class Fields> void FieldOf(const Fields&& fields, SettingsField field) = delete;
 
 // The controllers of the same search, which settings must not clash with;
-// records with the edited controller's MAC are not "other".
+// records with the edited controller's MAC are not "other". Where it is known
+// through which adapters of this PC each was heard (interface indexes), two
+// controllers heard through no common adapter stand on different segments
+// and clash with nothing of each other's; and the edited controller's IP must
+// not be the address of an adapter it is reached through.
 struct OtherControllers {
   std::span<const DiscoveryPacket> Found;
   std::span<const std::uint8_t, MacSize> OwnMac;
+  std::span<const std::vector<unsigned>> FoundHeardThrough = {}; // per Found record; empty: unknown
+  std::span<const unsigned> OwnHeardThrough = {};
+  std::span<const std::uint32_t> OwnAdapterAddresses = {};
 };
 
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record);
@@ -81,6 +89,7 @@ DiscoveryPacket ReportedRecord(std::span<const std::uint8_t, MacSize> mac, const
 struct Clash {
   SettingsField HeldAs;
   MacAddress By;
+  bool ThisPc = false; // the address of this PC's adapter, not a controller's
 };
 std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const OtherControllers& others);
 

@@ -5,6 +5,10 @@
 namespace tessaro::ui {
 
 QString ClashWarning(SettingsField field, std::uint32_t address, const Clash& clash) {
+  if (clash.ThisPc) {
+    return QStringLiteral("IPアドレス %1 はこの PC のアドレスです。")
+        .arg(QString::fromStdU16String(FormatIpv4(address)));
+  }
   const QString refused =
       field == SettingsField::PJLink ? QStringLiteral("PJLink IPアドレス") : QStringLiteral("IPアドレス");
   QString heldAs;

@@ -157,7 +157,8 @@ void TEditDlgForm::UpdateBtnClick() {
                                      Utf16(GatewayEdit->text()), Utf16(PJLinkEdit->text())};
   std::optional<OtherControllers> others;
   if (FoundControllers != nullptr) {
-    others = OtherControllers{FoundControllers->Devices(), MacBytes(ParamData)};
+    others = OtherControllers{FoundControllers->Devices(), MacBytes(ParamData), FoundControllers->AllHeardThrough(),
+                              HeardThrough, AdapterAddresses};
   }
   const SettingsCheck check = CheckSettingsText(settings, others);
   if (const auto invalid = check.Invalid) {

@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <cstdint>
+#include <vector>
+
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -32,6 +35,10 @@ public:
   // The controllers of the current search, which the settings must not clash
   // with; read when the update is asked for, since replies come in meanwhile.
   const DeviceTable* FoundControllers = nullptr;
+  // The adapters of this PC the edited controller was heard through
+  // (interface indexes) and their addresses; empty when not known.
+  std::vector<unsigned> HeardThrough;
+  std::vector<std::uint32_t> AdapterAddresses;
 
   // Fills the controls from ParamData, shows the dialog modally and returns
   // ModalOk when the user confirmed an update, ModalCancel otherwise.

@@ -158,6 +158,13 @@ void TMainForm::EditBtnClick() {
   }
   EditDlgForm->ParamData = cycle_.Devices().Slot(index);
   EditDlgForm->FoundControllers = &cycle_.Devices();
+  EditDlgForm->HeardThrough = cycle_.Devices().HeardThrough(index);
+  EditDlgForm->AdapterAddresses.clear();
+  for (const unsigned adapter : EditDlgForm->HeardThrough) {
+    if (const Adapter* known = cycle_.KnownAdapter(adapter)) {
+      EditDlgForm->AdapterAddresses.push_back(known->Address);
+    }
+  }
   if (EditDlgForm->DoExecute() != ModalOk) {
     return;
   }
