@@ -174,6 +174,16 @@ for reply in broadcast unicast; do
   rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
   echo "one LAN through two adapters, $reply replies: listed $rows of 3"
   [ "$rows" -eq 3 ]
+  if [ "$reply" = broadcast ]; then
+    # Each row names both adapters; the list reads back, and compares equal
+    # with one saved without them.
+    lines=$(printf '%s\n' "$found" | tr -d '\r')
+    printf '%s\n' "$lines" | head -n 1 | grep -q ',Adapter$'
+    printf '%s\n' "$lines" | grep -q ',02-EE-00-00-00-01,.*,"tsra 192.168.0.5/24, tsrb 192.168.0.6/24"$'
+    printf '%s\n' "$lines" >"$logs/office.csv"
+    printf '%s\n' "$lines" | sed 's/,Adapter$//; s/,"tsra[^"]*"$//' >"$logs/office-plain.csv"
+    on_laptop "$cli" diff "$logs/office.csv" "$logs/office-plain.csv"
+  fi
   # A set request through each adapter the controller was heard through, and
   # no more: both with broadcast replies; with unicast ones, where the
   # laptop's ARP answers decide which adapter each reply comes in by, one or

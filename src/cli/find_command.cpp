@@ -5,6 +5,8 @@
 #include "site_search.h"
 #include "visible_text.h"
 
+#include <algorithm>
+
 namespace tessaro::cli {
 namespace {
 
@@ -38,7 +40,16 @@ int Run(const QCommandLineParser& parser) {
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
-    records.push_back({static_cast<int>(i), found[i]});
+    // In the system's order of adapters, not the order the copies came in.
+    std::vector<unsigned> heard = search.HeardThrough[i];
+    std::ranges::sort(heard);
+    std::vector<std::string> adapters;
+    for (const unsigned index : heard) {
+      if (const Adapter* adapter = session.KnownAdapter(index)) {
+        adapters.push_back(AdapterText(*adapter));
+      }
+    }
+    records.push_back({static_cast<int>(i), found[i], std::move(adapters)});
   }
   Print(RenderRows(records, format));
   if (found.empty()) {

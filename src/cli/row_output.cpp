@@ -18,12 +18,18 @@
 namespace tessaro::cli {
 namespace {
 
+// The adapters were known for some controller: the column is shown.
+bool AdaptersKnown(const std::vector<NumberedRecord>& records) {
+  return std::ranges::any_of(records, [](const NumberedRecord& r) { return !r.Adapters.empty(); });
+}
+
 std::string RenderJson(const std::vector<NumberedRecord>& records) {
   QJsonArray controllers;
-  for (const auto& [index, record] : records) {
+  const bool adapters = AdaptersKnown(records);
+  for (const auto& [index, record, heard] : records) {
     const auto text = [](const std::u16string& utf16) { return QString::fromStdU16String(utf16); };
     const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-    controllers.append(QJsonObject{
+    QJsonObject controller{
         {"no", index + 1},
         {"mac", text(FormatMac(MacBytes(record)))},
         {"ip", text(settings.Ip)},
@@ -32,7 +38,15 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
         {"dhcp", settings.Dhcp},
         {"pjlink", text(settings.PJLink)},
         {"info", text(ShownInfoText(record))},
-    });
+    };
+    if (adapters) {
+      QJsonArray names;
+      for (const std::string& adapter : heard) {
+        names.append(QString::fromStdString(adapter));
+      }
+      controller.insert("adapters", names);
+    }
+    controllers.append(controller);
   }
   // Qt leaves DEL and the C1 controls as they are, and a terminal obeys C1
   // controls; they occur only inside strings, where \u00XX says the same.
@@ -57,21 +71,22 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
 }
 
 std::string RenderTable(const std::vector<std::vector<std::string>>& cells) {
-  std::array<std::size_t, DeviceColumnCount> widths{};
+  const std::size_t columns = cells.front().size();
+  std::vector<std::size_t> widths(columns);
   auto displayWidth = [](const std::string& utf8) {
     return static_cast<std::size_t>(QString::fromStdString(utf8).size());
   };
   for (const auto& row : cells) {
-    for (std::size_t c = 0; c < DeviceColumnCount; ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
       widths[c] = std::max(widths[c], displayWidth(row[c]));
     }
   }
   std::string out;
   for (const auto& row : cells) {
     std::string line;
-    for (std::size_t c = 0; c < DeviceColumnCount; ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
       line += row[c];
-      if (c + 1 < DeviceColumnCount) {
+      if (c + 1 < columns) {
         line += std::string(widths[c] - displayWidth(row[c]) + 2, ' ');
       }
     }
@@ -107,12 +122,23 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   for (const char16_t* caption : DeviceColumnCaptions) {
     header.push_back(Utf8(caption));
   }
+  const bool adapters = AdaptersKnown(records);
+  if (adapters) {
+    header.push_back(Utf8(std::u16string(AdapterCaption)));
+  }
   cells.push_back(header);
-  for (const auto& [index, record] : records) {
+  for (const auto& [index, record, heard] : records) {
     std::vector<std::string> line;
-    line.reserve(DeviceColumnCount);
+    line.reserve(DeviceColumnCount + 1);
     for (const auto& cell : MakeDeviceRow(index, record)) {
       line.push_back(VisibleText(Utf8(cell)));
+    }
+    if (adapters) {
+      std::string names;
+      for (const std::string& adapter : heard) {
+        names += (names.empty() ? "" : ", ") + adapter;
+      }
+      line.push_back(VisibleText(names));
     }
     cells.push_back(line);
   }

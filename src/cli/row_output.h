@@ -17,15 +17,21 @@ enum class OutputFormat { Table, Csv, Json };
 
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 
-// A controller's record and its place in the list (from 0).
+// A controller's record, its place in the list (from 0), and the adapters of
+// this PC it was heard through ("name address/prefix"; none when unknown).
 struct NumberedRecord {
   int Index;
   DiscoveryPacket Record;
+  std::vector<std::string> Adapters = {};
 };
 
+// The caption of the adapters' column.
+inline constexpr std::u16string_view AdapterCaption = u"Adapter";
+
 // Table and CSV: rows as the window's list shows them, but with control
-// characters written as visible escapes (see VisibleText). JSON: one object
-// per controller, from the record's fields.
+// characters written as visible escapes (see VisibleText), and, when any
+// controller's adapters are known, a last column "Adapter" with them. JSON:
+// one object per controller, from the record's fields, with "adapters" then.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
 } // namespace tessaro::cli

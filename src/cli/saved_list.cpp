@@ -4,6 +4,7 @@
 #include "csv.h"
 #include "device_row.h"
 #include "network_settings.h"
+#include "row_output.h"
 #include "text_encoding.h"
 #include "visible_text.h"
 
@@ -60,9 +61,11 @@ std::string Unguarded(const std::string& cell) {
 }
 
 // The columns find writes, whatever their case; a saved list has all of them
-// but "No" and "Information", which are not settings.
-constexpr std::array<std::u16string_view, 8> SavedColumns = {
-    u"No", u"MAC Address", u"IP Address", u"Subnet Mask", u"Gateway", u"DHCP", u"PJLink IP Address", u"Information"};
+// but "No", "Information" and "Adapter" (where it was heard), which are not
+// settings.
+constexpr std::array<std::u16string_view, 9> SavedColumns = {
+    u"No",   u"MAC Address",       u"IP Address",  u"Subnet Mask", u"Gateway",
+    u"DHCP", u"PJLink IP Address", u"Information", AdapterCaption};
 
 std::optional<std::size_t> SavedColumnOf(const std::string& cell) {
   const QString name = QString::fromStdString(cell).trimmed();
