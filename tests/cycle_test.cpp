@@ -2,6 +2,7 @@
 
 #include "controller_fleet.h"
 #include "event_loop_delivery.h"
+#include "numbered_burst.h"
 #include "request_cycle.h"
 #include "simulator.h"
 #include "socket_errors.h"
@@ -273,7 +274,7 @@ TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
   int deliveredWhenTimerRan = -1;
   int deliveredInNestedLoop = 0;
   endpoint.SetOnUDPRead([&](std::span<const std::uint8_t> data, const net::SocketBinding&) {
-    delivered.push_back(data[0] << 8 | data[1]);
+    delivered.push_back(test::NumberOf(data));
     if (delivered.size() == 1) {
       QTimer::singleShot(0, &context, [&] { deliveredWhenTimerRan = static_cast<int>(delivered.size()); });
     }
@@ -294,19 +295,9 @@ TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
   });
   DeliverOnEventLoop(endpoint, &context);
   endpoint.SetActive(true);
-  UdpSocket sender;
-  for (int i = 0; i < Backlog; ++i) {
-    std::vector<std::uint8_t> datagram(64, 0x42);
-    datagram[0] = static_cast<std::uint8_t>(i >> 8);
-    datagram[1] = static_cast<std::uint8_t>(i);
-    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
-  }
+  test::SendNumberedBurst(static_cast<std::size_t>(Backlog));
   // The loop is not running yet: the whole burst waits in the read-ahead.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (endpoint.QueuedDatagrams() < Backlog && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(endpoint.QueuedDatagrams(), static_cast<std::size_t>(Backlog));
+  ASSERT_EQ(test::WaitUntilQueued(endpoint, Backlog), static_cast<std::size_t>(Backlog));
 
   ASSERT_TRUE(test::RunLoopUntil([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
   endpoint.SetActive(false);

@@ -2,6 +2,7 @@
 // a small loop of its own, so these tests need no Qt and run on Windows too.
 
 #include "discovery_packet.h"
+#include "numbered_burst.h"
 #include "read_ahead_queue.h"
 #include "socket_errors.h"
 #include "udp_endpoint.h"
@@ -312,17 +313,11 @@ TEST_F(Receiving, CloseDropsWhatIsQueuedAndDeliversNothingAfter) {
 // still arrives whole and in order.
 TEST_F(Receiving, ABurstWhileTheMainThreadIsBusyIsDeliveredWholeAndInOrder) {
   constexpr std::size_t Burst = 3000;
-  UdpSocket sender;
-  for (std::size_t i = 0; i < Burst; ++i) {
-    std::vector<std::uint8_t> datagram = Bytes(64);
-    datagram[0] = static_cast<std::uint8_t>(i >> 8);
-    datagram[1] = static_cast<std::uint8_t>(i);
-    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
-  }
+  test::SendNumberedBurst(Burst);
   std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the main thread is busy
   ASSERT_TRUE(loop.RunUntil([&] { return delivered.size() >= Burst; }, 10000)) << delivered.size() << " delivered";
   for (std::size_t i = 0; i < Burst; ++i) {
-    ASSERT_EQ(delivered[i][0] << 8 | delivered[i][1], static_cast<int>(i)) << "out of order at " << i;
+    ASSERT_EQ(test::NumberOf(delivered[i]), static_cast<int>(i)) << "out of order at " << i;
   }
   std::cout << "receive buffer asked " << UdpEndpoint::ReceiveBufferAsked << " bytes, granted "
             << endpoint.Bindings()[0]->ReceiveBufferBytes << "\n";
@@ -335,18 +330,8 @@ TEST_F(Receiving, ABacklogIsDeliveredInBoundedTurnsThatAskForTheNext) {
   constexpr std::size_t Backlog = 1000;
   std::atomic<int> wakes = 0;
   Reopen([&] { endpoint.SetWakeMainLoop([&] { ++wakes; }); }); // no event loop: the test runs the turns
-  UdpSocket sender;
-  for (std::size_t i = 0; i < Backlog; ++i) {
-    std::vector<std::uint8_t> datagram = Bytes(64);
-    datagram[0] = static_cast<std::uint8_t>(i >> 8);
-    datagram[1] = static_cast<std::uint8_t>(i);
-    sender.SendTo("127.0.0.1", HostUdpPort, datagram);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (endpoint.QueuedDatagrams() < Backlog && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(endpoint.QueuedDatagrams(), Backlog);
+  test::SendNumberedBurst(Backlog);
+  ASSERT_EQ(test::WaitUntilQueued(endpoint, Backlog), Backlog);
   ASSERT_EQ(wakes, 1); // the listeners woke the loop once, for the first datagram
 
   int turns = 0;
@@ -365,7 +350,7 @@ TEST_F(Receiving, ABacklogIsDeliveredInBoundedTurnsThatAskForTheNext) {
   ASSERT_EQ(delivered.size(), Backlog);
   EXPECT_GE(turns, 4);
   for (std::size_t i = 0; i < Backlog; ++i) {
-    ASSERT_EQ(delivered[i][0] << 8 | delivered[i][1], static_cast<int>(i)) << "out of order at " << i;
+    ASSERT_EQ(test::NumberOf(delivered[i]), static_cast<int>(i)) << "out of order at " << i;
   }
 }
 
