@@ -1098,18 +1098,22 @@ TEST(CliSite, ASnapshotChangedAndPutBackComparesEqual) {
 
 // A cell that find guarded against formulas reads back as the text it guarded.
 TEST(CliSite, AListSavedAsCsvAndAsJsonReadsBackEqual) {
-  Simulator sim({"--count", "3", "--info", "=1+1"});
-  QTemporaryDir dir;
-  const QString csv = dir.filePath("site.csv");
-  const QString json = dir.filePath("site.json");
-  ASSERT_EQ(Cli({"find", "--format", "csv"}, csv).ExitCode, 0);
-  ASSERT_EQ(Cli({"find", "--format", "json"}, json).ExitCode, 0);
-  QFile saved(csv);
-  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(saved.readAll().contains(",\"'=1+1\"\r\n"));
-  const CliRun diff = Cli({"diff", csv, json});
-  EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
-  EXPECT_EQ(diff.Out, "");
+  // A formula, and a text that starts with the apostrophe that guards one.
+  for (const auto& [info, cell] : {std::pair{"=1+1", ",\"'=1+1\"\r\n"}, std::pair{"'=1+1", ",\"''=1+1\"\r\n"}}) {
+    SCOPED_TRACE(info);
+    Simulator sim({"--count", "3", "--info", info});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("site.csv");
+    const QString json = dir.filePath("site.json");
+    ASSERT_EQ(Cli({"find", "--format", "csv"}, csv).ExitCode, 0);
+    ASSERT_EQ(Cli({"find", "--format", "json"}, json).ExitCode, 0);
+    QFile saved(csv);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(cell));
+    const CliRun diff = Cli({"diff", csv, json});
+    EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
+    EXPECT_EQ(diff.Out, "");
+  }
 }
 
 // Whatever apply takes, it leaves no finding for check that was not there

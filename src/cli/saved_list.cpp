@@ -56,7 +56,7 @@ std::string Fill(SavedController& saved, const std::string& mac, const std::arra
 
 // A CSV cell guarded against spreadsheet formulas, as it was before.
 std::string Unguarded(const std::string& cell) {
-  const bool guarded = cell.size() > 1 && cell[0] == '\'' && FormulaStarts.find(cell[1]) != std::string_view::npos;
+  const bool guarded = cell.size() > 1 && cell[0] == '\'' && GuardedStarts.find(cell[1]) != std::string_view::npos;
   return guarded ? cell.substr(1) : cell;
 }
 

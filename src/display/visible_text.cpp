@@ -40,7 +40,7 @@ std::string VisibleText(std::string_view utf8) {
 std::string FormulaGuarded(std::string_view cell) {
   std::string guarded;
   guarded.reserve(cell.size() + 1);
-  if (!cell.empty() && FormulaStarts.find(cell[0]) != std::string_view::npos) {
+  if (!cell.empty() && GuardedStarts.find(cell[0]) != std::string_view::npos) {
     guarded += '\'';
   }
   guarded += cell;

@@ -13,11 +13,13 @@ namespace tessaro {
 // written as \xHH of its code point; everything else is kept as it is.
 std::string VisibleText(std::string_view utf8);
 
-// The first characters that make a spreadsheet take a cell for a formula.
-inline constexpr std::string_view FormulaStarts = "=+-@\t\r";
+// The first characters that a spreadsheet does not take as text: those of a
+// formula, and the apostrophe that itself marks text (and is not shown).
+inline constexpr std::string_view GuardedStarts = "=+-@\t\r'";
 
-// A cell that a spreadsheet would take for a formula gets a leading
-// apostrophe, which spreadsheets read as "text" and do not show.
+// A cell that starts with one of them gets a leading apostrophe, which
+// spreadsheets read as "text" and do not show: a formula stays text, and a
+// text that starts with an apostrophe keeps it.
 std::string FormulaGuarded(std::string_view cell);
 
 } // namespace tessaro
