@@ -45,7 +45,7 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<co
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
   // Connected only now, and the cycle drops what was read before the request
   // went out: neither is an answer to it.
-  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, [&](const DiscoveryPacket& reply, unsigned adapter) {
+  const auto consider = [&](const DiscoveryPacket& reply, unsigned adapter) {
     // Only from where the request went: a device with this MAC elsewhere
     // did not take it.
     const bool whereSent = throughAdapters.empty() || std::ranges::count(throughAdapters, adapter) > 0;
@@ -59,7 +59,10 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<co
     if (outcome.Result == SetResult::Confirmed) {
       loop.quit();
     }
-  });
+  };
+  // A copy may be the one that came in where the request went.
+  QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop, consider);
+  QObject::connect(&cycle_, &RequestCycle::CopyHeard, &loop, consider);
   cycle_.SendSetRequest(record, throughAdapters);
   loop.exec();
   return outcome;

@@ -97,7 +97,9 @@ TMainForm::TMainForm()
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
+  // A copy may be the one that came in where the set request went.
   connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteSetReply);
+  connect(&cycle_, &RequestCycle::CopyHeard, this, &TMainForm::NoteSetReply);
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
 
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
