@@ -13,7 +13,10 @@ namespace tessaro {
 
 namespace {
 constexpr std::uint32_t BroadcastAddress = 0xFFFFFFFF;
-}
+// The replies of one window remembered to know their copies: far above any
+// site, and a flood of forged replies takes no more memory than this.
+constexpr std::size_t RepliesRemembered = 65536;
+} // namespace
 
 RequestCycle::RequestCycle(QObject* parent)
     : QObject(parent), endpoint_(std::make_unique<net::UdpEndpoint>()), table_([this] { emit DeviceListChanged(); }) {
@@ -128,7 +131,7 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
     if (countBefore == MaxDevices && searchReply) {
       ++droppedReplies_;
     }
-    if (copiesExpected) {
+    if (copiesExpected && heardInWindow_.size() < RepliesRemembered) {
       heardInWindow_.emplace(std::move(key), searchReply && table_.DeviceCount() > countBefore ? countBefore : -1);
     }
     emit ReplyAccepted(*packet, adapter);
