@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Takes the pictures as the Windows program draws them (docs/*-windows.png,
-# and at Qt's scale factor 1.5 docs/*-windows-150.png): the screenshot tool
-# cross-built for Windows, under Wine and Xvfb, against simulated controllers
-# in a private network namespace, with the same controllers as
-# scripts/screenshots.sh.
+# Takes the pictures as the Windows program draws them (docs/*-windows.png):
+# the screenshot tool cross-built for Windows, under Wine and Xvfb, against
+# simulated controllers in a private network namespace, with the same
+# controllers as scripts/screenshots.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh pictures
@@ -22,11 +21,10 @@ scripts/in-private-net.sh bash -c '
   start_simulator build-windows/host/bin/zq-dc810-sim --count 6 --dhcp-every 3 --info "Hall A" --silent-mac 02-5A-51-00-00-05 --seconds 180
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
     wine64 wineboot --init >/dev/null 2>&1; wineserver -w
-    wine64 build-windows/bin/tessaro2-screenshots.exe \"\$OUT\" -windows &&
-      QT_SCALE_FACTOR=1.5 wine64 build-windows/bin/tessaro2-screenshots.exe \"\$OUT\" -windows-150; status=\$?
+    wine64 build-windows/bin/tessaro2-screenshots.exe \"\$OUT\" -windows; status=\$?
     wineserver -k 2>/dev/null; exit \$status"
 '
 for picture in main-window clash-warning unconfirmed-change; do
-  cp "$out/$picture-windows.png" "$out/$picture-windows-150.png" docs/
-  echo "docs/$picture-windows.png docs/$picture-windows-150.png"
+  cp "$out/$picture-windows.png" docs/
+  echo "docs/$picture-windows.png"
 done
