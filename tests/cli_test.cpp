@@ -55,7 +55,7 @@ struct CliRun {
 QStringList WithShortWait(QStringList arguments) {
   static const QStringList waiting = {"find", "check", "set", "apply"};
   if (!arguments.isEmpty() && waiting.contains(arguments.front()) && !arguments.contains("--wait") &&
-      !arguments.contains("--from") && !arguments.contains("--help")) {
+      !arguments.contains("-w") && !arguments.contains("--from") && !arguments.contains("--help")) {
     arguments.insert(1, "300");
     arguments.insert(1, "--wait");
   }
@@ -533,6 +533,7 @@ TEST(Cli, FindPrintsTheListInEachFormat) {
                                                     {"info", "=Hall"}}))
       << json.Out;
   EXPECT_EQ(controllers[0].toObject()["dhcp"], false);
+  EXPECT_EQ(Cli({"find", "-f", "json", "-w", "300"}).Out, json.Out) << "the short forms";
   const CliRun table = Cli({"find"});
   EXPECT_EQ(table.Out.substr(0, table.Out.find('\n')),
             "No  MAC Address        IP Address    Subnet Mask    Gateway      DHCP  PJLink IP Address  Information");

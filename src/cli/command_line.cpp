@@ -16,7 +16,7 @@
 namespace tessaro::cli {
 
 void AddFormatOption(QCommandLineParser& parser) {
-  parser.addOption({"format", "table (default), csv (RFC 4180, with a header row) or json.", "table|csv|json"});
+  parser.addOption({{"f", "format"}, "table (default), csv (RFC 4180, with a header row) or json.", "table|csv|json"});
 }
 
 OutputFormat FormatOption(const QCommandLineParser& parser) {
@@ -37,7 +37,7 @@ void AddAllInterfacesOption(QCommandLineParser& parser) {
 
 void AddSearchOptions(QCommandLineParser& parser, bool expect) {
   AddAllInterfacesOption(parser);
-  parser.addOption({"wait", "How long each search waits for replies, 100 to 60000 ms (default 1000).", "MS"});
+  parser.addOption({{"w", "wait"}, "How long each search waits for replies, 100 to 60000 ms (default 1000).", "MS"});
   parser.addOption({"rounds",
                     "How many searches, one after the other, 1 to 100 (default 1); a controller that "
                     "answers in any of them is listed once, with its latest reply.",
