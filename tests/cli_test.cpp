@@ -282,6 +282,14 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
       {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
            ",10.0.0.1,255.0.0.0\r\n",
        nullptr, nullptr, 2, "expected 8 cells as the header row has, found 4"},
+      // A saved list's blank cell keeps the controller's value, as a plan's
+      // does; 0.0.0.0 is what clears it.
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",10.0.0.1,255.0.0.0,, ,,x\r\n",
+       "10.0.0.1", "", 0, ""},
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",,255.0.0.0,, ,0.0.0.0,x\r\n",
+       "", "0.0.0.0", 0, ""},
       {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
        "unknown column \"Mask\" in the header row"},
   };

@@ -51,6 +51,9 @@ std::string Fill(SavedController& saved, const std::string& mac, const std::arra
     FieldOf(settings, SettingsFields[i]) = *value;
   }
   saved.Record = ReportedRecord(*bytes, settings);
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    saved.Blank[i] = addresses[i].empty();
+  }
   return {};
 }
 

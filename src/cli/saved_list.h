@@ -6,6 +6,7 @@
 #include "csv.h"
 #include "discovery_packet.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct SavedController {
   int Line = 0;             // CSV line, or JSON element from 1
   DiscoveryPacket Record{}; // search reply with MAC, addresses and DHCP; the rest zero
   std::string Info;         // the information text as listed (control characters made visible)
+  // Per address (IP, mask, gateway, PJLink): its cell was left empty. The
+  // record holds 0.0.0.0 there; read as a plan, an empty cell keeps the
+  // controller's value, as a plan's does, and 0.0.0.0 written out clears it.
+  std::array<bool, 4> Blank{};
 };
 
 // True when the text is find's CSV (its header row) or JSON (an array).

@@ -147,12 +147,13 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       row.Line = saved.Line;
       row.Mac = MacOf(saved.Record);
       row.Dhcp = settings.Dhcp;
-      if (!settings.Dhcp) {
-        row.Ip = Utf8(settings.Ip);
-        row.Mask = Utf8(settings.Mask);
-        row.Gateway = Utf8(settings.Gateway);
+      // A blank cell keeps the controller's value, as in a plan.
+      for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
+        const SettingsField field = SettingsFields[f];
+        if (!saved.Blank[f] && (!settings.Dhcp || field == SettingsField::PJLink)) {
+          FieldOf(row, field) = Utf8(FieldOf(settings, field));
+        }
       }
-      row.PJLink = Utf8(settings.PJLink);
       rows.push_back(row);
     }
     if (rows.empty() && !error) {
