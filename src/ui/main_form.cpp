@@ -214,6 +214,7 @@ void TMainForm::RefreshDeviceList() {
   ListView1->setRowCount(table.DeviceCount());
   for (int i = 0; i < table.DeviceCount(); ++i) {
     const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
+    const QString adaptersTip = PlainToolTip(HeardThroughText(i));
     for (int c = 0; c < DeviceColumnCount; ++c) {
       const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
       QTableWidgetItem* item = ListView1->item(i, c);
@@ -227,7 +228,7 @@ void TMainForm::RefreshDeviceList() {
       item->setData(Qt::UserRole, SortKey(c, i, table.Slot(i)));
       // The column may cut the information text: its tooltip shows it whole.
       // The other cells name the adapters the controller answered through.
-      const QString tip = PlainToolTip(c == InfoColumn ? text : HeardThroughText(i));
+      const QString tip = c == InfoColumn ? PlainToolTip(text) : adaptersTip;
       if (item->toolTip() != tip) {
         item->setToolTip(tip);
       }
