@@ -112,12 +112,6 @@ struct StaticIp {
   std::span<const unsigned> Heard;
 };
 
-// Two controllers on one segment, as far as is known: heard through a common
-// adapter, or either one's adapters unknown.
-bool OneSegment(std::span<const unsigned> a, std::span<const unsigned> b) {
-  return a.empty() || b.empty() || std::ranges::any_of(a, [&](unsigned x) { return std::ranges::count(b, x) > 0; });
-}
-
 } // namespace
 
 const char* FieldName(SettingsField field) {
@@ -236,9 +230,9 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       return refuse("not a MAC address: \"" + cells[0] + "\"");
     }
     row.Mac = *mac;
-    if (Lower(cells[1]) == "dhcp") {
+    if (const std::string mode = Lower(cells[1]); mode == "dhcp") {
       row.Dhcp = true;
-    } else if (Lower(cells[1]) == "static") {
+    } else if (mode == "static") {
       row.Dhcp = false;
     } else if (!cells[1].empty()) {
       return refuse("mode must be dhcp, static or empty, not \"" + cells[1] + "\"");
@@ -316,7 +310,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), heardOf(record)};
       const auto [first, last] = staticIps.equal_range(checked.Values.Ip);
       for (auto other = first; other != last; ++other) {
-        if (OneSegment(other->second.Heard, ip.Heard)) {
+        if (OnOneSegment(other->second.Heard, ip.Heard)) {
           return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
                         "is also the IP address planned on line " + std::to_string(rows[other->second.Row].Line));
         }
@@ -345,7 +339,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     const auto [first, last] = staticIps.equal_range(ReadNetworkSettings(record).Ip);
     for (auto taken = first; taken != last; ++taken) {
       const StaticIp& ip = taken->second;
-      if (OneSegment(ip.Heard, heardOf(&record))) {
+      if (OnOneSegment(ip.Heard, heardOf(&record))) {
         return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
                       "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
       }

@@ -144,10 +144,9 @@ bool Ipv6Offered() {
 }
 
 void LowerThisThreadsPriority() {
-  // Linux keeps a nice value per thread; failing to lower it changes nothing
-  // that works.
-  // Relative to the process's own, so a program started nice stays below
-  // its main thread too. gettid: Linux keeps the nice value per thread.
+  // Linux keeps a nice value per thread (hence gettid); it is lowered
+  // relative to the process's own, so a program started nice stays below its
+  // main thread too. A failure changes nothing that works.
   const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, thread);

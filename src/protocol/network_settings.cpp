@@ -45,6 +45,10 @@ bool Refused(SettingsField field, const NetworkSettings& s, const std::optional<
 
 } // namespace
 
+bool OnOneSegment(std::span<const unsigned> a, std::span<const unsigned> b) {
+  return a.empty() || b.empty() || std::ranges::any_of(a, [&](unsigned x) { return std::ranges::count(b, x) > 0; });
+}
+
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record) {
   return {record[DhcpOffset] != 0, LoadIpv4(record, IpOffset), LoadIpv4(record, MaskOffset),
           LoadIpv4(record, GatewayOffset), LoadIpv4(record, PJLinkOffset)};
@@ -92,10 +96,7 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
     const std::span<const unsigned> theirs = i < others.FoundHeardThrough.size()
                                                  ? std::span<const unsigned>(others.FoundHeardThrough[i])
                                                  : std::span<const unsigned>();
-    const bool apart =
-        !theirs.empty() && !others.OwnHeardThrough.empty() &&
-        std::ranges::none_of(theirs, [&](unsigned a) { return std::ranges::count(others.OwnHeardThrough, a) > 0; });
-    if (apart) {
+    if (!OnOneSegment(theirs, others.OwnHeardThrough)) {
       continue;
     }
     const NetworkSettings other = ReadNetworkSettings(record);

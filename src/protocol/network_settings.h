@@ -72,6 +72,10 @@ struct OtherControllers {
   std::span<const std::uint32_t> OwnAdapterAddresses = {};
 };
 
+// Two controllers on one segment, as far as is known: heard through a common
+// adapter of this PC (interface indexes), or either one's adapters unknown.
+bool OnOneSegment(std::span<const unsigned> a, std::span<const unsigned> b);
+
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record);
 
 // Writes the DHCP byte (0 or 1), the PJLink address and, for static
