@@ -224,8 +224,11 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
            Bad{"02-5A-51-00-00-01,auto,,,,\n", 1, "mode must be"},
            Bad{"02-5A-51-00-00-01,static,\"10.0.0.1,,,\n", 1, "a quote is not closed"},
            Bad{"02-5A-51-00-00-01,,,,,\n02-5A-51-00-00-02,static,192.168.001.010,,,\n", 2,
-               "ip \"192.168.001.010\": IPアドレスを正しく設定して下さい。"},
-           Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1, "gateway \"10.1\": ゲートウェイアドレスを正しく設定して下さい。"},
+               "ip \"192.168.001.010\": is not an IPv4 address: \"001\" starts with a zero"},
+           Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1,
+               "gateway \"10.1\": is not an IPv4 address: four numbers of 0 to 255 separated by dots"},
+           Bad{"02-5A-51-00-00-01,,,,,10.0.0.256\n", 1, "pjlink \"10.0.0.256\": is not an IPv4 address: \"256\" is above 255"},
+           Bad{"02-5A-51-00-00-01,,10.0.0.1a,,,\n", 1, "ip \"10.0.0.1a\": is not an IPv4 address: \"1a\" is not a number"},
            Bad{"mac,mode,ip,mask,gateway,pjlink\n\xEF\xBB\xBF"
                "02-5A-51-00-00-01,,,,,\n",
                2, "not a MAC address"},
@@ -459,8 +462,17 @@ TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   const Case cases[] = {
       // Rows of controllers that keep their mode and IP address.
       {"02-00-00-00-00-01,,,,,192.168.0.90\n02-00-00-00-00-02,static,,,,\n", std::nullopt, SettingsField::Ip, ""},
-      // Two controllers trade addresses: each ends where the other was.
-      {"02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n", std::nullopt, SettingsField::Ip, ""},
+      // Controllers that trade addresses, two or more in a ring: one would
+      // take an address while another still holds it.
+      {"02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.11\": is held now by the controller of another row, and the rows on lines 1, 2 each take an "
+       "address another of them holds (a swap): one would have to take it while it is still held. Do it in two "
+       "plans: first move one of them to a free address, then the others"},
+      {"02-00-00-00-00-02,,192.168.0.13,,,\n02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-04,,192.168.0.10,,,\n",
+       0, SettingsField::Ip,
+       "ip \"192.168.0.13\": is held now by the controller of another row, and the rows on lines 1, 2, 3 each take an "
+       "address another of them holds (a swap): one would have to take it while it is still held. Do it in two "
+       "plans: first move one of them to a free address, then the others"},
       // A controller not found takes part with the address it names.
       {"02-00-00-00-00-09,static,192.168.0.50,255.255.255.0,192.168.0.1,\n"
        "02-00-00-00-00-01,,192.168.0.50,,,\n",
@@ -480,17 +492,18 @@ TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
       {"02-00-00-00-00-01,dhcp,,255.255.0.0,,\n", 0, SettingsField::Mask,
        "mask \"255.255.0.0\": is given, but the controller stays on DHCP and would not use it"},
       {"02-00-00-00-00-01,,10.0.0.5,,,\n", 0, SettingsField::Gateway,
-       "gateway \"192.168.0.1\" (the controller's current value): ゲートウェイアドレスを正しく設定して下さい。"},
+       "gateway \"192.168.0.1\" (the controller's current value): is outside the subnet 10.0.0.0/24 of the IP "
+       "address 10.0.0.5"},
       {"02-00-00-00-00-03,static,,,,\n02-00-00-00-00-01,,192.168.0.0,,,\n", 1, SettingsField::Ip,
-       "ip \"192.168.0.0\": IPアドレスを正しく設定して下さい。"},
+       "ip \"192.168.0.0\": is the network address of the subnet 192.168.0.0/24"},
       {"02-00-00-00-00-04,,,,,224.0.0.1\n", 0, SettingsField::PJLink,
-       "pjlink \"224.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。"},
+       "pjlink \"224.0.0.1\": is a multicast or reserved address (224.0.0.0 and above), which is no host's address"},
       {"02-00-00-00-00-01,,,255.255.255.255,0.0.0.0,\n", 0, SettingsField::Mask,
-       "mask \"255.255.255.255\": サブネットマスクを正しく設定して下さい。"},
+       "mask \"255.255.255.255\": leaves no room for any host in the subnet"},
       {"02-00-00-00-00-01,,,,,192.168.0.10\n", 0, SettingsField::PJLink,
-       "pjlink \"192.168.0.10\": PJLinkのIPアドレスを正しく設定して下さい。"},
+       "pjlink \"192.168.0.10\": is the controller's own IP address"},
       {"02-00-00-00-00-01,,,,,0.0.0.9\n", 0, SettingsField::PJLink,
-       "pjlink \"0.0.0.9\": PJLinkのIPアドレスを正しく設定して下さい。"},
+       "pjlink \"0.0.0.9\": is in 0.0.0.0/8, which is no host's address"},
       // Clashes with the other controllers as the plan leaves them.
       {"02-00-00-00-00-01,,192.168.0.1,,0.0.0.0,\n", 0, SettingsField::Ip,
        "ip \"192.168.0.1\": is the gateway of controller 02-00-00-00-00-02"},
@@ -519,6 +532,15 @@ TEST(CliPlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
     EXPECT_EQ(RefusalText(*check.Refusal, FieldName(check.Refusal->Field)), c.text);
     EXPECT_TRUE(check.Changes.empty());
   }
+
+  // A chain: each row waits for the row whose controller holds its new IP.
+  std::optional<PlanError> error;
+  const std::vector<PlanRow> chain = ParsePlan(
+      "02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.13,,,\n02-00-00-00-00-04,,192.168.0.50,,,\n",
+      error);
+  const PlanCheck check = CheckPlan(chain, found);
+  ASSERT_FALSE(check.Refusal);
+  EXPECT_EQ(check.HeldBy, (std::vector<std::vector<std::size_t>>{{1}, {2}, {}}));
 }
 
 TEST(Cli, FindPrintsTheListInEachFormat) {
@@ -589,7 +611,8 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
   const QString hostile = WriteFile(dir, "hostile.csv", "02-5A-51-00-00-01,auto\x1b]0;x\x07\xc2\x9b,,,,\n");
   const QString huge =
       WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(qsizetype{900} * 1024, 'x') + ",,,,\n");
-  const std::string mac = "02-5A-51-00-00-01";
+  const std::string busyPort = "tessaro2-cli: UDP port 50002 is in use by another program: the Tessaro2 window or "
+                               "another tessaro2-cli; close it and try again\n";
   struct Case {
     QStringList arguments;
     int exitCode;
@@ -598,19 +621,23 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
   std::vector<Case> cases = {
       {{"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1", "--mask", "256.0.0.0", "--gateway", "1.1"},
        2,
-       "tessaro2-cli: --mask \"256.0.0.0\": サブネットマスクを正しく設定して下さい。\n"},
+       "tessaro2-cli: --mask \"256.0.0.0\": is not an IPv4 address: \"256\" is above 255\n"},
       {{"set", "02-5A-51-00-00-01", "--ip", "192.168.001.010", "--mask", "255.255.255.0", "--gateway", ""},
        2,
-       "tessaro2-cli: --ip \"192.168.001.010\": IPアドレスを正しく設定して下さい。\n"},
+       "tessaro2-cli: --ip \"192.168.001.010\": is not an IPv4 address: \"001\" starts with a zero, which some "
+       "systems read as octal\n"},
       {{"set", "02-5A-51-00-00-01", "--ip", "192.168.0.20", "--mask", "255.255.255.0", "--gateway", "10.0.0.1"},
        2,
-       "tessaro2-cli: --gateway \"10.0.0.1\": ゲートウェイアドレスを正しく設定して下さい。\n"},
+       "tessaro2-cli: --gateway \"10.0.0.1\": is outside the subnet 192.168.0.0/24 of the IP address 192.168.0.20\n"},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "127.0.0.1"},
        2,
-       "tessaro2-cli: --pjlink \"127.0.0.1\": PJLinkのIPアドレスを正しく設定して下さい。\n"},
+       "tessaro2-cli: --pjlink \"127.0.0.1\": is a loopback address (127.0.0.0/8), which no other device can reach\n"},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--ip", "10.0.0.1"},
        2,
-       "tessaro2-cli: give --dhcp, all of --ip, --mask and --gateway, or --pjlink alone\n"},
+       "tessaro2-cli: give --dhcp or static addresses (--ip, --mask, --gateway), not both\n"},
+      {{"set", "02-5A-51-00-00-01"}, 2, "tessaro2-cli: give --dhcp, --ip, --mask, --gateway or --pjlink (see --help)\n"},
+      // Taken, and so it fails at the port: the mask and gateway stay.
+      {{"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1"}, 1, busyPort},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "1.2.3.4", "--pjlink", "1.2.3.5"},
        2,
        "tessaro2-cli: --pjlink is given more than once\n"},
@@ -642,7 +669,7 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"apply", typo},
        2,
        "tessaro2-cli: " + typo.toStdString() +
-           ":2: ip \"192.168.0.2x\": IPアドレスを正しく設定して下さい。\n"
+           ":2: ip \"192.168.0.2x\": is not an IPv4 address: \"2x\" is not a number\n"
            "tessaro2-cli: the plan was refused; nothing was set\n"},
       {{"apply", typo, "--format", "csv"},
        2,
@@ -679,8 +706,7 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
 
   const CliRun busy = Cli({"find"});
   EXPECT_EQ(busy.ExitCode, 1);
-  EXPECT_NE(busy.Err.find("ソケットをバインドできませんでした。"), std::string::npos);
-  EXPECT_EQ(busy.Err.rfind("tessaro2-cli: ", 0), 0U);
+  EXPECT_EQ(busy.Err, busyPort);
 }
 
 TEST(Cli, SetRefusesAnAddressAnotherControllerUsesAndSendsNothing) {
@@ -697,11 +723,27 @@ TEST(Cli, HelpAndVersion) {
   const CliRun help = CliProcess({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_NE(help.Out.find("  apply   set many controllers from a CSV plan\n"), std::string::npos) << help.Out;
-  EXPECT_NE(help.Out.find("  6  (set) the controller answered with other settings"), std::string::npos);
   const CliRun setHelp = CliProcess({"set", "--help"});
   EXPECT_EQ(setHelp.ExitCode, 0);
-  EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | --ip IP", 0), 0U) << setHelp.Out;
+  EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | [--ip IP]", 0), 0U) << setHelp.Out;
   EXPECT_NE(setHelp.Out.find("--pjlink <IP>"), std::string::npos) << setHelp.Out;
+  // Each help lists the exit codes its own command ends with, and no other.
+  const auto exitCodes = [](const std::string& text) {
+    std::string codes;
+    std::istringstream lines(text.substr(text.find("Exit codes")));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() > 4 && line.starts_with("  ") && std::isdigit(static_cast<unsigned char>(line[2])) != 0) {
+        codes += line[2];
+      }
+    }
+    return codes;
+  };
+  EXPECT_EQ(exitCodes(help.Out), "012");
+  const std::pair<const char*, const char*> ownCodes[] = {
+      {"find", "01239"}, {"check", "01269"}, {"set", "01234679"}, {"apply", "012589"}, {"diff", "012"}};
+  for (const auto& [command, codes] : ownCodes) {
+    EXPECT_EQ(exitCodes(CliProcess({command, "--help"}).Out), codes) << command;
+  }
   EXPECT_EQ(CliProcess({"--version"}).Out, "tessaro2-cli 1.0.0\n");
   for (const char* command : {"find", "check", "set", "apply", "diff"}) {
     EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
@@ -791,8 +833,11 @@ TEST(Cli, SetWithoutAConfirmingReplySearchesAgainAndSaysWhatItSaw) {
   }
 }
 
+// Every row is decided: by its set reply, by one more search at the end, or
+// before anything is sent (not found, already so).
 TEST(Cli, ApplyReportsEachRow) {
-  Simulator sim({"--count", "5", "--silent-mac", "02-5A-51-00-00-04", "--keep-settings-mac", "02-5A-51-00-00-03"},
+  Simulator sim({"--count", "6", "--silent-mac", "02-5A-51-00-00-04", "--keep-settings-mac", "02-5A-51-00-00-03",
+                 "--mute-mac", "02-5A-51-00-00-05"},
                 RequestLog::On);
   QTemporaryDir dir;
   const QString plan = WriteFile(dir, "room.csv",
@@ -801,10 +846,13 @@ TEST(Cli, ApplyReportsEachRow) {
                                  "02-5A-51-00-00-02,dhcp,,,,10.0.0.99\n"
                                  "02-5A-51-00-00-09,dhcp,,,,\n"
                                  "02-5A-51-00-00-03,,,,,192.168.0.98\n"
-                                 "02-5A-51-00-00-04,,,,,192.168.0.97\n");
-  // A dry run says what each row would change and sends nothing.
+                                 "02-5A-51-00-00-04,,,,,192.168.0.97\n"
+                                 "02-5A-51-00-00-05,,,,,192.168.0.96\n"
+                                 "02-5A-51-00-00-06,,,,,192.168.0.105\n");
+  // A dry run says what each row would change, sends nothing, and ends as
+  // apply would for the controllers it did not find.
   const CliRun dry = Cli({"apply", "--dry-run", plan});
-  EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+  EXPECT_EQ(dry.ExitCode, 5) << dry.Err;
   EXPECT_EQ(dry.Out, "02-5A-51-00-00-01 would change ip: 192.168.0.10 -> 10.0.0.1\n"
                      "02-5A-51-00-00-01 would change mask: 255.255.255.0 -> 255.0.0.0\n"
                      "02-5A-51-00-00-01 would change gateway: 192.168.0.1 -> 10.0.0.254\n"
@@ -812,8 +860,11 @@ TEST(Cli, ApplyReportsEachRow) {
                      "02-5A-51-00-00-02 would change pjlink: 192.168.0.101 -> 10.0.0.99\n"
                      "02-5A-51-00-00-09 not found\n"
                      "02-5A-51-00-00-03 would change pjlink: 192.168.0.102 -> 192.168.0.98\n"
-                     "02-5A-51-00-00-04 would change pjlink: 192.168.0.103 -> 192.168.0.97\n");
-  EXPECT_EQ(dry.Err, "tessaro2-cli: dry run: no set request was sent\n");
+                     "02-5A-51-00-00-04 would change pjlink: 192.168.0.103 -> 192.168.0.97\n"
+                     "02-5A-51-00-00-05 would change pjlink: 192.168.0.104 -> 192.168.0.96\n"
+                     "02-5A-51-00-00-06 already so\n");
+  EXPECT_EQ(dry.Err, "tessaro2-cli: apply --dry-run: 7 rows: 5 would change, 1 already so, 1 not found; no set "
+                     "request was sent\n");
   EXPECT_EQ(SetRequestsReceived(sim), 0);
 
   const CliRun run = Cli({"apply", plan});
@@ -824,12 +875,73 @@ TEST(Cli, ApplyReportsEachRow) {
                      "02-5A-51-00-00-03 answered with other settings: "
                      "sent static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.98, "
                      "answered static ip 192.168.0.12 mask 255.255.255.0 gateway 192.168.0.1 pjlink 192.168.0.102\n"
-                     "02-5A-51-00-00-04 no reply\n");
-  EXPECT_EQ(run.Err, "tessaro2-cli: apply: 5 rows: 2 confirmed, 1 in doubt (sent, no confirming reply), "
-                     "1 answered with other settings, 1 not found, 0 not sent\n");
+                     "02-5A-51-00-00-04 no reply\n"
+                     "02-5A-51-00-00-05 no reply\n"
+                     "02-5A-51-00-00-06 already so\n"
+                     "02-5A-51-00-00-04 not changed (seen in a new search)\n"
+                     "02-5A-51-00-00-05 changed (seen in a new search)\n");
+  EXPECT_EQ(run.Err, "tessaro2-cli: apply: 7 rows: 2 confirmed, 1 changed (seen in a new search), 1 already so, "
+                     "1 not changed (seen in a new search), 1 answered with other settings, 1 not found\n");
+  EXPECT_EQ(SetRequestsReceived(sim), 5);
   const std::string after = FindCsv();
   EXPECT_NE(after.find("1,02-5A-51-00-00-01,10.0.0.1,255.0.0.0,10.0.0.254, ,192.168.0.100,"), std::string::npos);
   EXPECT_NE(after.find(",Yes,10.0.0.99,"), std::string::npos);
+
+  // A plan that changes nothing sends nothing, and ends ok.
+  const QString same = WriteFile(dir, "same.csv", "mac,pjlink\n02-5A-51-00-00-06,192.168.0.105\n");
+  const CliRun again = Cli({"apply", same});
+  EXPECT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_EQ(again.Out, "02-5A-51-00-00-06 already so\n");
+  EXPECT_EQ(again.Err, "tessaro2-cli: apply: 1 row: 1 already so\n");
+  EXPECT_EQ(SetRequestsReceived(sim), 5);
+}
+
+// A row whose new IP address another row's controller holds waits for that
+// row's confirmation, and is not sent without it: never two on one IP.
+TEST(Cli, ApplyMovesAChainOfAddressesInOrderAndNeverOntoAHeldOne) {
+  QTemporaryDir dir;
+  // 03 moves to a free address, 02 to 03's, 01 to 02's: written in the
+  // opposite order, they go out from the free end.
+  const QString chain = WriteFile(dir, "chain.csv",
+                                  "mac,ip\n02-5A-51-00-00-01,192.168.0.11\n02-5A-51-00-00-02,192.168.0.12\n"
+                                  "02-5A-51-00-00-03,192.168.0.50\n");
+  {
+    Simulator sim({"--count", "3"}, RequestLog::On);
+    const CliRun run = Cli({"apply", chain});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-01 ok\n");
+    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 3 confirmed\n");
+  }
+  {
+    // 02 does not confirm its move: 01 is not sent onto its address.
+    Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02"}, RequestLog::On);
+    const CliRun run = Cli({"apply", chain});
+    EXPECT_EQ(run.ExitCode, 5) << run.Err;
+    EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 no reply\n"
+                       "02-5A-51-00-00-01 not sent: 192.168.0.11 by 02-5A-51-00-00-02 (line 3) did not confirm its "
+                       "move\n"
+                       "02-5A-51-00-00-02 not changed (seen in a new search)\n");
+    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 1 confirmed, 1 not changed (seen in a new search), 1 not sent; "
+                       "still held: 192.168.0.11 by 02-5A-51-00-00-02 (line 3)\n");
+    EXPECT_EQ(SetRequestsReceived(sim), 2);
+    const std::string after = FindCsv();
+    EXPECT_NE(after.find("1,02-5A-51-00-00-01,192.168.0.10,"), std::string::npos) << after;
+    EXPECT_NE(after.find("2,02-5A-51-00-00-02,192.168.0.11,"), std::string::npos) << after;
+  }
+  {
+    // A swap with a silent controller is refused before anything is sent.
+    Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02"}, RequestLog::On);
+    const QString swap =
+        WriteFile(dir, "swap.csv", "mac,ip\n02-5A-51-00-00-01,192.168.0.11\n02-5A-51-00-00-02,192.168.0.10\n");
+    const CliRun run = Cli({"apply", swap});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "tessaro2-cli: " + swap.toStdString() +
+                           ":2: ip \"192.168.0.11\": is held now by the controller of another row, and the rows on "
+                           "lines 2, 3 each take an address another of them holds (a swap): one would have to take "
+                           "it while it is still held. Do it in two plans: first move one of them to a free address, "
+                           "then the others\ntessaro2-cli: the plan was refused; nothing was set\n");
+    EXPECT_EQ(SetRequestsReceived(sim), 0);
+  }
 }
 
 // However a run is cut short while its second row waits for the answer, that
@@ -847,7 +959,7 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
   std::vector<Case> cases = {
       {"a failed send", [](QProcess&) { ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0); },
        false, rowsOk + "02-5A-51-00-00-03 send failed\n",
-       "a set request could not be sent: Socket エラー # 10051\\x0d\ntessaro2-cli: ネットワークに到達できません。\n"},
+       "a set request could not be sent: socket error 10051: the network is unreachable\n"},
   };
 #ifndef _WIN32
   cases.push_back({"a termination signal", [](QProcess& cli) { cli.terminate(); }, false, rowsOk,
@@ -886,35 +998,53 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
     const std::string err = cli.readAllStandardError().toStdString();
     EXPECT_TRUE(
         err.ends_with("tessaro2-cli: apply stopped before row 3 of 4; no further set request was sent: " + c.Reason +
-                      "tessaro2-cli: apply: 4 rows: 2 confirmed, 0 in doubt (sent, no confirming reply), "
-                      "0 answered with other settings, 0 not found, 2 not sent\n"))
+                      "tessaro2-cli: apply: 4 rows: 2 confirmed, 2 not sent\n"))
         << err;
     EXPECT_EQ(SetRequestsReceived(sim), 2);
   }
 }
 
 #ifndef _WIN32
-// A hang-up the caller ignores (nohup) stays ignored: the apply runs to its end.
+// A hang-up the caller ignores (nohup) stays ignored, also after a
+// termination signal has stopped the run: it ends with its summary.
 TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
-  Simulator sim({"--count", "3", "--delay-ms", "300", "--reply", "unicast"}, RequestLog::On);
+  struct Case {
+    std::vector<int> Signals;
+    int ExitCode;
+    std::string Out;
+    std::string ErrEnd;
+  };
+  const Case cases[] = {
+      {{SIGHUP}, 0, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-03 ok\n",
+       "tessaro2-cli: apply: 3 rows: 3 confirmed\n"},
+      {{SIGTERM, SIGHUP}, 8, "02-5A-51-00-00-01 ok\n",
+       "no further set request was sent: Ctrl+C or a termination signal\n"
+       "tessaro2-cli: apply: 3 rows: 1 confirmed, 2 not sent\n"},
+  };
   QTemporaryDir dir;
   const QString plan = WriteFile(dir, "room.csv",
                                  "mac,pjlink\n02-5A-51-00-00-01,10.0.0.1\n02-5A-51-00-00-02,10.0.0.2\n"
                                  "02-5A-51-00-00-03,10.0.0.3\n");
-  QProcess cli;
-  cli.start("/bin/sh", {"-c", R"(trap '' HUP; exec "$0" apply --wait 1000 "$1")", TESSARO_CLI_PATH, plan});
-  const QDeadlineTimer deadline(10000);
-  while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
-    QThread::msleep(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ExitCode);
+    Simulator sim({"--count", "3", "--delay-ms", "300", "--reply", "unicast"}, RequestLog::On);
+    QProcess cli;
+    cli.start("/bin/sh", {"-c", R"(trap '' HUP; exec "$0" apply --wait 1000 "$1")", TESSARO_CLI_PATH, plan});
+    const QDeadlineTimer deadline(10000);
+    while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
+      QThread::msleep(10);
+    }
+    for (const int signal : c.Signals) {
+      ::kill(static_cast<pid_t>(cli.processId()), signal);
+      QThread::msleep(50);
+    }
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), c.ExitCode);
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), c.Out);
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(err.ends_with(c.ErrEnd)) << err;
   }
-  ::kill(static_cast<pid_t>(cli.processId()), SIGHUP);
-  ASSERT_TRUE(cli.waitForFinished(10000));
-  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(cli.exitCode(), 0);
-  EXPECT_EQ(cli.readAllStandardOutput(), "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-03 ok\n");
-  EXPECT_EQ(cli.readAllStandardError().toStdString(),
-            "tessaro2-cli: apply: 3 rows: 3 confirmed, 0 in doubt (sent, no confirming reply), 0 answered with other "
-            "settings, 0 not found, 0 not sent\n");
 }
 #endif
 
@@ -930,7 +1060,7 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   };
   const Case cases[] = {
       {"typo.csv", rowOne + "02-5A-51-00-00-02,static,192.168.O.22,255.255.255.0,192.168.0.1,\n" + rowOne,
-       "2: ip \"192.168.O.22\": IPアドレスを正しく設定して下さい。"},
+       "2: ip \"192.168.O.22\": is not an IPv4 address: \"O\" is not a number"},
       {"same-ip.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.30,,,\n02-5A-51-00-00-03,,192.168.0.30,,,\n",
        "3: ip \"192.168.0.30\": is also the IP address planned on line 2"},
       {"taken.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.12,,,\n",
@@ -938,7 +1068,8 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
       {"dhcp.csv", rowOne + "02-5A-51-00-00-04,,192.168.0.40,,,\n",
        "2: ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
       {"strand.csv", rowOne + "02-5A-51-00-00-02,,,255.255.255.248,,\n",
-       "2: gateway \"192.168.0.1\" (the controller's current value): ゲートウェイアドレスを正しく設定して下さい。"},
+       "2: gateway \"192.168.0.1\" (the controller's current value): is outside the subnet 192.168.0.8/29 of the "
+       "IP address 192.168.0.11"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -951,12 +1082,13 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   }
   EXPECT_EQ(SetRequestsReceived(sim), 0);
 
-  // The same log counts the set requests of a plan that passes.
+  // The same log counts the set requests of a plan that passes; a row that
+  // changes nothing is not sent.
   const QString good = WriteFile(dir, "good.csv", QByteArray::fromStdString(rowOne + "02-5A-51-00-00-04,,,,,\n"));
   const CliRun run = Cli({"apply", good});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-04 ok\n");
-  EXPECT_EQ(SetRequestsReceived(sim), 2);
+  EXPECT_EQ(run.Out, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-04 already so\n");
+  EXPECT_EQ(SetRequestsReceived(sim), 1);
 }
 
 namespace {
@@ -1018,17 +1150,23 @@ TEST(CliSite, AMacWithTwoDifferentRecordsIsListedOnceAndNotSetByGuess) {
   EXPECT_EQ(check.ExitCode, 6) << check.Out;
   EXPECT_NE(check.Out.find("same-mac"), std::string::npos) << check.Out;
 
+  // A set request would reach both devices, a full row's too.
   QTemporaryDir dir;
-  const QString plan = WriteFile(dir, "plan.csv", "02-5A-51-00-00-02,,,,,192.168.0.150\n");
-  const CliRun apply = Cli({"apply", plan});
-  EXPECT_EQ(apply.ExitCode, 2);
-  EXPECT_NE(apply.Err.find(plan.toStdString() + ":1: 02-5A-51-00-00-02 answered with two different records"),
-            std::string::npos)
-      << apply.Err;
-  const CliRun set =
-      Cli({"set", "02-5A-51-00-00-02", "--ip", "192.168.0.60", "--mask", "255.255.255.0", "--gateway", "192.168.0.1"});
+  for (const char* row : {"02-5A-51-00-00-02,,,,,192.168.0.150\n",
+                          "02-5A-51-00-00-02,static,192.168.0.60,255.255.255.0,192.168.0.1,192.168.0.150\n"}) {
+    const QString plan = WriteFile(dir, "plan.csv", row);
+    const CliRun apply = Cli({"apply", plan});
+    EXPECT_EQ(apply.ExitCode, 2);
+    EXPECT_NE(apply.Err.find(plan.toStdString() + ":1: 02-5A-51-00-00-02 answered with two different records"),
+              std::string::npos)
+        << apply.Err;
+    EXPECT_NE(apply.Err.find("; a set request to it would reach both, so it is not set\n"), std::string::npos)
+        << apply.Err;
+  }
+  const CliRun set = Cli({"set", "02-5A-51-00-00-02", "--ip", "192.168.0.60", "--mask", "255.255.255.0", "--gateway",
+                          "192.168.0.1", "--pjlink", "192.168.0.150"});
   EXPECT_EQ(set.ExitCode, 2);
-  EXPECT_NE(set.Err.find("every setting must be given"), std::string::npos) << set.Err;
+  EXPECT_NE(set.Err.find("a set request to it would reach both"), std::string::npos) << set.Err;
   EXPECT_EQ(SetRequestsReceived(sim), 0);
 }
 

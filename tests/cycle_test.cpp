@@ -235,8 +235,9 @@ TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
   try {
     Search();
     ADD_FAILURE() << "the send did not fail";
-  } catch (const net::EIdSocketError& e) {
-    EXPECT_EQ(e.LastError(), 10051);
+  } catch (const NetworkFailure& e) {
+    EXPECT_EQ(e.Why, NetworkFailure::Cause::SocketError);
+    EXPECT_EQ(e.SocketError, 10051);
     EXPECT_STREQ(e.what(), "Socket エラー # 10051\r\nネットワークに到達できません。");
   }
   ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);

@@ -46,11 +46,20 @@ std::optional<std::uint64_t> ReadDigits(std::u16string_view digits, unsigned bas
   return value;
 }
 
-std::optional<std::uint8_t> ToByte(std::optional<std::uint64_t> value) {
-  if (!value || *value > 0xFF) {
-    return std::nullopt;
+// A part read, or why it is no byte.
+struct PartRead {
+  std::uint8_t Value = 0;
+  std::optional<Ipv4TextFault::Kind> Fault;
+};
+
+PartRead ToByte(std::optional<std::uint64_t> value) {
+  if (!value) {
+    return {0, Ipv4TextFault::NotANumber};
   }
-  return static_cast<std::uint8_t>(*value);
+  if (*value > 0xFF) {
+    return {0, Ipv4TextFault::Over255};
+  }
+  return {static_cast<std::uint8_t>(*value), std::nullopt};
 }
 
 bool StartsWithHexPrefix0x(std::u16string_view s) {
@@ -60,7 +69,7 @@ bool StartsWithHexPrefix0x(std::u16string_view s) {
 // One dotted part as the byte it denotes: decimal, or hexadecimal after 0x,
 // $ or x, after any leading spaces and one "+". A minus sign, a value above
 // 255 and a zero-padded decimal part (read as octal elsewhere) are no byte.
-std::optional<std::uint8_t> ReadByte(std::u16string_view part) {
+PartRead ReadByte(std::u16string_view part) {
   if (StartsWithHexPrefix0x(part)) {
     part.remove_prefix(2);
     return ToByte(ReadDigits(part, 16));
@@ -77,10 +86,40 @@ std::optional<std::uint8_t> ReadByte(std::u16string_view part) {
   if (!part.empty() && (part.front() == u'$' || part.front() == u'x' || part.front() == u'X')) {
     return ToByte(ReadDigits(part.substr(1), 16));
   }
-  if (part.size() > 1 && part.front() == u'0') {
-    return std::nullopt;
+  if (part.size() > 1 && part.front() == u'0' && ReadDigits(part, 10)) {
+    return {0, Ipv4TextFault::LeadingZero};
   }
   return ToByte(ReadDigits(part, 10));
+}
+
+// The address, or why the text is none.
+struct TextRead {
+  std::uint32_t Value = 0;
+  std::optional<Ipv4TextFault> Fault;
+};
+
+TextRead ReadIpv4Text(std::u16string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  if (text.back() == u'.') {
+    text.remove_suffix(1);
+  }
+  std::uint32_t value = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = text.find(u'.');
+    if ((part < 3) == (dot == std::u16string_view::npos)) {
+      return {0, Ipv4TextFault{Ipv4TextFault::PartCount, {}}};
+    }
+    const std::u16string_view partText = text.substr(0, dot);
+    const PartRead byte = ReadByte(partText);
+    if (byte.Fault) {
+      return {0, Ipv4TextFault{*byte.Fault, std::u16string(partText)}};
+    }
+    value = value << 8 | byte.Value;
+    text.remove_prefix(part < 3 ? dot + 1 : text.size());
+  }
+  return {value, std::nullopt};
 }
 
 // One to six hex byte pairs, each after the first behind "-" or ":".
@@ -110,27 +149,11 @@ std::optional<std::vector<std::uint8_t>> ParseMacBytes(std::string_view text) {
 } // namespace
 
 std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text) {
-  if (text.empty()) {
-    return 0U;
-  }
-  if (text.back() == u'.') {
-    text.remove_suffix(1);
-  }
-  std::uint32_t value = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = text.find(u'.');
-    if ((part < 3) == (dot == std::u16string_view::npos)) {
-      return std::nullopt;
-    }
-    const auto byte = ReadByte(text.substr(0, dot));
-    if (!byte) {
-      return std::nullopt;
-    }
-    value = value << 8 | *byte;
-    text.remove_prefix(part < 3 ? dot + 1 : text.size());
-  }
-  return value;
+  const TextRead read = ReadIpv4Text(text);
+  return read.Fault ? std::nullopt : std::optional(read.Value);
 }
+
+std::optional<Ipv4TextFault> FaultOfIpv4Text(std::u16string_view text) { return ReadIpv4Text(text).Fault; }
 
 std::u16string FormatMac(std::span<const std::uint8_t, 6> bytes) {
   std::u16string text;

@@ -40,6 +40,14 @@ std::uint32_t IpTextToValue(std::u16string_view text);
 // Both at once: the address a text denotes, or nullopt when it is not valid.
 std::optional<std::uint32_t> ParseIpv4Text(std::u16string_view text);
 
+// Why a text is not valid as above: not four parts, or which part is no
+// number, above 255, or zero-padded.
+struct Ipv4TextFault {
+  enum Kind { PartCount, NotANumber, Over255, LeadingZero } What;
+  std::u16string Part; // empty for PartCount
+};
+std::optional<Ipv4TextFault> FaultOfIpv4Text(std::u16string_view text);
+
 // Twelve hex digits, either case, in groups that one separator ("-", ":" or
 // ".") parts evenly into six pairs or three fours, or in one group:
 // 00-1A-2B-3C-4D-5E, 00:1a:2b:3c:4d:5e, 00.1a.2b.3c.4d.5e, 001a.2b3c.4d5e,

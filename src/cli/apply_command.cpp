@@ -8,11 +8,12 @@
 #include "record_text.h"
 #include "site_plan.h"
 #include "site_search.h"
-#include "socket_errors.h"
+#include "network_failure_text.h"
 #include "stop_requests.h"
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -20,44 +21,64 @@
 namespace tessaro::cli {
 namespace {
 
-enum class RowOutcome { Confirmed, InDoubt, OtherSettings, NotFound, NotSent };
-
-struct RowResult {
-  RowOutcome Outcome;
-  std::string Text; // after the MAC on the row's line
+// What became of a row, in the order the summary counts them.
+enum class RowOutcome {
+  Confirmed,
+  SeenChanged, // no confirming reply; one more search shows the change
+  WouldChange, // a dry run's row that would be sent
+  AlreadySo,   // nothing to change, nothing sent
+  NotChanged,  // no confirming reply; one more search shows the old settings
+  Gone,        // no confirming reply; one more search does not find it
+  InDoubt,     // no confirming reply, and the run stopped before a new search
+  OtherSettings,
+  NotFound,
+  NotSent,
 };
 
-RowResult SendRow(CliSession& session, const PlannedChange& change, std::span<const unsigned> throughAdapters) {
-  if (!change.Record) {
-    return {RowOutcome::NotFound, "not found"};
-  }
-  const SetOutcome outcome = session.SetAndConfirm(*change.Record, throughAdapters);
-  switch (outcome.Result) {
-  case SetResult::Confirmed:
-    return {RowOutcome::Confirmed, "ok"};
-  case SetResult::OtherSettings:
-    return {RowOutcome::OtherSettings, "answered with other settings: sent " + SettingsSummary(*change.Record) +
-                                           ", answered " + SettingsSummary(outcome.Reply)};
-  case SetResult::NoReply:
-    break;
-  }
-  return {RowOutcome::InDoubt, "no reply"};
+constexpr std::array<std::pair<RowOutcome, const char*>, 10> OutcomeNames = {{
+    {RowOutcome::Confirmed, "confirmed"},
+    {RowOutcome::SeenChanged, "changed (seen in a new search)"},
+    {RowOutcome::WouldChange, "would change"},
+    {RowOutcome::AlreadySo, "already so"},
+    {RowOutcome::NotChanged, "not changed (seen in a new search)"},
+    {RowOutcome::Gone, "not found after the change"},
+    {RowOutcome::InDoubt, "in doubt (sent, no confirming reply)"},
+    {RowOutcome::OtherSettings, "answered with other settings"},
+    {RowOutcome::NotFound, "not found"},
+    {RowOutcome::NotSent, "not sent"},
+}};
+
+bool EndedOk(RowOutcome outcome) {
+  return outcome == RowOutcome::Confirmed || outcome == RowOutcome::SeenChanged || outcome == RowOutcome::AlreadySo ||
+         outcome == RowOutcome::WouldChange;
 }
 
-// The last lines of every run that sent: what became of each row.
-std::string Summary(const std::vector<RowOutcome>& outcomes) {
-  const auto count = [&](RowOutcome outcome) { return std::to_string(std::ranges::count(outcomes, outcome)); };
-  return "apply: " + std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " row: " : " rows: ") +
-         count(RowOutcome::Confirmed) + " confirmed, " + count(RowOutcome::InDoubt) +
-         " in doubt (sent, no confirming reply), " + count(RowOutcome::OtherSettings) +
-         " answered with other settings, " + count(RowOutcome::NotFound) + " not found, " + count(RowOutcome::NotSent) +
-         " not sent";
+// The last line of every run: how many rows ended each way (none of those
+// that no row ended), and the addresses still held.
+std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, const std::vector<std::string>& held) {
+  std::string text = std::string(run) + ": " + std::to_string(outcomes.size()) +
+                     (outcomes.size() == 1 ? " row: " : " rows: ");
+  std::string counts;
+  for (const auto& [outcome, name] : OutcomeNames) {
+    if (const auto count = std::ranges::count(outcomes, outcome); count > 0) {
+      counts += (counts.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+    }
+  }
+  text += counts;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    text += (i == 0 ? "; still held: " : ", ") + held[i];
+  }
+  return text;
+}
+
+// The exit code of a run whose rows ended so.
+int ExitOf(const std::vector<RowOutcome>& outcomes) {
+  return std::ranges::all_of(outcomes, EndedOk) ? ExitOk : ExitIncomplete;
 }
 
 // What a row's set request would change, one line per field, as diff writes it.
 std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, const DiscoveryPacket& planned) {
-  const std::string lines = FieldChanges(mac + " would change ", NamedSettings(now), NamedSettings(planned));
-  return lines.empty() ? mac + " would stay as it is\n" : lines;
+  return FieldChanges(mac + " would change ", NamedSettings(now), NamedSettings(planned));
 }
 
 void AddOptions(QCommandLineParser& parser) {
@@ -65,28 +86,173 @@ void AddOptions(QCommandLineParser& parser) {
   parser.addOption({"dry-run", "Search and check the plan, print what each row would change, send nothing."});
 }
 
-int Run(const QCommandLineParser& parser) {
-  const QString path = Positionals(parser, 1, "give a plan file")[0];
-  const std::string name = path.toStdString();
-  const auto refuse = [&name](int line, const std::string& message) {
-    return CommandFailure(ExitBadInput, name + ":" + std::to_string(line) + ": " + message +
+// The plan, refused whole with its line when it cannot be read.
+struct ReadPlan {
+  std::string Name;
+  std::vector<PlanRow> Rows;
+
+  CommandFailure Refuse(int line, const std::string& message) const {
+    return CommandFailure(ExitBadInput, Name + ":" + std::to_string(line) + ": " + message +
                                             "\nthe plan was refused; nothing was set");
-  };
+  }
+};
+
+ReadPlan ReadPlanFile(const QString& path) {
+  ReadPlan plan{path.toStdString(), {}};
   std::optional<PlanError> error;
   std::vector<std::string> ignored;
-  const std::vector<PlanRow> rows = ParsePlan(ReadInputFile(path, true), error, &ignored);
+  plan.Rows = ParsePlan(ReadInputFile(path, true), error, &ignored);
   if (error) {
-    throw refuse(error->Line, error->Message);
+    throw plan.Refuse(error->Line, error->Message);
   }
   if (!ignored.empty()) {
     std::string names;
     for (const std::string& column : ignored) {
       names += (names.empty() ? "" : ", ") + Quoted(column);
     }
-    Note(name + ": not the plan's, so ignored: the column" + (ignored.size() > 1 ? "s " : " ") + names);
+    Note(plan.Name + ": not the plan's, so ignored: the column" + (ignored.size() > 1 ? "s " : " ") + names);
   }
+  return plan;
+}
+
+// Runs the rows in an order where each is sent only after every row whose
+// controller holds its new IP address was confirmed; a row whose holder was
+// not is left unsent. Rows without a confirming reply are decided at the end
+// by one more search, as set does.
+class RowRun {
+public:
+  RowRun(CliSession& session, const std::vector<PlanRow>& rows, const PlanCheck& check, const SearchResult& search)
+      : session_(session), rows_(rows), check_(check), search_(search), outcomes_(rows.size(), RowOutcome::NotSent),
+        done_(rows.size(), false) {}
+
+  // Returns why the run stopped early, if it did.
+  std::optional<std::string> SendAll() {
+    for (std::size_t sent = 0; sent < rows_.size(); ++sent) {
+      if (StopRequests::Asked()) {
+        return "Ctrl+C or a termination signal";
+      }
+      if (auto failed = Send(NextRow())) {
+        stoppedBefore_ = sent + 1; // that row's request did not go out
+        return failed;
+      }
+      stoppedBefore_ = sent + 2;
+      // After the last row it is only an output failure, as for every command.
+      if (!std::cout && sent + 1 < rows_.size()) {
+        return "standard output could not be written";
+      }
+    }
+    return std::nullopt;
+  }
+
+  void DecideByANewSearch(const SearchOptions& options) {
+    if (std::ranges::count(outcomes_, RowOutcome::InDoubt) == 0) {
+      return;
+    }
+    const std::vector<DiscoveryPacket> again = session_.Search(options).Records;
+    for (std::size_t i : order_) {
+      if (outcomes_[i] != RowOutcome::InDoubt) {
+        continue;
+      }
+      const std::string mac = Utf8(FormatMac(rows_[i].Mac));
+      switch (SeenInSearch(again, *check_.Changes[i].Record)) {
+      case SeenAfter::Changed:
+        outcomes_[i] = RowOutcome::SeenChanged;
+        Print(mac + " changed (seen in a new search)\n");
+        break;
+      case SeenAfter::NotChanged:
+        outcomes_[i] = RowOutcome::NotChanged;
+        Print(mac + " not changed (seen in a new search)\n");
+        break;
+      case SeenAfter::NotFound:
+        outcomes_[i] = RowOutcome::Gone;
+        Print(mac + " not found after the change (it may have moved)\n");
+        break;
+      }
+    }
+  }
+
+  // The outcome of every row, NotSent for those a stop left out.
+  const std::vector<RowOutcome>& Outcomes() const { return outcomes_; }
+  const std::vector<std::string>& Held() const { return held_; }
+  // After a stop: the first row, counted in the order of sending, whose set
+  // request did not go out.
+  std::size_t StoppedBefore() const { return stoppedBefore_; }
+
+private:
+  // The earliest row not yet done whose holders are all done; a checked plan
+  // has no ring, so there always is one.
+  std::size_t NextRow() const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!done_[i] && std::ranges::all_of(check_.HeldBy[i], [this](std::size_t j) { return done_[j]; })) {
+        return i;
+      }
+    }
+    return static_cast<std::size_t>(std::ranges::find(done_, false) - done_.begin());
+  }
+
+  std::optional<std::string> Send(std::size_t i) {
+    done_[i] = true;
+    order_.push_back(i);
+    const std::string mac = Utf8(FormatMac(rows_[i].Mac));
+    const std::optional<DiscoveryPacket>& planned = check_.Changes[i].Record;
+    const DiscoveryPacket* now = FindRecord(search_.Records, rows_[i].Mac);
+    if (!planned) {
+      return Done(i, RowOutcome::NotFound, "not found");
+    }
+    if (HoldsSentSettings(*now, *planned)) {
+      return Done(i, RowOutcome::AlreadySo, "already so");
+    }
+    for (const std::size_t holder : check_.HeldBy[i]) {
+      if (outcomes_[holder] != RowOutcome::Confirmed) {
+        const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*planned).Ip)) + " by " +
+                                    Utf8(FormatMac(rows_[holder].Mac)) + " (line " +
+                                    std::to_string(rows_[holder].Line) + ")";
+        held_.push_back(address);
+        return Done(i, RowOutcome::NotSent, "not sent: " + address + " did not confirm its move");
+      }
+    }
+    SetOutcome outcome;
+    try {
+      outcome = session_.SetAndConfirm(*planned, HeardThroughOf(search_, rows_[i].Mac));
+    } catch (const NetworkFailure& failure) {
+      Done(i, RowOutcome::NotSent, "send failed");
+      return "a set request could not be sent: " + NetworkFailureText(failure);
+    }
+    switch (outcome.Result) {
+    case SetResult::Confirmed:
+      return Done(i, RowOutcome::Confirmed, "ok");
+    case SetResult::OtherSettings:
+      return Done(i, RowOutcome::OtherSettings,
+                  "answered with other settings: sent " + SettingsSummary(*planned) + ", answered " +
+                      SettingsSummary(outcome.Reply));
+    case SetResult::NoReply:
+      break;
+    }
+    return Done(i, RowOutcome::InDoubt, "no reply");
+  }
+
+  std::optional<std::string> Done(std::size_t i, RowOutcome outcome, const std::string& text) {
+    outcomes_[i] = outcome;
+    Print(Utf8(FormatMac(rows_[i].Mac)) + " " + text + "\n");
+    return std::nullopt;
+  }
+
+  CliSession& session_;
+  const std::vector<PlanRow>& rows_;
+  const PlanCheck& check_;
+  const SearchResult& search_;
+  std::vector<RowOutcome> outcomes_; // NotSent (the last) until the row is handled
+  std::vector<bool> done_;
+  std::vector<std::size_t> order_;
+  std::vector<std::string> held_;
+  std::size_t stoppedBefore_ = 1;
+};
+
+int Run(const QCommandLineParser& parser) {
+  const ReadPlan plan = ReadPlanFile(Positionals(parser, 1, "give a plan file")[0]);
+  const std::vector<PlanRow>& rows = plan.Rows;
   if (rows.empty()) {
-    Note(name + ": the plan has no rows; nothing was sent");
+    Note(plan.Name + ": the plan has no rows; nothing was sent");
     return ExitOk;
   }
 
@@ -95,58 +261,46 @@ int Run(const QCommandLineParser& parser) {
   const SearchResult search = SearchSite(session, options);
   RefuseUnlessAllKept(search);
   for (const PlanRow& row : rows) {
-    if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
-      throw refuse(row.Line, *ambiguous);
+    if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
+      throw plan.Refuse(row.Line, *twin);
     }
   }
   const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(session, search));
   if (check.Refusal) {
     const PlanRefusal& refusal = *check.Refusal;
-    throw refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
+    throw plan.Refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
   }
   if (parser.isSet("dry-run")) {
+    std::vector<RowOutcome> outcomes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string mac = Utf8(FormatMac(rows[i].Mac));
       const DiscoveryPacket* now = FindRecord(search.Records, rows[i].Mac);
-      Print(check.Changes[i].Record ? PlannedChanges(mac, *now, *check.Changes[i].Record) : mac + " not found\n");
+      const std::optional<DiscoveryPacket>& planned = check.Changes[i].Record;
+      if (!planned) {
+        outcomes.push_back(RowOutcome::NotFound);
+        Print(mac + " not found\n");
+      } else if (HoldsSentSettings(*now, *planned)) {
+        outcomes.push_back(RowOutcome::AlreadySo);
+        Print(mac + " already so\n");
+      } else {
+        outcomes.push_back(RowOutcome::WouldChange);
+        Print(PlannedChanges(mac, *now, *planned));
+      }
     }
-    Note("dry run: no set request was sent");
-    return ExitOk;
+    Note(Summary("apply --dry-run", outcomes, {}) + "; no set request was sent");
+    return ExitOf(outcomes);
   }
   const StopRequests stopRequests;
-  std::vector<RowOutcome> outcomes;
-  std::optional<std::string> stopped;
-  for (std::size_t i = 0; i < rows.size() && !stopped; ++i) {
-    if (StopRequests::Asked()) {
-      stopped = "Ctrl+C or a termination signal";
-      break;
-    }
-    RowResult result{RowOutcome::NotSent, "send failed"};
-    try {
-      result = SendRow(session, check.Changes[i], HeardThroughOf(search, rows[i].Mac));
-    } catch (const net::EIdException& error) {
-      stopped = std::string("a set request could not be sent: ") + error.what();
-    }
-    outcomes.push_back(result.Outcome);
-    Print(Utf8(FormatMac(rows[i].Mac)) + " " + result.Text + "\n");
-    // After the last row it is only an output failure, as for every command.
-    if (!stopped && !std::cout && i + 1 < rows.size()) {
-      stopped = "standard output could not be written";
-    }
-  }
+  RowRun run(session, rows, check, search);
+  const std::optional<std::string> stopped = run.SendAll();
   if (stopped) {
-    // A row whose send failed was not sent either.
-    const auto notSent = std::ranges::find(outcomes, RowOutcome::NotSent);
-    Note("apply stopped before row " + std::to_string(notSent - outcomes.begin() + 1) + " of " +
+    Note("apply stopped before row " + std::to_string(run.StoppedBefore()) + " of " +
          std::to_string(rows.size()) + "; no further set request was sent: " + *stopped);
+  } else {
+    run.DecideByANewSearch(options);
   }
-  outcomes.resize(rows.size(), RowOutcome::NotSent); // the rows a stop left out
-  Note(Summary(outcomes));
-  if (stopped) {
-    return ExitStopped;
-  }
-  return std::ranges::all_of(outcomes, [](RowOutcome o) { return o == RowOutcome::Confirmed; }) ? ExitOk
-                                                                                                : ExitIncomplete;
+  Note(Summary("apply", run.Outcomes(), run.Held()));
+  return stopped ? ExitStopped : ExitOf(run.Outcomes());
 }
 
 } // namespace
@@ -160,30 +314,44 @@ const Command ApplyCommand = {
     "\n"
     "Each row: mac,mode,ip,mask,gateway,pjlink with mode dhcp, static or empty;\n"
     "an empty cell keeps the controller's current value. A header row names the\n"
-    "columns, in any order and case (mac required). Comma, semicolon or tab;\n"
-    "quotes; CR LF, LF or CR; UTF-8 (a byte-order mark is skipped) or UTF-16\n"
-    "with a byte-order mark. Blank lines and lines starting with \"#\" are\n"
-    "skipped.\n"
+    "columns in any order and case, with or without spaces, \"-\" and \"_\" (mac\n"
+    "required; the captions of a list that find saved, too); other columns are\n"
+    "ignored and named on standard error. Comma, semicolon or tab; quotes; CR LF,\n"
+    "LF or CR; UTF-8 (a byte-order mark is skipped) or UTF-16 with a byte-order\n"
+    "mark, or any other encoding where every cell used is plain ASCII. Blank\n"
+    "lines, rows of empty cells and lines starting with \"#\" are skipped.\n"
     "\n"
     "The plan is refused whole (exit 2), before any set request is sent, for a\n"
-    "malformed row or header, no rows, an address text that is not an address,\n"
-    "two rows for one MAC, a setting that would leave a controller unreachable\n"
-    "or clash with another controller, an address given to a controller that\n"
-    "stays on DHCP, two rows that end static with one IP address, or a row that\n"
-    "ends at the IP address of a found controller that the plan leaves alone. A\n"
-    "plan larger than 1 MiB, not text, or anything but a readable regular file,\n"
-    "is refused before the search.\n"
+    "malformed row or header, an address text that is not an address, two rows\n"
+    "for one MAC, a MAC that two devices answer for, a setting that would leave\n"
+    "a controller unreachable or clash with another controller, an address given\n"
+    "to a controller that stays on DHCP, two rows that end static with one IP\n"
+    "address, a row that ends at the IP address of a found controller that the\n"
+    "plan leaves alone, or rows that swap addresses among themselves (do that in\n"
+    "two plans, through a free address). A plan larger than 1 MiB, not text, or\n"
+    "anything but a readable regular file, is refused before the search.\n"
     "\n"
-    "Prints one line per row: the MAC and ok, not found, no reply, answered\n"
-    "with other settings (the settings sent and those answered), or send\n"
-    "failed, then on\n"
-    "standard error how many rows were confirmed, in doubt (sent, no confirming\n"
-    "reply: it may have changed), answered with other settings, not found and\n"
-    "not sent.\n"
+    "A row whose new IP address another row's controller holds now is sent once\n"
+    "that row is confirmed, and not at all when it is not. A row that changes\n"
+    "nothing is not sent (already so). Prints one line per row: the MAC and ok,\n"
+    "already so, not found, no reply, answered with other settings (the\n"
+    "settings sent and those answered), not sent (the address still held), or\n"
+    "send failed. Rows with no reply are decided at the end by one more search:\n"
+    "changed, not changed, or not found after the change. Standard error ends\n"
+    "with how many rows ended each way. --dry-run prints what each row would\n"
+    "change and the same summary, and sends nothing.\n"
     "\n"
     "Ctrl+C (or Ctrl+Break; on Linux also a termination signal), a closed\n"
     "standard output or a set request that cannot be sent stops the run after\n"
     "the row in flight (exit 8); a second Ctrl+C ends it at once.",
+    "  0  every row confirmed, seen changed by one more search, or already so\n"
+    "     (--dry-run: every controller of the plan found), or no rows\n"
+    "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
+    "     standard output could not be written\n"
+    "  2  bad command line, or the plan was refused; nothing was sent\n"
+    "  5  some rows did not end so (--dry-run: some controllers not found)\n"
+    "  8  stopped before every row was sent\n"
+    "  9  more than 65536 controllers answered; nothing was sent\n",
     AddOptions,
     Run,
 };

@@ -103,6 +103,7 @@ int Run(const QCommandLineParser& parser) {
   const std::vector<Finding> site = CheckSite(records, heardThrough, adapterTexts);
   findings.insert(findings.end(), site.begin(), site.end());
   Print(Render(findings, format));
+  Note("checked " + std::to_string(records.size()) + (records.size() == 1 ? " controller" : " controllers"));
   if (!std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; })) {
     return ExitFindings;
   }
@@ -128,8 +129,14 @@ const Command CheckCommand = {
     "  dhcp                  a controller on DHCP (information only)\n"
     "  same-mac              two different records answered for one MAC (a\n"
     "                        search only, not --from)\n"
-    "Exit 0 when only information is reported, 6 with any other finding, and\n"
-    "otherwise 9 when the search kept only its first 65536 controllers.",
+    "Standard error ends with how many controllers were checked.",
+    "  0  nothing but information to report\n"
+    "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
+    "     standard output could not be written\n"
+    "  2  bad command line, or a list that cannot be read\n"
+    "  6  a finding other than information\n"
+    "  9  no other finding, but more than 65536 controllers answered: the rest\n"
+    "     were not kept, nor checked\n",
     AddOptions,
     Run,
 };

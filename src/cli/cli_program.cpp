@@ -4,6 +4,7 @@
 #include "cli_program.h"
 
 #include "command_line.h"
+#include "network_failure_text.h"
 #include "tessaro_version.h"
 
 #include <algorithm>
@@ -16,25 +17,13 @@ namespace {
 
 const std::array<const Command*, 5> Commands = {&FindCommand, &CheckCommand, &SetCommand, &ApplyCommand, &DiffCommand};
 
-constexpr const char* ExitCodesHelp = R"(Exit codes:
+// What every command may end with; each command's help lists all of its own.
+constexpr const char* CommonExitCodes = R"(Exit codes of every command:
   0  done
-  1  the network failed (for example, port 50002 is in use), or standard
-     output could not be written; (diff) the lists differ
-  2  bad command line, an address text or setting refused (with the dialog's
-     warning), or a refused plan; no set request was sent
-  3  the controller did not answer the search; (find --expect) fewer
-     controllers answered than expected
-  4  the controller did not confirm the change within the reply window, and
-     (set) one more search shows it not changed
-  5  (apply) some rows did not end ok
-  6  (set) the controller answered with other settings than those sent;
-     (check) something to report
-  7  (set) no confirming reply, and one more search does not find it
-  8  (apply) stopped before every row was sent: Ctrl+C or a termination
-     signal, standard output closed, or a set request could not be sent
-  9  more than 65536 controllers answered: the rest were not kept, and
-     standard error says how many replies that was; (set, apply) nothing was
-     sent
+  1  the network failed (UDP port 50002 is in use, or a socket error), or
+     standard output could not be written
+  2  bad command line or input, refused before any set request was sent
+Each command's --help lists all of its exit codes.
 )";
 
 const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");
@@ -50,13 +39,13 @@ std::string MainHelp() {
     text += "  " + name + std::string(std::max<std::size_t>(8, name.size() + 1) - name.size(), ' ') + command->Summary +
             "\n";
   }
-  return text + "\nRun \"tessaro2-cli COMMAND --help\" for a command's options.\n\n" + ExitCodesHelp;
+  return text + "\nRun \"tessaro2-cli COMMAND --help\" for a command's options.\n\n" + CommonExitCodes;
 }
 
 std::string CommandHelp(const Command& command, const QCommandLineParser& parser) {
   const QString generated = parser.helpText();
   return "Usage: tessaro2-cli " + std::string(command.Name) + " " + command.Usage + "\n\n" + command.Details + "\n\n" +
-         generated.mid(generated.indexOf("Options:")).toStdString() + "\n" + ExitCodesHelp;
+         generated.mid(generated.indexOf("Options:")).toStdString() + "\nExit codes:\n" + command.ExitCodes;
 }
 
 int Run(const QStringList& arguments) {
@@ -109,6 +98,9 @@ int RunCli(const QStringList& arguments) {
   } catch (const CommandFailure& failure) {
     Note(failure.what());
     code = failure.Code;
+  } catch (const NetworkFailure& failure) {
+    Note(NetworkFailureText(failure));
+    code = ExitFailed;
   } catch (const std::exception& error) {
     Note(error.what());
     code = ExitFailed;

@@ -83,8 +83,10 @@ const Command DiffCommand = {
     "by MAC, each controller removed or added and each field changed:\n"
     "  MAC removed: FIELDS    MAC added: FIELDS    MAC changed FIELD: OLD -> NEW\n"
     "A controller on DHCP in both lists has its IP, mask and gateway from the\n"
-    "DHCP server; those are not compared.\n"
-    "Exit 0 when they are equal, 1 when not, 2 when a list cannot be read.",
+    "DHCP server; those are not compared.",
+    "  0  the lists are equal\n"
+    "  1  the lists differ, or standard output could not be written\n"
+    "  2  bad command line, or a list that cannot be read\n",
     AddOptions,
     Run,
 };

@@ -77,6 +77,12 @@ const Command FindCommand = {
     "network adapter that is up and has an IPv4 address; when none answered,\n"
     "standard error lists those adapters. A search keeps 65536 controllers;\n"
     "replies from further MACs are counted on standard error (exit 9).",
+    "  0  done\n"
+    "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
+    "     standard output could not be written\n"
+    "  2  bad command line\n"
+    "  3  (--expect) fewer controllers answered than expected\n"
+    "  9  more than 65536 controllers answered: the rest were not kept\n",
     AddOptions,
     Run,
 };

@@ -3,7 +3,7 @@
 #include "address_text.h"
 #include "cli_session.h"
 #include "command_line.h"
-#include "field_warning.h"
+#include "settings_faults.h"
 #include "record_text.h"
 #include "site_plan.h"
 #include "site_search.h"
@@ -17,9 +17,11 @@ namespace {
 void AddOptions(QCommandLineParser& parser) {
   parser.addOption({"dhcp", "The controller obtains its address automatically; its static IP, mask and gateway "
                             "stay as they were."});
-  parser.addOption({"ip", "Static addressing: the IP address (with --mask and --gateway).", "IP"});
-  parser.addOption({"mask", "The subnet mask.", "MASK"});
-  parser.addOption({"gateway", "The gateway; 0.0.0.0 for none.", "GW"});
+  parser.addOption({"ip", "Static addressing with this IP address; a mask or gateway not given stays.", "IP"});
+  parser.addOption({"mask", "Static addressing with this subnet mask; an IP or gateway not given stays.", "MASK"});
+  parser.addOption({"gateway", "Static addressing with this gateway, 0.0.0.0 for none; an IP or mask not given "
+                               "stays.",
+                    "GW"});
   parser.addOption({"pjlink", "The projector's address; 0.0.0.0 for none. Without it, it stays as it is.", "IP"});
   AddFormatOption(parser);
   AddSearchOptions(parser, false);
@@ -27,7 +29,8 @@ void AddOptions(QCommandLineParser& parser) {
 
 std::string Label(SettingsField field) { return std::string("--") + FieldName(field); }
 
-// The one-row plan the options give.
+// The one-row plan the options give: a cell left empty keeps the
+// controller's value.
 PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   PlanRow row;
   const auto mac = ParseMacText(macText);
@@ -36,35 +39,39 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   }
   row.Mac = *mac;
   const bool anyStatic = parser.isSet("ip") || parser.isSet("mask") || parser.isSet("gateway");
-  const bool allStatic = parser.isSet("ip") && parser.isSet("mask") && parser.isSet("gateway");
+  if (parser.isSet("dhcp") && anyStatic) {
+    throw CommandFailure(ExitBadInput, "give --dhcp or static addresses (--ip, --mask, --gateway), not both");
+  }
+  if (!parser.isSet("dhcp") && !anyStatic && !parser.isSet("pjlink")) {
+    throw CommandFailure(ExitBadInput, "give --dhcp, --ip, --mask, --gateway or --pjlink (see --help)");
+  }
   // --pjlink alone keeps the controller's mode and addresses.
-  const bool pjlinkOnly = !parser.isSet("dhcp") && !anyStatic && parser.isSet("pjlink");
-  if (!pjlinkOnly) {
+  if (parser.isSet("dhcp") || anyStatic) {
     row.Dhcp = parser.isSet("dhcp");
-    if (*row.Dhcp ? anyStatic : !allStatic) {
-      throw CommandFailure(ExitBadInput, "give --dhcp, all of --ip, --mask and --gateway, or --pjlink alone");
+  }
+  for (const SettingsField field : SettingsFields) {
+    const auto value = OptionValue(parser, FieldName(field));
+    if (!value) {
+      continue;
+    }
+    // An empty text is the address 0.0.0.0, as in the dialog; in a plan row
+    // it would mean "as it is".
+    FieldOf(row, field) = value->empty() ? "0.0.0.0" : *value;
+    if (!IsValidIpText(Utf16(*value))) {
+      throw CommandFailure(ExitBadInput, Label(field) + " " + Quoted(*value) + ": " + AddressTextFault(*value));
     }
   }
-  row.Ip = OptionValue(parser, "ip").value_or("");
-  row.Mask = OptionValue(parser, "mask").value_or("");
-  row.Gateway = OptionValue(parser, "gateway").value_or("");
-  const auto pjlink = OptionValue(parser, "pjlink");
-
-  // What was given is checked before anything is sent; a PJLink address that
-  // stays is checked once the search has found it.
-  // (Checked as DHCP when only the projector is given: only it is written.)
-  const NetworkSettingsText given{row.Dhcp.value_or(true), Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
-                                  pjlink ? Utf16(*pjlink) : u"0.0.0.0"};
-  if (const auto invalid = CheckSettingsText(given).Invalid) {
-    const std::string value = *invalid == SettingsField::PJLink ? *pjlink : Cell(row, *invalid);
-    throw CommandFailure(ExitBadInput, Label(*invalid) + " " + Quoted(value) + ": " + FieldWarning(*invalid));
+  // Settings given whole are held to the rule before anything is sent; what
+  // is kept is held with them once the search has found it.
+  // (--pjlink alone is held as on DHCP: only it is written.)
+  if (row.Dhcp != false || (!row.Ip.empty() && !row.Mask.empty() && !row.Gateway.empty())) {
+    const NetworkSettingsText given{row.Dhcp.value_or(true), Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
+                                    Utf16(row.PJLink.empty() ? "0.0.0.0" : row.PJLink)};
+    if (const auto invalid = CheckSettingsText(given).Invalid) {
+      throw CommandFailure(ExitBadInput,
+                           Label(*invalid) + " " + Quoted(Cell(row, *invalid)) + ": " + FieldFault(*invalid, given));
+    }
   }
-  // An empty text is the address 0.0.0.0, as in the dialog; in a plan row it
-  // would mean "as it is".
-  if (row.Gateway.empty() && row.Dhcp == false) {
-    row.Gateway = "0.0.0.0";
-  }
-  row.PJLink = pjlink ? (pjlink->empty() ? "0.0.0.0" : *pjlink) : "";
   return row;
 }
 
@@ -82,18 +89,29 @@ int Run(const QCommandLineParser& parser) {
   if (slot == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
   }
-  if (const auto ambiguous = AmbiguousRow(row, search.Conflicts)) {
-    throw CommandFailure(ExitBadInput, *ambiguous + " (--dhcp and --pjlink, or --ip, --mask, --gateway and --pjlink)");
+  if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
+    throw CommandFailure(ExitBadInput, *twin);
   }
   const PlanCheck check = CheckPlan({row}, found, SegmentsOf(session, search));
   if (check.Refusal) {
-    throw CommandFailure(ExitBadInput, RefusalText(*check.Refusal, Label(check.Refusal->Field)));
+    const PlanRefusal& refusal = *check.Refusal;
+    // A value the controller keeps that no longer fits what was given.
+    throw CommandFailure(ExitBadInput, RefusalText(refusal, Label(refusal.Field)) +
+                                           (refusal.Current ? "; give " + Label(refusal.Field) : ""));
   }
   const DiscoveryPacket& sent = *check.Changes.front().Record;
+  const auto row_of = [&](const DiscoveryPacket& record) {
+    return RenderRows({{static_cast<int>(slot - found.data()), record}}, format);
+  };
+  if (HoldsSentSettings(*slot, sent)) {
+    Note("controller " + mac + " is already so; no set request was sent");
+    Print(row_of(*slot));
+    return ExitOk;
+  }
   const SetOutcome outcome = session.SetAndConfirm(sent, HeardThroughOf(search, row.Mac));
   switch (outcome.Result) {
   case SetResult::Confirmed:
-    Print(RenderRows({{static_cast<int>(slot - found.data()), outcome.Reply}}, format));
+    Print(row_of(outcome.Reply));
     return ExitOk;
   case SetResult::OtherSettings:
     throw CommandFailure(ExitOtherSettings, "controller " + mac + " answered with other settings: sent " +
@@ -103,17 +121,18 @@ int Run(const QCommandLineParser& parser) {
   }
   // A late or lost reply: one more search shows what the controller holds now.
   const std::vector<DiscoveryPacket> again = session.Search(options).Records;
-  const DiscoveryPacket* now = FindRecord(again, row.Mac);
-  if (now == nullptr) {
+  switch (SeenInSearch(again, sent)) {
+  case SeenAfter::NotFound:
     throw CommandFailure(ExitGone, "no reply from " + mac +
                                        ", and a new search does not find it: not found after "
                                        "the change (it may have moved)");
-  }
-  if (!HoldsSentSettings(*now, sent)) {
+  case SeenAfter::NotChanged:
     throw CommandFailure(ExitNoReply, "no reply from " + mac + ", and a new search shows it not changed");
+  case SeenAfter::Changed:
+    break;
   }
   Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
-  Print(RenderRows({{static_cast<int>(slot - found.data()), *now}}, format));
+  Print(row_of(*FindRecord(again, row.Mac)));
   return ExitOk;
 }
 
@@ -122,17 +141,30 @@ int Run(const QCommandLineParser& parser) {
 const Command SetCommand = {
     "set",
     "change one controller's settings and wait for its confirmation",
-    "MAC (--dhcp | --ip IP --mask MASK --gateway GW | --pjlink IP) [--pjlink IP] [--format F] [--wait MS]",
-    "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\"\n"
-    "or \"-\", either case) and waits for its set reply, then prints its new row.\n"
-    "Only a set reply that holds the settings sent confirms the change. --pjlink\n"
+    "MAC (--dhcp | [--ip IP] [--mask MASK] [--gateway GW]) [--pjlink IP] [--format F] [--wait MS]",
+    "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\",\n"
+    "\"-\", \".\" or none, either case) and waits for its set reply, then prints\n"
+    "its new row. Only a set reply that holds the settings sent confirms the\n"
+    "change. --ip, --mask and --gateway make the controller static; one left out\n"
+    "keeps the controller's value, held to the rule with the new ones. --pjlink\n"
     "alone changes only the projector's address. --wait sets the search's and\n"
     "the set reply's window. Without a confirming reply, one more search tells:\n"
     "changed (seen in a new search; exit 0), not changed (exit 4), or not found\n"
-    "after the change (it may have moved; exit 7).\n"
+    "after the change (it may have moved; exit 7). A controller that already\n"
+    "holds the settings is not sent anything: \"already so\" (exit 0).\n"
     "Refused, with no set request sent: an address text that is not four plain\n"
     "numbers of 0 to 255, a setting that would leave the controller unreachable,\n"
-    "and the IP address of another controller that the search found.",
+    "the IP address of another controller that the search found or of this PC,\n"
+    "and a MAC that two devices answer for (a set request would reach both).",
+    "  0  confirmed, seen changed by one more search, or already so\n"
+    "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
+    "     standard output could not be written\n"
+    "  2  bad command line, or a setting refused; nothing was sent\n"
+    "  3  the controller did not answer the search; nothing was sent\n"
+    "  4  no confirming reply, and one more search shows it not changed\n"
+    "  6  the controller answered with other settings than those sent\n"
+    "  7  no confirming reply, and one more search does not find it\n"
+    "  9  more than 65536 controllers answered; nothing was sent\n",
     AddOptions,
     Run,
 };

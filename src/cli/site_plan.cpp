@@ -2,7 +2,7 @@
 
 #include "address_text.h"
 #include "csv.h"
-#include "field_warning.h"
+#include "settings_faults.h"
 #include "saved_list.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -88,7 +88,7 @@ std::string ClashReason(SettingsField field, std::uint32_t address, const OtherC
                         const SiteSegments& where) {
   const auto clash = FindClash(field, address, others);
   if (!clash) {
-    return FieldWarning(field);
+    return "clashes with another controller"; // the rule passed it alone
   }
   if (clash->ThisPc) {
     for (const auto& [index, adapter] : where.Adapters) {
@@ -111,6 +111,70 @@ struct StaticIp {
   bool Current;
   std::span<const unsigned> Heard;
 };
+
+// Per row: the other rows whose controllers hold, now, the static IP address
+// the row's controller ends at, on its segment.
+template <class HeardOf>
+std::vector<std::vector<std::size_t>> HoldersOfNewIps(const std::vector<PlanRow>& rows,
+                                                      const std::vector<DiscoveryPacket>& found,
+                                                      const std::vector<PlannedChange>& changes, HeardOf heardOf) {
+  std::vector<std::vector<std::size_t>> heldBy(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!changes[i].Record) {
+      continue;
+    }
+    const NetworkSettings planned = ReadNetworkSettings(*changes[i].Record);
+    if (planned.Dhcp) {
+      continue;
+    }
+    const DiscoveryPacket* own = FindRecord(found, rows[i].Mac);
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      const DiscoveryPacket* holder = FindRecord(found, rows[j].Mac);
+      if (j != i && holder != nullptr && ReadNetworkSettings(*holder).Ip == planned.Ip &&
+          OnOneSegment(heardOf(own), heardOf(holder))) {
+        heldBy[i].push_back(j);
+      }
+    }
+  }
+  return heldBy;
+}
+
+// The rows of a ring of rows each waiting for the next, from the earliest.
+std::optional<std::vector<std::size_t>> RowsInARing(const std::vector<std::vector<std::size_t>>& heldBy) {
+  enum class Mark { New, OnPath, Done };
+  std::vector<Mark> marks(heldBy.size(), Mark::New);
+  std::vector<std::size_t> path;
+  // Depth first, without recursion: a plan may have thousands of rows.
+  for (std::size_t start = 0; start < heldBy.size(); ++start) {
+    if (marks[start] != Mark::New) {
+      continue;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{start, 0}}; // row, next of its holders
+    marks[start] = Mark::OnPath;
+    path = {start};
+    while (!stack.empty()) {
+      auto& [row, next] = stack.back();
+      if (next == heldBy[row].size()) {
+        marks[row] = Mark::Done;
+        stack.pop_back();
+        path.pop_back();
+        continue;
+      }
+      const std::size_t holder = heldBy[row][next++];
+      if (marks[holder] == Mark::OnPath) {
+        std::vector<std::size_t> ring(std::ranges::find(path, holder), path.end());
+        std::ranges::sort(ring);
+        return ring;
+      }
+      if (marks[holder] == Mark::New) {
+        marks[holder] = Mark::OnPath;
+        path.push_back(holder);
+        stack.emplace_back(holder, 0);
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 } // namespace
 
@@ -244,7 +308,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
     for (SettingsField field : SettingsFields) {
       const std::string& cell = Cell(row, field);
       if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
-        return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + FieldWarning(field));
+        return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + AddressTextFault(cell));
       }
     }
     if (const auto [it, added] = macLines.emplace(row.Mac, row.Line); !added) {
@@ -301,7 +365,8 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     }
     const SettingsCheck checked = CheckSettingsText(settings);
     if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
-      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldWarning(*invalid));
+      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(),
+                    FieldFault(*invalid, settings));
     }
     // A row whose controller was not found is not sent, but the static
     // address it names still counts.
@@ -368,6 +433,20 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
       return refuse(i, *clash, Utf8(FieldOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
                     ClashReason(*clash, FieldOf(plannedSettings[i], *clash), others, where));
     }
+  }
+  check.HeldBy = HoldersOfNewIps(rows, found, check.Changes, heardOf);
+  if (const auto ring = RowsInARing(check.HeldBy)) {
+    const std::size_t first = ring->front();
+    std::string lines;
+    for (const std::size_t row : *ring) {
+      lines += (lines.empty() ? "" : ", ") + std::to_string(rows[row].Line);
+    }
+    return refuse(first, SettingsField::Ip, Utf8(FieldOf(plannedTexts[first], SettingsField::Ip)),
+                  rows[first].Ip.empty(),
+                  "is held now by the controller of another row, and the rows on lines " + lines +
+                      " each take an address another of them holds (a swap): one would have to take it while "
+                      "it is still held. Do it in two plans: first move one of them to a free address, then "
+                      "the others");
   }
   return check;
 }

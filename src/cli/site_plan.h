@@ -68,6 +68,9 @@ std::string RefusalText(const PlanRefusal& refusal, const std::string& label);
 
 struct PlanCheck {
   std::vector<PlannedChange> Changes; // one per row, when not refused
+  // Per row: the rows whose controllers hold, now, the IP address it ends
+  // at; it may be sent only once each of them has moved away.
+  std::vector<std::vector<std::size_t>> HeldBy;
   std::optional<PlanRefusal> Refusal;
 };
 
@@ -77,7 +80,9 @@ struct PlanCheck {
 // rows end static with one IP address, and none ends at the IP address of a
 // found controller that the plan leaves alone; and, with every controller as
 // the plan leaves it, no static IP is another's IP, gateway or PJLink address
-// and no PJLink address is another's IP.
+// and no PJLink address is another's IP. Rows that wait for each other's
+// addresses in a ring (a swap) are refused: one of them would have to take
+// an address another still holds.
 //
 // Where a search knows through which adapters of this PC each controller was
 // heard (`where`), controllers heard through no common adapter stand on

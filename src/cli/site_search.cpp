@@ -57,19 +57,21 @@ std::string ConflictText(const MacConflict& conflict, bool named) {
          Quoted(InfoText(conflict.Second));
 }
 
-std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts) {
-  const auto conflict = std::ranges::find_if(
-      conflicts, [&row](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), row.Mac); });
+std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts) {
+  const auto conflict =
+      std::ranges::find_if(conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), mac); });
   if (conflict == conflicts.end()) {
     return std::nullopt;
   }
-  const bool everySetting = row.Dhcp.has_value() && !row.PJLink.empty() &&
-                            (*row.Dhcp || (!row.Ip.empty() && !row.Mask.empty() && !row.Gateway.empty()));
-  if (everySetting) {
-    return std::nullopt;
+  return ConflictText(*conflict) + "; a set request to it would reach both, so it is not set";
+}
+
+SeenAfter SeenInSearch(const std::vector<DiscoveryPacket>& found, const DiscoveryPacket& sent) {
+  const DiscoveryPacket* now = FindRecord(found, MacOf(sent));
+  if (now == nullptr) {
+    return SeenAfter::NotFound;
   }
-  return ConflictText(*conflict) +
-         "; a setting left out would be taken from whichever answered last, so every setting must be given";
+  return HoldsSentSettings(*now, sent) ? SeenAfter::Changed : SeenAfter::NotChanged;
 }
 
 } // namespace tessaro::cli

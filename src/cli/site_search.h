@@ -35,9 +35,16 @@ std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAd
 // MAC first.
 std::string ConflictText(const MacConflict& conflict, bool named = true);
 
-// Why a plan row may not be sent: its MAC answered with two different records
-// and the row leaves a setting it writes to the record that came last, which
-// may be the other device's. Nothing when every written setting is given.
-std::optional<std::string> AmbiguousRow(const PlanRow& row, const std::vector<MacConflict>& conflicts);
+// Why a controller may not be set: its MAC answered with two different
+// records, so its set request would reach both devices.
+std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts);
+
+// What one more search shows of a controller whose change was not confirmed.
+enum class SeenAfter {
+  Changed,    // it holds the settings sent
+  NotChanged, // it answers with others
+  NotFound,   // it does not answer (it may have moved)
+};
+SeenAfter SeenInSearch(const std::vector<DiscoveryPacket>& found, const DiscoveryPacket& sent);
 
 } // namespace tessaro::cli

@@ -47,11 +47,14 @@ struct sigaction previous[std::size(Signals)];
 
 extern "C" void AskStop(int) {
   stopAsked = true;
-  // Any second signal, of whichever kind, has its default effect.
-  for (const int signal : Signals) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigaction(signal, &fallback, nullptr);
+  // Any second signal, of whichever kind, has its default effect; one the
+  // caller ignores stays ignored.
+  for (std::size_t i = 0; i < std::size(Signals); ++i) {
+    if (previous[i].sa_handler != SIG_IGN) {
+      struct sigaction fallback {};
+      fallback.sa_handler = SIG_DFL;
+      sigaction(Signals[i], &fallback, nullptr);
+    }
   }
   // write(2) is safe in a handler; what it returns changes nothing here.
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, StopMessage, sizeof StopMessage - 1);

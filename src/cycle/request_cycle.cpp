@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "event_loop_delivery.h"
 #include "reply_gate.h"
+#include "socket_errors.h"
 #include "socket_platform.h"
 #include "udp_endpoint.h"
 
@@ -16,6 +17,19 @@ constexpr std::uint32_t BroadcastAddress = 0xFFFFFFFF;
 // The replies of one window remembered to know their copies: far above any
 // site, and a flood of forged replies takes no more memory than this.
 constexpr std::size_t RepliesRemembered = 65536;
+// Runs a call into the endpoint and throws its error as the cycle's own.
+template <class Call> void AsNetworkFailure(Call call) {
+  try {
+    call();
+  } catch (const net::EIdCouldNotBindSocket& error) {
+    throw NetworkFailure(NetworkFailure::Cause::PortInUse, 0, error.what());
+  } catch (const net::EIdSocketError& error) {
+    throw NetworkFailure(NetworkFailure::Cause::SocketError, error.LastError(), error.what());
+  } catch (const net::EIdException& error) {
+    throw NetworkFailure(NetworkFailure::Cause::Other, 0, error.what());
+  }
+}
+
 } // namespace
 
 RequestCycle::RequestCycle(QObject* parent)
@@ -37,9 +51,11 @@ void RequestCycle::Stop() { endpoint_->SetActive(false); }
 
 void RequestCycle::Start() {
   table_.Clear();
-  endpoint_->SetDefaultPort(HostUdpPort);
-  endpoint_->SetBroadcastEnabled(true);
-  endpoint_->SetActive(true);
+  AsNetworkFailure([this] {
+    endpoint_->SetDefaultPort(HostUdpPort);
+    endpoint_->SetBroadcastEnabled(true);
+    endpoint_->SetActive(true);
+  });
   replyTimer_.stop();
   replyWaiting_ = false;
 }
@@ -58,7 +74,7 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
   asked_.clear();
   requestSentAt_ = std::chrono::steady_clock::now();
   try {
-    endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters);
+    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters); });
   } catch (...) {
     NoteAdaptersAsked();
     throw;

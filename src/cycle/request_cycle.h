@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,22 @@ struct Adapter {
 // "name address/prefix", as messages and the window name an adapter.
 std::string AdapterText(const Adapter& adapter);
 
+// The port could not be opened or a request could not go out. what() is the
+// endpoint's own text, which the window shows as it stands; the command line
+// words the cause itself.
+class NetworkFailure : public std::runtime_error {
+public:
+  enum class Cause {
+    PortInUse,   // another program holds HostUdpPort
+    SocketError, // with its Windows Sockets number
+    Other,
+  };
+  NetworkFailure(Cause cause, int socketError, const std::string& text)
+      : std::runtime_error(text), Why(cause), SocketError(socketError) {}
+  Cause Why;
+  int SocketError; // 0 unless Cause::SocketError
+};
+
 class RequestCycle : public QObject {
   Q_OBJECT
 
@@ -45,7 +62,7 @@ public:
   ~RequestCycle() override;
 
   // Empties the table, then sets up and opens the endpoint on HostUdpPort
-  // with broadcast permission (throws net::EIdException), then closes the
+  // with broadcast permission (throws NetworkFailure), then closes the
   // reply window. The timer runs from construction until this succeeds, so a
   // failed start still ends a window and reports a count of 0 ("検索結果 0 件"
   // in the window): wanted, not a leftover.
@@ -55,7 +72,8 @@ public:
   void Stop();
 
   // Opens the reply window and broadcasts the request. A send error is
-  // thrown after the window was opened; the window ends as usual.
+  // thrown (NetworkFailure) after the window was opened; the window ends as
+  // usual.
   void SendSearchRequest();
   // `throughAdapters`: the adapters the controller was heard through (a
   // broadcast set request leaves only through them); empty: every adapter.

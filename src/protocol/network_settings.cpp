@@ -8,14 +8,27 @@
 namespace tessaro {
 namespace {
 
-// Addresses no host can have: "this network" (0.x.x.x), loopback, and
-// multicast, reserved and limited broadcast (224.0.0.0 and above).
-bool IsSpecialAddress(std::uint32_t address) {
+// What keeps an address from being a host's: "this network" (0.x.x.x),
+// loopback, and multicast, reserved and limited broadcast (224.0.0.0 and up).
+std::optional<Breach> SpecialAddress(std::uint32_t address) {
   const std::uint32_t first = address >> 24;
-  return first == 0 || first == 127 || first >= 224;
+  if (first == 0) {
+    return Breach::ThisNetwork;
+  }
+  if (first == 127) {
+    return Breach::Loopback;
+  }
+  return first >= 224 ? std::optional(Breach::NotUnicast) : std::nullopt;
 }
 
 bool UsableMask(std::uint32_t mask) { return IsContiguousMask(mask) && mask != 0xFFFFFFFF; }
+
+std::optional<Breach> NetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
+  if (!IsNetworkOrBroadcast(address, mask)) {
+    return std::nullopt;
+  }
+  return (address & ~mask) == 0 ? Breach::NetworkAddress : Breach::BroadcastAddress;
+}
 
 bool HeldByAnother(SettingsField field, std::uint32_t address, const std::optional<OtherControllers>& others) {
   return others && FindClash(field, address, *others).has_value();
@@ -23,24 +36,49 @@ bool HeldByAnother(SettingsField field, std::uint32_t address, const std::option
 
 bool Written(SettingsField field, bool dhcp) { return !dhcp || field == SettingsField::PJLink; }
 
-// Whether the rule refuses the field; the fields before it passed.
-bool Refused(SettingsField field, const NetworkSettings& s, const std::optional<OtherControllers>& others) {
+// Why the rule refuses the field, if it does; the fields before it passed.
+std::optional<Breach> Refused(SettingsField field, const NetworkSettings& s,
+                              const std::optional<OtherControllers>& others) {
+  std::optional<Breach> breach;
   switch (field) {
   case SettingsField::Ip:
     // The network and broadcast address are held against a usable mask only;
     // an unusable mask is warned about next.
-    return IsSpecialAddress(s.Ip) || (UsableMask(s.Mask) && IsNetworkOrBroadcast(s.Ip, s.Mask)) ||
-           HeldByAnother(SettingsField::Ip, s.Ip, others);
+    breach = SpecialAddress(s.Ip);
+    if (!breach && UsableMask(s.Mask)) {
+      breach = NetworkOrBroadcast(s.Ip, s.Mask);
+    }
+    break;
   case SettingsField::Mask:
-    return !UsableMask(s.Mask);
+    if (s.Mask == 0) {
+      return Breach::NoMask;
+    }
+    if (s.Mask == 0xFFFFFFFF) {
+      return Breach::NoHosts;
+    }
+    return IsContiguousMask(s.Mask) ? std::nullopt : std::optional(Breach::MaskWithGaps);
   case SettingsField::Gateway:
-    return s.Gateway != 0 &&
-           ((s.Gateway & s.Mask) != (s.Ip & s.Mask) || s.Gateway == s.Ip || IsNetworkOrBroadcast(s.Gateway, s.Mask));
+    if (s.Gateway == 0) {
+      return std::nullopt;
+    }
+    if ((s.Gateway & s.Mask) != (s.Ip & s.Mask)) {
+      return Breach::OutsideSubnet;
+    }
+    return s.Gateway == s.Ip ? std::optional(Breach::OwnIp) : NetworkOrBroadcast(s.Gateway, s.Mask);
   case SettingsField::PJLink:
-    return s.PJLink != 0 && (IsSpecialAddress(s.PJLink) || (!s.Dhcp && s.PJLink == s.Ip) ||
-                             HeldByAnother(SettingsField::PJLink, s.PJLink, others));
+    if (s.PJLink == 0) {
+      return std::nullopt;
+    }
+    breach = SpecialAddress(s.PJLink);
+    if (!breach && !s.Dhcp && s.PJLink == s.Ip) {
+      breach = Breach::OwnIp;
+    }
+    break;
   }
-  return false;
+  if (!breach && HeldByAnother(field, FieldOf(s, field), others)) {
+    breach = Breach::Clash;
+  }
+  return breach;
 }
 
 } // namespace
@@ -122,7 +160,7 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
 std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others) {
   for (const SettingsField field : SettingsFields) {
-    if (Written(field, settings.Dhcp) && Refused(field, settings, others)) {
+    if (Written(field, settings.Dhcp) && Refused(field, settings, others).has_value()) {
       return field;
     }
   }
@@ -144,13 +182,17 @@ SettingsCheck CheckSettingsText(const NetworkSettingsText& texts, const std::opt
     if (Written(field, texts.Dhcp) &&
         (!parsed[static_cast<std::size_t>(field)] || Refused(field, check.Values, others))) {
       check.Invalid = field;
-      if (parsed[static_cast<std::size_t>(field)] && others && !Refused(field, check.Values, std::nullopt)) {
+      if (parsed[static_cast<std::size_t>(field)] && Refused(field, check.Values, others) == Breach::Clash) {
         check.ClashWith = FindClash(field, FieldOf(check.Values, field), *others);
       }
       break;
     }
   }
   return check;
+}
+
+std::optional<Breach> WhyRefused(SettingsField field, const NetworkSettings& settings) {
+  return Refused(field, settings, std::nullopt);
 }
 
 NetworkSettingsText SettingsText(const NetworkSettings& settings) {

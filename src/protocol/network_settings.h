@@ -113,6 +113,23 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
 std::optional<SettingsField> FirstInvalidField(const NetworkSettings& settings,
                                                const std::optional<OtherControllers>& others = std::nullopt);
 
+// Why the rule above refuses a field's value, leaving out clashes with other
+// controllers (Clash is only the cause the rule gives with them).
+enum class Breach {
+  ThisNetwork,    // 0.x.x.x
+  Loopback,       // 127.x.x.x
+  NotUnicast,     // 224.0.0.0 and above
+  NetworkAddress, // the subnet's first address
+  BroadcastAddress,
+  NoMask,       // 0.0.0.0
+  NoHosts,      // 255.255.255.255
+  MaskWithGaps, // one-bits not contiguous from the left
+  OutsideSubnet,
+  OwnIp, // a gateway or projector at the controller's own IP
+  Clash,
+};
+std::optional<Breach> WhyRefused(SettingsField field, const NetworkSettings& settings);
+
 // The texts parsed, and the first written field, in order, whose text is not
 // an address or whose value the rule above refuses; when only the clash
 // refuses it, the controller it clashes with.
