@@ -227,8 +227,10 @@ TEST(CliPlan, ParsesRowsAndRefusesBadPlansWhole) {
                "ip \"192.168.001.010\": is not an IPv4 address: \"001\" starts with a zero"},
            Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1,
                "gateway \"10.1\": is not an IPv4 address: four numbers of 0 to 255 separated by dots"},
-           Bad{"02-5A-51-00-00-01,,,,,10.0.0.256\n", 1, "pjlink \"10.0.0.256\": is not an IPv4 address: \"256\" is above 255"},
-           Bad{"02-5A-51-00-00-01,,10.0.0.1a,,,\n", 1, "ip \"10.0.0.1a\": is not an IPv4 address: \"1a\" is not a number"},
+           Bad{"02-5A-51-00-00-01,,,,,10.0.0.256\n", 1,
+               "pjlink \"10.0.0.256\": is not an IPv4 address: \"256\" is above 255"},
+           Bad{"02-5A-51-00-00-01,,10.0.0.1a,,,\n", 1,
+               "ip \"10.0.0.1a\": is not an IPv4 address: \"1a\" is not a number"},
            Bad{"mac,mode,ip,mask,gateway,pjlink\n\xEF\xBB\xBF"
                "02-5A-51-00-00-01,,,,,\n",
                2, "not a MAC address"},
@@ -259,6 +261,7 @@ TEST(CliPlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
       {"mac,mode,pjlink,mask,gateway,ip\n" + mac + ",static,10.0.0.99,255.0.0.0,10.0.0.254,10.0.0.1\n", "10.0.0.1",
        "10.0.0.99", 0, ""},
       {"PJLink, IP ,MAC\r\n10.0.0.99,10.0.0.1," + mac + "\r\n", "10.0.0.1", "10.0.0.99", 0, ""},
+      {"MAC;pjlink-ip\n" + mac + ";10.0.0.99\n", "", "10.0.0.99", 0, ""},
       {"mac;mode;ip;mask;gateway;pjlink\r" + mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;10.0.0.99\r", "10.0.0.1",
        "10.0.0.99", 0, ""},
       {"\"mac\"\t\"ip\"\n\"" + mac + "\"\t10.0.0.1\n", "10.0.0.1", "", 0, ""},
@@ -584,7 +587,7 @@ TEST(Cli, AControllerCannotWriteControlCharactersToTheTerminal) {
 }
 
 TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
-  Simulator sim({"--count", "3"});
+  Simulator sim({"--count", "3"}, RequestLog::On);
   const CliRun set = Cli({"set", "02:5a:51:00:00:02", "--ip", "10.1.2.3", "--mask", "255.0.0.0", "--gateway",
                           "10.0.0.1", "--pjlink", "10.0.0.50", "--format", "csv"});
   EXPECT_EQ(set.ExitCode, 0) << set.Err;
@@ -594,6 +597,28 @@ TEST(Cli, SetStaticAndDhcpAreConfirmedByTheController) {
   EXPECT_EQ(dhcp.ExitCode, 0) << dhcp.Err;
   EXPECT_NE(dhcp.Out.find(",10.77.0.100,255.255.255.0,192.168.0.1,Yes,192.168.0.102,"), std::string::npos) << dhcp.Out;
   EXPECT_NE(FindCsv().find("2,02-5A-51-00-00-02,10.1.2.3,"), std::string::npos);
+  EXPECT_EQ(SetRequestsReceived(sim), 2);
+
+  // --ip alone keeps the mask and gateway; what is already so is not sent.
+  for (int round = 0; round < 2; ++round) {
+    const CliRun ip = Cli({"set", "02-5A-51-00-00-01", "--ip", "192.168.0.77", "--format", "csv"});
+    EXPECT_EQ(ip.ExitCode, 0) << ip.Err;
+    EXPECT_EQ(ip.Out, std::string(Header) +
+                          "1,02-5A-51-00-00-01,192.168.0.77,255.255.255.0,192.168.0.1, ,192.168.0.100,ZQ-DC810\r\n");
+    EXPECT_EQ(ip.Err,
+              round == 0 ? "" : "tessaro2-cli: controller 02-5A-51-00-00-01 is already so; no set request was sent\n");
+  }
+  EXPECT_EQ(SetRequestsReceived(sim), 3);
+  // Where a kept value no longer fits, the option is asked for.
+  const CliRun away = Cli({"set", "02-5A-51-00-00-01", "--ip", "10.0.0.5"});
+  EXPECT_EQ(away.ExitCode, 2);
+  EXPECT_EQ(away.Err, "tessaro2-cli: --gateway \"192.168.0.1\" (the controller's current value): is outside the "
+                      "subnet 10.0.0.0/24 of the IP address 10.0.0.5; give --gateway\n");
+  const CliRun mask = Cli({"set", "02-5A-51-00-00-01", "--mask", "255.255.0.0", "--format", "csv"});
+  EXPECT_EQ(mask.ExitCode, 0) << mask.Err;
+  EXPECT_NE(mask.Out.find("1,02-5A-51-00-00-01,192.168.0.77,255.255.0.0,192.168.0.1, ,"), std::string::npos)
+      << mask.Out;
+  EXPECT_EQ(SetRequestsReceived(sim), 4);
 }
 
 // With the port held, anything that tried to send would fail with exit 1.
@@ -635,7 +660,9 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--ip", "10.0.0.1"},
        2,
        "tessaro2-cli: give --dhcp or static addresses (--ip, --mask, --gateway), not both\n"},
-      {{"set", "02-5A-51-00-00-01"}, 2, "tessaro2-cli: give --dhcp, --ip, --mask, --gateway or --pjlink (see --help)\n"},
+      {{"set", "02-5A-51-00-00-01"},
+       2,
+       "tessaro2-cli: give --dhcp, --ip, --mask, --gateway or --pjlink (see --help)\n"},
       // Taken, and so it fails at the port: the mask and gateway stay.
       {{"set", "02-5A-51-00-00-01", "--ip", "10.0.0.1"}, 1, busyPort},
       {{"set", "02-5A-51-00-00-01", "--dhcp", "--pjlink", "1.2.3.4", "--pjlink", "1.2.3.5"},
@@ -996,9 +1023,8 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
     EXPECT_EQ(cli.exitCode(), 8);
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), c.Out);
     const std::string err = cli.readAllStandardError().toStdString();
-    EXPECT_TRUE(
-        err.ends_with("tessaro2-cli: apply stopped before row 3 of 4; no further set request was sent: " + c.Reason +
-                      "tessaro2-cli: apply: 4 rows: 2 confirmed, 2 not sent\n"))
+    EXPECT_TRUE(err.ends_with("tessaro2-cli: apply stopped before row 3 of 4; no further set request was sent: " +
+                              c.Reason + "tessaro2-cli: apply: 4 rows: 2 confirmed, 2 not sent\n"))
         << err;
     EXPECT_EQ(SetRequestsReceived(sim), 2);
   }
@@ -1015,9 +1041,13 @@ TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
     std::string ErrEnd;
   };
   const Case cases[] = {
-      {{SIGHUP}, 0, "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-03 ok\n",
+      {{SIGHUP},
+       0,
+       "02-5A-51-00-00-01 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-03 ok\n",
        "tessaro2-cli: apply: 3 rows: 3 confirmed\n"},
-      {{SIGTERM, SIGHUP}, 8, "02-5A-51-00-00-01 ok\n",
+      {{SIGTERM, SIGHUP},
+       8,
+       "02-5A-51-00-00-01 ok\n",
        "no further set request was sent: Ctrl+C or a termination signal\n"
        "tessaro2-cli: apply: 3 rows: 1 confirmed, 2 not sent\n"},
   };
@@ -1182,6 +1212,7 @@ TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
                                      "6,02-00-00-00-00-06,10.77.0.100,255.255.255.0,10.77.0.1,Yes,0.0.0.0,f\r\n");
   const CliRun csv = Cli({"check", "--from", site, "--format", "csv"});
   EXPECT_EQ(csv.ExitCode, 6) << csv.Err;
+  EXPECT_EQ(csv.Err, "tessaro2-cli: checked 6 controllers\n");
   EXPECT_EQ(csv.Out, "finding,macs,detail\r\n"
                      "same-ip,02-00-00-00-00-01 02-00-00-00-00-02,share the IP address 192.168.0.10\r\n"
                      "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01,the IP address 192.168.0.100 of the first is "
@@ -1200,6 +1231,7 @@ TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
   Simulator sim({"--count", "4", "--dhcp-every", "4"});
   const CliRun json = Cli({"check", "--format", "json"});
   EXPECT_EQ(json.ExitCode, 0) << json.Err;
+  EXPECT_EQ(json.Err, "tessaro2-cli: checked 4 controllers\n");
   const QJsonArray findings = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
   ASSERT_EQ(findings.size(), 1) << json.Out;
   EXPECT_EQ(findings[0].toObject()["finding"], "dhcp");

@@ -5,10 +5,10 @@
 #include "cli_session.h"
 #include "command_line.h"
 #include "csv.h"
+#include "network_failure_text.h"
 #include "record_text.h"
 #include "site_plan.h"
 #include "site_search.h"
-#include "network_failure_text.h"
 #include "stop_requests.h"
 #include "text_encoding.h"
 
@@ -56,8 +56,8 @@ bool EndedOk(RowOutcome outcome) {
 // The last line of every run: how many rows ended each way (none of those
 // that no row ended), and the addresses still held.
 std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, const std::vector<std::string>& held) {
-  std::string text = std::string(run) + ": " + std::to_string(outcomes.size()) +
-                     (outcomes.size() == 1 ? " row: " : " rows: ");
+  std::string text =
+      std::string(run) + ": " + std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " row: " : " rows: ");
   std::string counts;
   for (const auto& [outcome, name] : OutcomeNames) {
     if (const auto count = std::ranges::count(outcomes, outcome); count > 0) {
@@ -294,8 +294,8 @@ int Run(const QCommandLineParser& parser) {
   RowRun run(session, rows, check, search);
   const std::optional<std::string> stopped = run.SendAll();
   if (stopped) {
-    Note("apply stopped before row " + std::to_string(run.StoppedBefore()) + " of " +
-         std::to_string(rows.size()) + "; no further set request was sent: " + *stopped);
+    Note("apply stopped before row " + std::to_string(run.StoppedBefore()) + " of " + std::to_string(rows.size()) +
+         "; no further set request was sent: " + *stopped);
   } else {
     run.DecideByANewSearch(options);
   }

@@ -39,9 +39,9 @@ public:
 
 struct Command {
   const char* Name;
-  const char* Summary; // one line in the list of commands
-  const char* Usage;   // what follows "tessaro2-cli NAME"
-  const char* Details; // the help text between usage and options
+  const char* Summary;   // one line in the list of commands
+  const char* Usage;     // what follows "tessaro2-cli NAME"
+  const char* Details;   // the help text between usage and options
   const char* ExitCodes; // "  N  meaning" lines: this command's own
   void (*AddOptions)(QCommandLineParser& parser);
   int (*Run)(const QCommandLineParser& parser);

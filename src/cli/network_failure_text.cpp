@@ -57,8 +57,7 @@ std::string NetworkFailureText(const NetworkFailure& failure) {
     return "UDP port " + std::to_string(HostUdpPort) +
            " is in use by another program: the Tessaro2 window or another tessaro2-cli; close it and try again";
   case NetworkFailure::Cause::SocketError: {
-    const auto known = std::ranges::find(SocketErrorTexts, failure.SocketError,
-                                         &std::pair<int, const char*>::first);
+    const auto known = std::ranges::find(SocketErrorTexts, failure.SocketError, &std::pair<int, const char*>::first);
     return "socket error " + std::to_string(failure.SocketError) +
            (known != SocketErrorTexts.end() ? std::string(": ") + known->second : std::string());
   }

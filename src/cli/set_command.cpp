@@ -3,8 +3,8 @@
 #include "address_text.h"
 #include "cli_session.h"
 #include "command_line.h"
-#include "settings_faults.h"
 #include "record_text.h"
+#include "settings_faults.h"
 #include "site_plan.h"
 #include "site_search.h"
 #include "text_encoding.h"
@@ -19,8 +19,9 @@ void AddOptions(QCommandLineParser& parser) {
                             "stay as they were."});
   parser.addOption({"ip", "Static addressing with this IP address; a mask or gateway not given stays.", "IP"});
   parser.addOption({"mask", "Static addressing with this subnet mask; an IP or gateway not given stays.", "MASK"});
-  parser.addOption({"gateway", "Static addressing with this gateway, 0.0.0.0 for none; an IP or mask not given "
-                               "stays.",
+  parser.addOption({"gateway",
+                    "Static addressing with this gateway, 0.0.0.0 for none; an IP or mask not given "
+                    "stays.",
                     "GW"});
   parser.addOption({"pjlink", "The projector's address; 0.0.0.0 for none. Without it, it stays as it is.", "IP"});
   AddFormatOption(parser);

@@ -2,8 +2,8 @@
 
 #include "address_text.h"
 #include "csv.h"
-#include "settings_faults.h"
 #include "saved_list.h"
+#include "settings_faults.h"
 #include "text_encoding.h"
 #include "visible_text.h"
 
@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 6> PlanColumns = {"mac", "mode", "ip", "m
 // "_" left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip" name
 // theirs; the captions of a list that find saved name them too.
 std::optional<std::size_t> ColumnOf(std::string_view cell) {
-  static constexpr std::array<std::pair<std::string_view, std::size_t>, 10> Names = {{
+  static constexpr std::array<std::pair<std::string_view, std::size_t>, 11> Names = {{
       {"mac", 0},
       {"macaddress", 0},
       {"mode", 1},
@@ -39,6 +39,7 @@ std::optional<std::size_t> ColumnOf(std::string_view cell) {
       {"subnetmask", 3},
       {"gateway", 4},
       {"pjlink", 5},
+      {"pjlinkip", 5},
       {"pjlinkipaddress", 5},
   }};
   std::string name;
@@ -365,8 +366,7 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
     }
     const SettingsCheck checked = CheckSettingsText(settings);
     if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
-      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(),
-                    FieldFault(*invalid, settings));
+      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldFault(*invalid, settings));
     }
     // A row whose controller was not found is not sent, but the static
     // address it names still counts.

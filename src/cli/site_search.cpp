@@ -58,8 +58,8 @@ std::string ConflictText(const MacConflict& conflict, bool named) {
 }
 
 std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts) {
-  const auto conflict =
-      std::ranges::find_if(conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), mac); });
+  const auto conflict = std::ranges::find_if(
+      conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), mac); });
   if (conflict == conflicts.end()) {
     return std::nullopt;
   }
