@@ -429,7 +429,7 @@ void BenchCheck() {
   StoreIpv4(records[1], IpOffset, ReadNetworkSettings(records[0]).Ip);
   StoreIpv4(records[3], PJLinkOffset, ReadNetworkSettings(records[2]).Ip);
   const std::int64_t start = NowNs();
-  const std::size_t findings = cli::CheckSite(records).size();
+  const std::size_t findings = CheckSite(records).size();
   Sample("check of 20000 controllers, compute time", static_cast<double>(NowNs() - start) / 1e6, "ms", 1,
          "under 100 ms");
   Sample("check of 20000 controllers, findings", static_cast<double>(findings), "", 0, "2");

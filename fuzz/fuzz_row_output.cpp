@@ -14,7 +14,6 @@
 #include <vector>
 
 using namespace tessaro;
-using namespace tessaro::cli;
 
 using tessaro::fuzz::Check;
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-using namespace tessaro::cli;
+using namespace tessaro;
 
 using tessaro::fuzz::Check;
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 struct PlanRow {
   int Line = 0;
@@ -95,4 +95,4 @@ struct SiteSegments {
 PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
                     const SiteSegments& where = {});
 
-} // namespace tessaro::cli
+} // namespace tessaro

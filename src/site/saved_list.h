@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 struct SavedController {
   int Line = 0;             // CSV line, or JSON element from 1
@@ -30,4 +30,4 @@ bool IsSavedList(const std::string& text);
 // value that is not a MAC or an address text, or a MAC listed twice.
 std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error);
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 std::string CsvCell(std::string_view text) {
   std::string guarded = FormulaGuarded(text);
@@ -88,4 +88,4 @@ bool CsvLineReader::Split(const std::string& line, std::vector<std::string>& cel
   return split(separator_);
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

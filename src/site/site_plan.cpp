@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac) {
   const auto it =
@@ -451,4 +451,4 @@ PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<Discover
   return check;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

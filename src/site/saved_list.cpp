@@ -18,7 +18,7 @@
 #include <set>
 #include <string_view>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 // The address fields of a saved row, with their CSV caption and JSON name:
@@ -241,4 +241,4 @@ std::vector<SavedController> ParseSavedList(const std::string& text, std::option
   return list;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 struct Finding {
   std::string Kind;              // a short name, such as "same-ip"
@@ -36,4 +36,4 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
                                std::span<const std::vector<unsigned>> heardThrough,
                                const std::map<unsigned, std::string>& adapterTexts);
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 // The adapters were known for some controller: the column is shown.
@@ -164,4 +164,4 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   return out;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -6,7 +6,7 @@
 #include "text_encoding.h"
 #include "visible_text.h"
 
-namespace tessaro::cli {
+namespace tessaro {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -43,4 +43,4 @@ std::string FieldChanges(const std::string& prefix, const NamedFields& was, cons
   return lines;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

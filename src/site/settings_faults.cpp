@@ -5,7 +5,7 @@
 
 #include <bit>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 std::string SubnetText(std::uint32_t ip, std::uint32_t mask) {
@@ -48,7 +48,9 @@ std::string AddressTextFault(const std::string& text) {
   if (!fault) {
     return "is an address";
   }
-  const std::string part = "\"" + Utf8(fault->Part) + "\"";
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + text.
+  std::string part = "\"";
+  part.append(Utf8(fault->Part)).append("\"");
   switch (fault->What) {
   case Ipv4TextFault::NotANumber:
     return "is not an IPv4 address: " + part + " is not a number";
@@ -73,4 +75,4 @@ std::string FieldFault(SettingsField field, const NetworkSettingsText& texts) {
   return breach ? BreachText(*breach, check.Values) : "clashes with another controller";
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 enum class OutputFormat { Table, Csv, Json };
 
@@ -34,4 +34,4 @@ inline constexpr std::u16string_view AdapterCaption = u"Adapter";
 // one object per controller, from the record's fields, with "adapters" then.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringDecoder>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 
@@ -54,4 +54,4 @@ std::string AsciiOfOtherEncoding(const std::string& bytes) {
   return text;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // UTF-8 of a row cell (code points as they are, Latin-1 included).
 std::string Utf8(const std::u16string& text);
@@ -30,4 +30,4 @@ std::optional<std::string> DecodeText(const std::string& bytes, int& badLine);
 std::string AsciiOfOtherEncoding(const std::string& bytes);
 inline constexpr std::string_view OtherEncodingMark = "\xEF\xBF\xBD";
 
-} // namespace tessaro::cli
+} // namespace tessaro

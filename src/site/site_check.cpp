@@ -7,7 +7,7 @@
 #include <map>
 #include <unordered_map>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 std::string AddressText(std::uint32_t value) { return Utf8(FormatIpv4(value)); }
@@ -140,4 +140,4 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
   return findings;
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

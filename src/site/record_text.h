@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // A value quoted for a message: "192.168.001.010".
 std::string Quoted(const std::string& text);
@@ -30,4 +30,4 @@ NamedFields NamedSettings(const DiscoveryPacket& record);
 // A line "PREFIX NAME: OLD -> NEW" for each field, by position, that differs.
 std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is);
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // Where a plan or a saved list is refused, and why.
 struct PlanError {
@@ -44,4 +44,4 @@ private:
   char separator_ = 0;
 };
 
-} // namespace tessaro::cli
+} // namespace tessaro

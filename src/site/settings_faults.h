@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // Why CheckSettingsText refuses this field of the texts, leaving out clashes
 // with other controllers: the text is not an address, or the rule's cause.
@@ -16,4 +16,4 @@ std::string FieldFault(SettingsField field, const NetworkSettingsText& texts);
 // Why a text is not an address: four numbers of 0 to 255 with dots.
 std::string AddressTextFault(const std::string& text);
 
-} // namespace tessaro::cli
+} // namespace tessaro

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the tests of the site's files and of the command line both build on:
+// a controller's record and the captions of a saved list.
+
+#include "discovery_packet.h"
+#include "network_settings.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tessaro::test {
+
+// The header row of a list that find saved as CSV.
+inline constexpr const char* Header =
+    "No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n";
+
+// The search reply of controller 02-00-00-00-00-LAST at `ip`/24, with gateway
+// 192.168.0.1 and projector 192.168.0.100.
+inline DiscoveryPacket ControllerRecord(std::uint8_t last, std::uint32_t ip, bool dhcp = false) {
+  return ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, last},
+                        {dhcp, ip, 0xFFFFFF00, 0xC0A80001, 0xC0A80064});
+}
+
+} // namespace tessaro::test

@@ -1,0 +1,412 @@
+// The site's files and rules, without a network: CSV and rows as written,
+// plans as spreadsheets write them, the site check and the plan check.
+
+#include "csv.h"
+#include "network_settings.h"
+#include "record_text.h"
+#include "row_output.h"
+#include "site_check.h"
+#include "site_fixtures.h"
+#include "site_plan.h"
+#include "text_encoding.h"
+#include "visible_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace tessaro;
+using tessaro::test::ControllerRecord;
+using tessaro::test::Header;
+
+TEST(SiteOutput, CsvCellsAreQuotedAndGuardedAgainstFormulas) {
+  EXPECT_EQ(CsvCell("plain"), "plain");
+  EXPECT_EQ(CsvCell(" "), " ");
+  EXPECT_EQ(CsvCell("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvCell("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvCell("line\nbreak"), "\"line\nbreak\"");
+  for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)", "\t=1+1", "\r=1+1"}) {
+    EXPECT_EQ(CsvCell(formula), "\"'" + std::string(formula) + "\"");
+  }
+}
+
+TEST(SiteOutput, ControlCharactersBecomeVisibleEscapes) {
+  const struct {
+    std::string In, Out;
+  } cases[] = {
+      {"ZQ-DC810", "ZQ-DC810"},
+      {"\x1b[2J\x1b[1A", R"(\x1b[2J\x1b[1A)"},
+      {"\x1b]0;title\x07", R"(\x1b]0;title\x07)"},
+      {std::string("a\0b", 3), R"(a\x00b)"},
+      {"\t\r\n\x7f", R"(\x09\x0d\x0a\x7f)"},
+      {"\u0080\u0085\u009b\u009f", R"(\x80\x85\x9b\x9f)"},
+      {"\u00a0\u00e9 \u3042", "\u00a0\u00e9 \u3042"}, // printable from U+00A0 on
+      {"\xc2", "\xc2"},                               // a cut sequence stays as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VisibleText(c.In), c.Out) << c.In;
+  }
+}
+
+// A reply's information text cannot move the cursor, hide a row or split one,
+// in the table or CSV; JSON escapes it already.
+TEST(SiteOutput, HostileInformationTextCannotChangeOtherRows) {
+  DiscoveryPacket honest = ControllerRecord(1, 0xC0A8000A);
+  const std::string hall = "Hall";
+  std::copy(hall.begin(), hall.end(), honest.begin() + InfoOffset);
+  DiscoveryPacket hostile = ControllerRecord(2, 0xC0A8000B);
+  const std::string attack = "\x1b[1A\x1b[2K\r\nX\x07\x9b"; // one byte per character, as sent
+  std::copy(attack.begin(), attack.end(), hostile.begin() + InfoOffset);
+  const std::vector<NumberedRecord> rows{{0, honest}, {1, hostile}};
+  for (const OutputFormat format : {OutputFormat::Table, OutputFormat::Csv}) {
+    const std::string out = RenderRows(rows, format);
+    const std::string lineEnd = format == OutputFormat::Csv ? "\r\n" : "\n";
+    std::string rest = out;
+    int lines = 0;
+    for (std::size_t end; (end = rest.find(lineEnd)) != std::string::npos; rest.erase(0, end + lineEnd.size())) {
+      const std::string line = rest.substr(0, end);
+      EXPECT_EQ(VisibleText(line), line) << "a control character in " << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 3) << out;
+    EXPECT_TRUE(rest.empty()) << out;
+    EXPECT_NE(out.find("\\x1b[1A\\x1b[2K\\x0d\\x0aX\\x07\\x9b"), std::string::npos) << out;
+  }
+  const std::string json = RenderRows(rows, OutputFormat::Json);
+  EXPECT_NE(json.find(R"(\u001b[1A\u001b[2K\r\nX\u0007\u009b")"), std::string::npos) << json;
+  for (std::size_t start = 0, end; (end = json.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = json.substr(start, end - start);
+    EXPECT_EQ(VisibleText(line), line) << "a control character left in the JSON";
+  }
+}
+
+TEST(SitePlan, ParsesRowsAndRefusesBadPlansWhole) {
+  std::optional<PlanError> error;
+  const auto rows = ParsePlan("\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\r\n"
+                              "# first floor\n"
+                              "02-5A-51-00-00-01,static,10.0.0.1,255.0.0.0,10.0.0.254,\n"
+                              "\n"
+                              "02:5a:51:00:00:02,dhcp,,,,\"10.0.0.99\"\n"
+                              "02-5A-51-00-00-03,,,,,\n",
+                              error);
+  ASSERT_FALSE(error) << error->Message;
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0].Line, 3);
+  EXPECT_EQ(rows[0].Dhcp, false);
+  EXPECT_EQ(rows[1].Mac[5], 2);
+  EXPECT_EQ(rows[1].PJLink, "10.0.0.99");
+  EXPECT_FALSE(rows[2].Dhcp.has_value());
+
+  struct Bad {
+    const char* plan;
+    int line;
+    const char* message;
+  };
+  for (const Bad& bad : {
+           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,,\n02-5A-51-00-00-01,dhcp,,,,\n", 2,
+               "02-5A-51-00-00-01 is already planned on line 1"},
+           Bad{"02-5A-51-00-00-01,static,10.0.0.1,,\n", 1, "expected 6 cells"},
+           Bad{"# x\n02-5A-51-00-00,static,,,,\n", 2, "not a MAC address"},
+           Bad{"02-5A-51-00-00-01,auto,,,,\n", 1, "mode must be"},
+           Bad{"02-5A-51-00-00-01,static,\"10.0.0.1,,,\n", 1, "a quote is not closed"},
+           Bad{"02-5A-51-00-00-01,,,,,\n02-5A-51-00-00-02,static,192.168.001.010,,,\n", 2,
+               "ip \"192.168.001.010\": is not an IPv4 address: \"001\" starts with a zero"},
+           Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1,
+               "gateway \"10.1\": is not an IPv4 address: four numbers of 0 to 255 separated by dots"},
+           Bad{"02-5A-51-00-00-01,,,,,10.0.0.256\n", 1,
+               "pjlink \"10.0.0.256\": is not an IPv4 address: \"256\" is above 255"},
+           Bad{"02-5A-51-00-00-01,,10.0.0.1a,,,\n", 1,
+               "ip \"10.0.0.1a\": is not an IPv4 address: \"1a\" is not a number"},
+           Bad{"mac,mode,ip,mask,gateway,pjlink\n\xEF\xBB\xBF"
+               "02-5A-51-00-00-01,,,,,\n",
+               2, "not a MAC address"},
+       }) {
+    std::optional<PlanError> refused;
+    EXPECT_TRUE(ParsePlan(bad.plan, refused).empty()) << bad.plan;
+    ASSERT_TRUE(refused) << bad.plan;
+    EXPECT_EQ(refused->Line, bad.line) << bad.plan;
+    EXPECT_NE(refused->Message.find(bad.message), std::string::npos) << refused->Message;
+  }
+}
+
+// Plans as spreadsheets save them: columns named in any order and case, with
+// spaces, "-" and "_", other columns beside them, comma, semicolon or tab,
+// quotes, spaces around cells, empty rows below, any line end, a MAC in any
+// common form, UTF-16, and the PC's code page where the plan's own cells are
+// ASCII.
+TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
+  struct Case {
+    std::string plan;
+    const char* ip;     // of the first row, when read
+    const char* pjlink; // of the first row, when read
+    int line;           // of the refusal
+    const char* message;
+  };
+  const std::string mac = "02-5A-51-00-00-01";
+  const Case cases[] = {
+      {"mac,mode,pjlink,mask,gateway,ip\n" + mac + ",static,10.0.0.99,255.0.0.0,10.0.0.254,10.0.0.1\n", "10.0.0.1",
+       "10.0.0.99", 0, ""},
+      {"PJLink, IP ,MAC\r\n10.0.0.99,10.0.0.1," + mac + "\r\n", "10.0.0.1", "10.0.0.99", 0, ""},
+      {"MAC;pjlink-ip\n" + mac + ";10.0.0.99\n", "", "10.0.0.99", 0, ""},
+      {"mac;mode;ip;mask;gateway;pjlink\r" + mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;10.0.0.99\r", "10.0.0.1",
+       "10.0.0.99", 0, ""},
+      {"\"mac\"\t\"ip\"\n\"" + mac + "\"\t10.0.0.1\n", "10.0.0.1", "", 0, ""},
+      {mac + ";static;10.0.0.1;255.0.0.0;10.0.0.254;\n", "10.0.0.1", "", 0, ""},
+      {"Room,MAC Address,IP Address,Notes\nB-204 , " + mac + " ,10.0.0.1 ,by the window\n,,,\n , ,,\n", "10.0.0.1", "",
+       0, ""},
+      {"mac,Mode,ip,Subnet_Mask,gate-way\n025a51000001,Static,10.0.0.1,255.0.0.0,10.0.0.254\n", "10.0.0.1", "", 0, ""},
+      {"mac,mode,ip\n025A.5100.0001,STATIC,10.0.0.1\n", "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac;ip;Salle\n" + mac + ";10.0.0.1;R\xE9union\n"), "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac,ip,部屋\n" + mac + ",10.0.0.1,\x89\xEF\x8B\x63\x8E\xBA\n"), "10.0.0.1", "", 0, ""},
+      {AsciiOfOtherEncoding("mac,ip\n" + mac + ",10.0.0.1\xA0\n"), nullptr, nullptr, 2,
+       "ip \"10.0.0.1\xEF\xBF\xBD\": not plain ASCII, and the file is not UTF-8 text"},
+      {"mac,ip,IP Address\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
+      {"ip,mask\n", nullptr, nullptr, 1, "no column \"mac\" in the header row"},
+      {"mac,mode\n" + mac + ",auto\n", nullptr, nullptr, 2, "mode must be dhcp, static or empty"},
+      {std::string(Header), nullptr, nullptr, 1, "the list has no controllers"},
+      {"mac,ip\n" + mac + ",10.0.0.1,\n", nullptr, nullptr, 2, "expected 2 cells (mac,ip), found 3"},
+      {"mac,mode,ip,mask,gateway,pjlink\r\n# none yet\r\n", nullptr, nullptr, 2, "the plan has no rows"},
+      // A saved list: its header in quotes, its rows whole.
+      {"\"No\",\"MAC Address\",\"IP Address\",\"Subnet Mask\",\"Gateway\",\"DHCP\",\"PJLink IP Address\","
+       "\"Information\"\r\n1," +
+           mac + ",10.0.0.1,255.0.0.0,10.0.0.254, ,10.0.0.99,\"'=1+1\"\r\n",
+       "10.0.0.1", "10.0.0.99", 0, ""},
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",10.0.0.1,255.0.0.0\r\n",
+       nullptr, nullptr, 2, "expected 8 cells as the header row has, found 4"},
+      // A saved list's blank cell keeps the controller's value, as a plan's
+      // does; 0.0.0.0 is what clears it.
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",10.0.0.1,255.0.0.0,, ,,x\r\n",
+       "10.0.0.1", "", 0, ""},
+      {"No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information\r\n1," + mac +
+           ",,255.0.0.0,, ,0.0.0.0,x\r\n",
+       "", "0.0.0.0", 0, ""},
+      {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
+       "unknown column \"Mask\" in the header row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    std::optional<PlanError> error;
+    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    if (c.ip == nullptr) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->Line, c.line);
+      EXPECT_NE(error->Message.find(c.message), std::string::npos) << error->Message;
+      continue;
+    }
+    ASSERT_FALSE(error) << error->Message;
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].Mac[5], 1);
+    EXPECT_EQ(rows[0].Ip, c.ip);
+    EXPECT_EQ(rows[0].PJLink, c.pjlink);
+  }
+  // The columns left out are named, once each, for the command to say so.
+  std::optional<PlanError> error;
+  std::vector<std::string> ignored;
+  EXPECT_EQ(ParsePlan("Room,mac,ip,Notes,\nA," + mac + ",10.0.0.1,,\n", error, &ignored).size(), 1U);
+  EXPECT_EQ(ignored, (std::vector<std::string>{"Room", "Notes"}));
+
+  // UTF-16 with its byte-order mark, either order; bytes that are no text
+  // are refused with their line.
+  int badLine = 0;
+  const std::string utf8 = "mac,ip\r\n" + mac + ",10.0.0.1\r\n";
+  std::string little = "\xFF\xFE";
+  std::string big = "\xFE\xFF";
+  for (const char c : utf8) {
+    little += std::string{c, '\0'};
+    big += std::string{'\0', c};
+  }
+  EXPECT_EQ(DecodeText(little, badLine), utf8);
+  EXPECT_EQ(DecodeText(big, badLine), utf8);
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + utf8, badLine), utf8);
+  EXPECT_EQ(DecodeText("mac,ip\n" + mac + ",10.0.0.1\xFF\n", badLine), std::nullopt);
+  EXPECT_EQ(badLine, 2);
+  EXPECT_EQ(DecodeText(little + "\xFF", badLine), std::nullopt);
+  EXPECT_EQ(DecodeText(little.substr(2), badLine), std::nullopt) << "UTF-16 without its byte-order mark";
+}
+
+// Against what a search found: every row's settings and every IP address the
+// plan ends with.
+// The site check on records, one small site per case: each finding's kind and
+// MACs, and whether it is only information.
+TEST(SitePlan, SiteCheckNamesEachFindingWithItsControllers) {
+  const auto at = [](std::uint8_t last, NetworkSettings settings) {
+    return ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, last}, settings);
+  };
+  constexpr std::uint32_t Mask24 = 0xFFFFFF00;
+  struct Case {
+    const char* what;
+    std::vector<DiscoveryPacket> site;
+    std::vector<std::string> findings; // "kind MAC MAC (information)"
+  };
+  const std::vector<Case> cases = {
+      {"clean", {at(1, {false, 0xC0A8000A, Mask24, 0xC0A80001, 0xC0A80064})}, {}},
+      {"one IP twice, a third apart",
+       {at(1, {false, 0xC0A8000A, Mask24, 0, 0}), at(2, {false, 0xC0A8000B, Mask24, 0, 0}),
+        at(3, {false, 0xC0A8000A, Mask24, 0, 0})},
+       {"same-ip 02-00-00-00-00-01 02-00-00-00-00-03"}},
+      {"an IP that is another's projector, DHCP included",
+       {at(1, {true, 0xC0A80064, Mask24, 0, 0}), at(2, {false, 0xC0A8000B, Mask24, 0, 0xC0A80064})},
+       {"ip-is-projector 02-00-00-00-00-01 02-00-00-00-00-02", "dhcp 02-00-00-00-00-01 (information)"}},
+      {"one projector for two: a switcher",
+       {at(1, {false, 0xC0A8000A, Mask24, 0, 0xC0A80064}), at(2, {false, 0xC0A8000B, Mask24, 0, 0xC0A80064})},
+       {"same-projector 02-00-00-00-00-01 02-00-00-00-00-02 (information)"}},
+      {"a gateway outside, a broadcast IP",
+       {at(1, {false, 0xC0A8000A, Mask24, 0x0A000001, 0}), at(2, {false, 0xC0A800FF, Mask24, 0, 0})},
+       {"gateway 02-00-00-00-00-01", "network-or-broadcast 02-00-00-00-00-02"}},
+      {"a mask with a gap: nothing else to hold to",
+       {at(1, {false, 0xC0A800FF, 0xFF00FF00, 0x0A000001, 0})},
+       {"mask 02-00-00-00-00-01"}},
+      {"a DHCP lease is not the controller's to fix",
+       {at(1, {true, 0xC0A800FF, Mask24, 0x0A000001, 0})},
+       {"dhcp 02-00-00-00-00-01 (information)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> seen;
+    for (const Finding& finding : CheckSite(c.site)) {
+      std::string line = finding.Kind;
+      for (const std::string& mac : finding.Macs) {
+        line += " " + mac;
+      }
+      seen.push_back(line + (finding.Information ? " (information)" : ""));
+    }
+    EXPECT_EQ(seen, c.findings);
+  }
+}
+
+// The site check looks addresses up instead of comparing every pair; on
+// random sites whose addresses often meet, it finds the pairs that comparing
+// every controller with every other finds, in the same order.
+TEST(SitePlan, SiteCheckFindsWhatComparingEveryPairFinds) {
+  std::mt19937 random(20261216);
+  for (int site = 0; site < 200; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    std::vector<DiscoveryPacket> records;
+    const int size = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < size; ++i) {
+      // Four addresses and "none" for each field, so that they meet often.
+      const auto address = [&]() -> std::uint32_t { return random() % 5 == 0 ? 0U : 0xC0A80001U + random() % 4; };
+      const NetworkSettings settings{random() % 4 == 0, address(), 0xFFFFFF00, address(), address()};
+      records.push_back(ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8),
+                                                                         static_cast<std::uint8_t>(i)},
+                                       settings));
+    }
+    std::vector<std::vector<std::string>> pairwise;
+    for (const DiscoveryPacket& controller : records) {
+      for (const DiscoveryPacket& other : records) {
+        const std::uint32_t ip = ReadNetworkSettings(controller).Ip;
+        if (&other != &controller && ip != 0 && ReadNetworkSettings(other).PJLink == ip) {
+          pairwise.push_back({MacText(controller), MacText(other)});
+        }
+      }
+    }
+    std::vector<std::vector<std::string>> found;
+    for (const Finding& finding : CheckSite(records)) {
+      if (finding.Kind == "ip-is-projector") {
+        found.push_back(finding.Macs);
+      }
+    }
+    EXPECT_EQ(found, pairwise);
+  }
+}
+
+// A flood of replies from new MACs: the store keeps the first
+// MaxControllersKept and only counts the rest, while the controllers it keeps
+// still take their later replies and show two devices behind one MAC.
+TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
+  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
+                                              ControllerRecord(3, 0xC0A8000C, 1), ControllerRecord(4, 0xC0A8000D)};
+  struct Case {
+    const char* plan;
+    std::optional<std::size_t> row; // the refused row, none when accepted
+    SettingsField field;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Rows of controllers that keep their mode and IP address.
+      {"02-00-00-00-00-01,,,,,192.168.0.90\n02-00-00-00-00-02,static,,,,\n", std::nullopt, SettingsField::Ip, ""},
+      // Controllers that trade addresses, two or more in a ring: one would
+      // take an address while another still holds it.
+      {"02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.11\": is held now by the controller of another row, and the rows on lines 1, 2 each take an "
+       "address another of them holds (a swap): one would have to take it while it is still held. Do it in two "
+       "plans: first move one of them to a free address, then the others"},
+      {"02-00-00-00-00-02,,192.168.0.13,,,\n02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-04,,192.168.0.10,,,\n",
+       0, SettingsField::Ip,
+       "ip \"192.168.0.13\": is held now by the controller of another row, and the rows on lines 1, 2, 3 each take an "
+       "address another of them holds (a swap): one would have to take it while it is still held. Do it in two "
+       "plans: first move one of them to a free address, then the others"},
+      // A controller not found takes part with the address it names.
+      {"02-00-00-00-00-09,static,192.168.0.50,255.255.255.0,192.168.0.1,\n"
+       "02-00-00-00-00-01,,192.168.0.50,,,\n",
+       1, SettingsField::Ip, "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-08,static,192.168.0.50,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.50,,,\n02-00-00-00-00-02,,192.168.0.50,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.50\": is also the IP address planned on line 1"},
+      {"02-00-00-00-00-01,,192.168.0.11,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.11\": is the IP address of controller 02-00-00-00-00-02, which is left as it is"},
+      {"02-00-00-00-00-01,,192.168.0.12,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.12\": is the IP address of controller 02-00-00-00-00-03, which is left as it is"},
+      {"02-00-00-00-00-02,,192.168.0.77,,,\n02-00-00-00-00-01,,,,,\n02-00-00-00-00-04,static,192.168.0.10,,,\n", 2,
+       SettingsField::Ip, "ip \"192.168.0.10\": is also the IP address planned on line 2"},
+      {"02-00-00-00-00-03,,192.168.0.40,,,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
+      {"02-00-00-00-00-01,dhcp,,255.255.0.0,,\n", 0, SettingsField::Mask,
+       "mask \"255.255.0.0\": is given, but the controller stays on DHCP and would not use it"},
+      {"02-00-00-00-00-01,,10.0.0.5,,,\n", 0, SettingsField::Gateway,
+       "gateway \"192.168.0.1\" (the controller's current value): is outside the subnet 10.0.0.0/24 of the IP "
+       "address 10.0.0.5"},
+      {"02-00-00-00-00-03,static,,,,\n02-00-00-00-00-01,,192.168.0.0,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.0\": is the network address of the subnet 192.168.0.0/24"},
+      {"02-00-00-00-00-04,,,,,224.0.0.1\n", 0, SettingsField::PJLink,
+       "pjlink \"224.0.0.1\": is a multicast or reserved address (224.0.0.0 and above), which is no host's address"},
+      {"02-00-00-00-00-01,,,255.255.255.255,0.0.0.0,\n", 0, SettingsField::Mask,
+       "mask \"255.255.255.255\": leaves no room for any host in the subnet"},
+      {"02-00-00-00-00-01,,,,,192.168.0.10\n", 0, SettingsField::PJLink,
+       "pjlink \"192.168.0.10\": is the controller's own IP address"},
+      {"02-00-00-00-00-01,,,,,0.0.0.9\n", 0, SettingsField::PJLink,
+       "pjlink \"0.0.0.9\": is in 0.0.0.0/8, which is no host's address"},
+      // Clashes with the other controllers as the plan leaves them.
+      {"02-00-00-00-00-01,,192.168.0.1,,0.0.0.0,\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.1\": is the gateway of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-01,,192.168.0.100,,,0.0.0.0\n", 0, SettingsField::Ip,
+       "ip \"192.168.0.100\": is the PJLink address of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-01,,,,,192.168.0.11\n", 0, SettingsField::PJLink,
+       "pjlink \"192.168.0.11\": is the IP address of controller 02-00-00-00-00-02"},
+      {"02-00-00-00-00-02,,192.168.0.60,,,\n02-00-00-00-00-01,,,,,192.168.0.11\n", std::nullopt, SettingsField::Ip, ""},
+      {"02-00-00-00-00-03,dhcp,,,,\n02-00-00-00-00-01,,192.168.0.12,,,\n", 1, SettingsField::Ip,
+       "ip \"192.168.0.12\": is the IP address of controller 02-00-00-00-00-03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    std::optional<PlanError> error;
+    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    ASSERT_FALSE(error);
+    const PlanCheck check = CheckPlan(rows, found);
+    if (!c.row) {
+      EXPECT_FALSE(check.Refusal) << RefusalText(*check.Refusal, FieldName(check.Refusal->Field));
+      EXPECT_EQ(check.Changes.size(), rows.size());
+      continue;
+    }
+    ASSERT_TRUE(check.Refusal);
+    EXPECT_EQ(check.Refusal->Row, *c.row);
+    EXPECT_EQ(check.Refusal->Field, c.field);
+    EXPECT_EQ(RefusalText(*check.Refusal, FieldName(check.Refusal->Field)), c.text);
+    EXPECT_TRUE(check.Changes.empty());
+  }
+
+  // A chain: each row waits for the row whose controller holds its new IP.
+  std::optional<PlanError> error;
+  const std::vector<PlanRow> chain = ParsePlan(
+      "02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.13,,,\n02-00-00-00-00-04,,192.168.0.50,,,\n",
+      error);
+  const PlanCheck check = CheckPlan(chain, found);
+  ASSERT_FALSE(check.Refusal);
+  EXPECT_EQ(check.HeldBy, (std::vector<std::vector<std::size_t>>{{1}, {2}, {}}));
+}
