@@ -195,6 +195,16 @@ TEST(UdpEndpoint, SendErrorsCarryTheirExactMessages) {
   }
   EXPECT_EQ(MessageOf<EIdPackageSizeTooBig>([&] { endpoint.SendBuffer("127.0.0.1", DeviceUdpPort, Bytes(70000)); }),
             "パッケージ サイズが大きすぎます。");
+  // A host is an address text as the dialog reads one; nothing else names one.
+  for (const char* host : {"", "127.0.0.256", "127.1", "localhost", "127.0.0.1 x"}) {
+    try {
+      endpoint.SendBuffer(host, DeviceUdpPort, Bytes(8));
+      ADD_FAILURE() << "sent to \"" << host << "\"";
+    } catch (const EIdSocketError& e) {
+      EXPECT_EQ(e.LastError(), 10022) << host;
+    }
+  }
+  EXPECT_NO_THROW(endpoint.SendBuffer("0x7f.0.0.1", DeviceUdpPort, Bytes(8)));
   EXPECT_TRUE(endpoint.Active());
 
   // Permission given while open applies at once.

@@ -1,11 +1,11 @@
 #include "udp_endpoint.h"
 
+#include "address_text.h"
 #include "socket_errors.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -17,27 +17,6 @@ namespace {
 constexpr std::uint32_t LimitedBroadcast = 0xFFFFFFFF;
 // SendOnce's result when the stack took fewer bytes than were given.
 constexpr int ShortSend = -1;
-
-// Four decimal octets 0..255; no name lookup.
-bool ParseDottedQuad(std::string_view text, std::uint32_t& address) {
-  address = 0;
-  for (int i = 0; i < 4; ++i) {
-    unsigned octet = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), octet);
-    if (error != std::errc() || end == text.data() || octet > 255) {
-      return false;
-    }
-    address = address << 8 | octet;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    if (i < 3) {
-      if (text.empty() || text.front() != '.') {
-        return false;
-      }
-      text.remove_prefix(1);
-    }
-  }
-  return text.empty();
-}
 
 void ThrowOnError(int error) {
   if (error != 0) {
@@ -324,11 +303,13 @@ void UdpEndpoint::Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQu
 }
 
 void UdpEndpoint::SendBuffer(std::string_view host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
-  std::uint32_t address = 0;
-  if (!ParseDottedQuad(host, address)) {
+  // An address as the dialog reads one, no name lookup; the empty text, which
+  // the dialog takes for 0.0.0.0, names no host here.
+  const auto address = host.empty() ? std::nullopt : ParseIpv4Text(std::u16string(host.begin(), host.end()));
+  if (!address) {
     RaiseSocketError(WsaEInval);
   }
-  SendBuffer(address, port, bytes);
+  SendBuffer(*address, port, bytes);
 }
 
 void UdpEndpoint::SendBuffer(std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes) {

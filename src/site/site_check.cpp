@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "network_settings.h"
+#include "record_text.h"
 #include "text_encoding.h"
 
 #include <map>
@@ -11,8 +12,6 @@ namespace tessaro {
 namespace {
 
 std::string AddressText(std::uint32_t value) { return Utf8(FormatIpv4(value)); }
-
-std::string Mac(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
 
 // Controllers that share a nonzero address in `field`, in list order.
 void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, const std::string& kind,
@@ -29,7 +28,7 @@ void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, co
     if (macs.empty()) {
       order.push_back(address);
     }
-    macs.push_back(Mac(record));
+    macs.push_back(MacText(record));
   }
   for (std::uint32_t address : order) {
     if (holders[address].size() > 1) {
@@ -58,7 +57,7 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     for (const std::size_t other : drivers->second) {
       if (other != i) {
         findings.push_back({"ip-is-projector",
-                            {Mac(records[i]), Mac(records[other])},
+                            {MacText(records[i]), MacText(records[other])},
                             "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
       }
     }
@@ -72,22 +71,22 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     const std::uint32_t mask = settings.Mask;
     const std::uint32_t gateway = settings.Gateway;
     if (settings.Dhcp) {
-      findings.push_back({"dhcp", {Mac(record)}, "on DHCP: its addresses come from the DHCP server", true});
+      findings.push_back({"dhcp", {MacText(record)}, "on DHCP: its addresses come from the DHCP server", true});
       continue;
     }
     if (!IsContiguousMask(mask)) {
-      findings.push_back({"mask", {Mac(record)}, "the subnet mask " + AddressText(mask) + " is not contiguous"});
+      findings.push_back({"mask", {MacText(record)}, "the subnet mask " + AddressText(mask) + " is not contiguous"});
       continue; // without a subnet, the other rules have nothing to hold to
     }
     if (gateway != 0 && (gateway & mask) != (ip & mask)) {
       findings.push_back({"gateway",
-                          {Mac(record)},
+                          {MacText(record)},
                           "the gateway " + AddressText(gateway) + " is outside the subnet of " + AddressText(ip) +
                               " / " + AddressText(mask)});
     }
     if (IsNetworkOrBroadcast(ip, mask)) {
       findings.push_back({"network-or-broadcast",
-                          {Mac(record)},
+                          {MacText(record)},
                           "the IP address " + AddressText(ip) + " is the " +
                               ((ip & ~mask) == 0 ? "network" : "broadcast") + " address of its subnet"});
     }
