@@ -10,7 +10,6 @@
 #include "site_check.h"
 #include "site_fixtures.h"
 #include "site_plan.h"
-#include "test_support.h"
 #include "text_encoding.h"
 #include "udp_socket.h"
 #include "visible_text.h"
@@ -614,6 +613,7 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
     while (sim.Log().count("set request") < 2 && !deadline.hasExpired()) {
       QThread::msleep(10);
     }
+    ASSERT_EQ(sim.Log().count("set request"), 2) << "the second row was not sent";
     c.Interrupt(cli);
     ASSERT_TRUE(cli.waitForFinished(10000));
     test::RunHostCommand("ip route replace 255.255.255.255 dev lo");
@@ -663,6 +663,7 @@ TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
     while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
       QThread::msleep(10);
     }
+    ASSERT_EQ(sim.Log().count("set request"), 1) << "the first row was not sent";
     for (const int signal : c.Signals) {
       ::kill(static_cast<pid_t>(cli.processId()), signal);
       QThread::msleep(50);

@@ -6,23 +6,24 @@
 #include "request_cycle.h"
 #include "simulator.h"
 #include "socket_errors.h"
-#include "test_support.h"
 #include "udp_endpoint.h"
 #include "udp_socket.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace tessaro;
 using tessaro::support::UdpSocket;
-using tessaro::test::RunLoopFor;
 using tessaro::test::Simulator;
 
 namespace {
@@ -78,6 +79,40 @@ sim::FleetOptions FleetOf(int count) {
   sim::FleetOptions options;
   options.Count = count;
   return options;
+}
+
+// Waits, without running the event loop, until nothing is left in the
+// system's IPv4 receive buffer of the port: a listener has read it ahead.
+// Where the system does not show its buffers (/proc/net/udp), a while.
+bool WaitUntilReadAhead(std::uint16_t port) {
+  // Loopback hands a datagram over within the send; this is a margin.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream table("/proc/net/udp");
+    if (!table) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return true;
+    }
+    // "sl local_address rem_address st tx_queue:rx_queue ..." in hex.
+    std::string line;
+    std::getline(table, line);
+    bool queued = false;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      if (std::stoul(local.substr(local.find(':') + 1), nullptr, 16) == port &&
+          std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) != 0) {
+        queued = true;
+      }
+    }
+    if (!queued) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 } // namespace
@@ -152,7 +187,7 @@ TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
-  RunLoopFor(500); // the replies come in here
+  QTest::qWait(500); // the replies come in here
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
 }
@@ -161,7 +196,7 @@ TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
   cycle.SetReplyWindowMs(ReplyWindowMs);
   Simulator sim({"--count", "4", "--delay-ms", "600"});
   Search();
-  RunLoopFor(300);
+  QTest::qWait(300);
   Search(); // the first search's replies, at 300 ms from now, count for this one
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded.size(), 1U);
@@ -197,7 +232,8 @@ TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
   UdpSocket other;
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(staleSetReply.begin(), staleSetReply.end()));
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300)); // busy: a listener reads them ahead
+  // Busy, not delivering, until a listener has read both ahead.
+  ASSERT_TRUE(WaitUntilReadAhead(HostUdpPort));
 
   std::vector<DiscoveryPacket> accepted;
   QObject::connect(&cycle, &RequestCycle::ReplyAccepted, [&](const DiscoveryPacket& p) { accepted.push_back(p); });
@@ -251,7 +287,7 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
   {
     Simulator sim({"--count", "6", "--delay-ms", "100", "--jitter-ms", "800"});
     Search();
-    tessaro::test::RunLoopFor(400);
+    QTest::qWait(400);
   } // killed here, with replies still due
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_LE(windowsEnded[0], 6);
@@ -300,7 +336,7 @@ TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
   // The loop is not running yet: the whole burst waits in the read-ahead.
   ASSERT_EQ(test::WaitUntilQueued(endpoint, Backlog), static_cast<std::size_t>(Backlog));
 
-  ASSERT_TRUE(test::RunLoopUntil([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
   endpoint.SetActive(false);
   EXPECT_GT(deliveredWhenTimerRan, 0);
   EXPECT_LT(deliveredWhenTimerRan, Backlog / 2) << "the timer waited for the backlog";
