@@ -1,7 +1,7 @@
 #pragma once
 
-// The warning shown for a refused settings field, the same in the dialog and
-// on the command line.
+// The dialog's warning for a refused settings field; the command line says in
+// its own words what is wrong.
 
 #include "network_settings.h"
 
