@@ -13,15 +13,14 @@ using tessaro::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::optional<PlanError> error;
-  const std::vector<PlanRow> rows = ParsePlan(text, error);
-  if (error) {
-    Check(rows.empty(), "a refused plan yields no row");
-    Check(error->Line >= 1 && !error->Message.empty(), "a refusal names its line and reason");
+  const auto plan = ParsePlan(text);
+  if (plan.Error) {
+    Check(plan.Value.empty(), "a refused plan yields no row");
+    Check(plan.Error->Line >= 1 && !plan.Error->Message.empty(), "a refusal names its line and reason");
     return 0;
   }
   std::set<std::array<std::uint8_t, 6>> macs;
-  for (const PlanRow& row : rows) {
+  for (const PlanRow& row : plan.Value) {
     Check(macs.insert(row.Mac).second, "one row per MAC");
   }
   return 0;

@@ -84,15 +84,14 @@ TEST(SiteOutput, HostileInformationTextCannotChangeOtherRows) {
 }
 
 TEST(SitePlan, ParsesRowsAndRefusesBadPlansWhole) {
-  std::optional<PlanError> error;
-  const auto rows = ParsePlan("\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\r\n"
+  const auto plan = ParsePlan("\xEF\xBB\xBFmac,mode,ip,mask,gateway,pjlink\r\n"
                               "# first floor\n"
                               "02-5A-51-00-00-01,static,10.0.0.1,255.0.0.0,10.0.0.254,\n"
                               "\n"
                               "02:5a:51:00:00:02,dhcp,,,,\"10.0.0.99\"\n"
-                              "02-5A-51-00-00-03,,,,,\n",
-                              error);
-  ASSERT_FALSE(error) << error->Message;
+                              "02-5A-51-00-00-03,,,,,\n");
+  ASSERT_FALSE(plan.Error) << plan.Error->Message;
+  const std::vector<PlanRow>& rows = plan.Value;
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0].Line, 3);
   EXPECT_EQ(rows[0].Dhcp, false);
@@ -124,8 +123,9 @@ TEST(SitePlan, ParsesRowsAndRefusesBadPlansWhole) {
                "02-5A-51-00-00-01,,,,,\n",
                2, "not a MAC address"},
        }) {
-    std::optional<PlanError> refused;
-    EXPECT_TRUE(ParsePlan(bad.plan, refused).empty()) << bad.plan;
+    const auto read = ParsePlan(bad.plan);
+    EXPECT_TRUE(read.Value.empty()) << bad.plan;
+    const std::optional<ReadError>& refused = read.Error;
     ASSERT_TRUE(refused) << bad.plan;
     EXPECT_EQ(refused->Line, bad.line) << bad.plan;
     EXPECT_NE(refused->Message.find(bad.message), std::string::npos) << refused->Message;
@@ -190,8 +190,7 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
-    std::optional<PlanError> error;
-    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    const auto [rows, error] = ParsePlan(c.plan);
     if (c.ip == nullptr) {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->Line, c.line);
@@ -205,9 +204,8 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
     EXPECT_EQ(rows[0].PJLink, c.pjlink);
   }
   // The columns left out are named, once each, for the command to say so.
-  std::optional<PlanError> error;
   std::vector<std::string> ignored;
-  EXPECT_EQ(ParsePlan("Room,mac,ip,Notes,\nA," + mac + ",10.0.0.1,,\n", error, &ignored).size(), 1U);
+  EXPECT_EQ(ParsePlan("Room,mac,ip,Notes,\nA," + mac + ",10.0.0.1,,\n", &ignored).Value.size(), 1U);
   EXPECT_EQ(ignored, (std::vector<std::string>{"Room", "Notes"}));
 
   // UTF-16 with its byte-order mark, either order; bytes that are no text
@@ -385,8 +383,7 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
-    std::optional<PlanError> error;
-    const std::vector<PlanRow> rows = ParsePlan(c.plan, error);
+    const auto [rows, error] = ParsePlan(c.plan);
     ASSERT_FALSE(error);
     const PlanCheck check = CheckPlan(rows, found);
     if (!c.row) {
@@ -402,10 +399,9 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   }
 
   // A chain: each row waits for the row whose controller holds its new IP.
-  std::optional<PlanError> error;
-  const std::vector<PlanRow> chain = ParsePlan(
-      "02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.13,,,\n02-00-00-00-00-04,,192.168.0.50,,,\n",
-      error);
+  const std::vector<PlanRow> chain = ParsePlan("02-00-00-00-00-01,,192.168.0.11,,,\n02-00-00-00-00-02,,192.168.0.13,,,"
+                                               "\n02-00-00-00-00-04,,192.168.0.50,,,\n")
+                                         .Value;
   const PlanCheck check = CheckPlan(chain, found);
   ASSERT_FALSE(check.Refusal);
   EXPECT_EQ(check.HeldBy, (std::vector<std::vector<std::size_t>>{{1}, {2}, {}}));

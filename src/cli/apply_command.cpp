@@ -7,6 +7,7 @@
 #include "csv.h"
 #include "network_failure_text.h"
 #include "record_text.h"
+#include "site_file.h"
 #include "site_plan.h"
 #include "site_search.h"
 #include "stop_requests.h"
@@ -92,19 +93,19 @@ struct ReadPlan {
   std::vector<PlanRow> Rows;
 
   CommandFailure Refuse(int line, const std::string& message) const {
-    return CommandFailure(ExitBadInput, Name + ":" + std::to_string(line) + ": " + message +
-                                            "\nthe plan was refused; nothing was set");
+    return CommandFailure(ExitBadInput,
+                          ReadError{line, message, Name}.Text() + "\nthe plan was refused; nothing was set");
   }
 };
 
 ReadPlan ReadPlanFile(const QString& path) {
   ReadPlan plan{path.toStdString(), {}};
-  std::optional<PlanError> error;
   std::vector<std::string> ignored;
-  plan.Rows = ParsePlan(ReadInputFile(path, true), error, &ignored);
-  if (error) {
-    throw plan.Refuse(error->Line, error->Message);
+  const auto rows = ParsePlan(ReadOrRefuse(ReadSiteFile(plan.Name, true)), &ignored);
+  if (rows.Error) {
+    throw plan.Refuse(rows.Error->Line, rows.Error->Message);
   }
+  plan.Rows = rows.Value;
   if (!ignored.empty()) {
     std::string names;
     for (const std::string& column : ignored) {

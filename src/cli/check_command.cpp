@@ -7,6 +7,7 @@
 #include "record_text.h"
 #include "saved_list.h"
 #include "site_check.h"
+#include "site_file.h"
 #include "site_search.h"
 
 #include <QJsonArray>
@@ -78,12 +79,8 @@ int Run(const QCommandLineParser& parser) {
                                                " is for a search, not for --from (see tessaro2-cli check --help)");
       }
     }
-    std::optional<PlanError> error;
-    for (const SavedController& saved : ParseSavedList(ReadInputFile(QString::fromStdString(*from)), error)) {
+    for (const SavedController& saved : ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(*from))), *from)) {
       records.push_back(saved.Record);
-    }
-    if (error) {
-      throw CommandFailure(ExitBadInput, *from + ":" + std::to_string(error->Line) + ": " + error->Message);
     }
   } else {
     // Here two devices with one MAC are a finding, not a warning.

@@ -7,9 +7,6 @@
 #include "text_encoding.h"
 #include "visible_text.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <iostream>
 
@@ -95,48 +92,6 @@ QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const
     throw CommandFailure(ExitBadInput, std::string(missing) + " (see --help)");
   }
   return given;
-}
-
-namespace {
-
-// Far more than a site's rows; anything larger is no plan or list.
-constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
-
-} // namespace
-
-std::string ReadInputFile(const QString& path, bool otherEncodings) {
-  const std::string name = path.toStdString();
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    throw CommandFailure(ExitBadInput, name + ": no such file");
-  }
-  if (!info.isFile()) {
-    throw CommandFailure(ExitBadInput, name + ": not a regular file");
-  }
-  if (info.size() > MaxPlanBytes) {
-    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan or list is");
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
-  }
-  // The size may have changed since it was asked for.
-  const QByteArray bytes = file.read(MaxPlanBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    throw CommandFailure(ExitBadInput, name + ": cannot be read: " + file.errorString().toStdString());
-  }
-  if (bytes.size() > MaxPlanBytes) {
-    throw CommandFailure(ExitBadInput, name + ": larger than 1 MiB, which no plan or list is");
-  }
-  int badLine = 0;
-  if (auto text = DecodeText(bytes.toStdString(), badLine)) {
-    return *std::move(text);
-  }
-  if (otherEncodings) {
-    return AsciiOfOtherEncoding(WithoutByteOrderMark(bytes.toStdString()));
-  }
-  throw CommandFailure(ExitBadInput, name + ":" + std::to_string(badLine) +
-                                         ": not UTF-8 text, nor UTF-16 text with a byte-order mark");
 }
 
 void Print(const std::string& text) { std::cout << text << std::flush; }

@@ -5,6 +5,7 @@
 
 #include "cli_session.h"
 #include "discovery_packet.h"
+#include "read_result.h"
 #include "row_output.h"
 
 #include <QCommandLineParser>
@@ -69,11 +70,17 @@ std::optional<std::string> OptionValue(const QCommandLineParser& parser, const Q
 // `missing` says what to give when there are fewer.
 QStringList Positionals(const QCommandLineParser& parser, qsizetype count, const char* missing);
 
-// The whole of a plan or a saved list; refused (exit 2) when it is no
-// readable regular file or larger than 1 MiB, and when it is not UTF-8 text,
-// nor UTF-16 with a byte-order mark, unless `otherEncodings`: then as
-// AsciiOfOtherEncoding has it.
-std::string ReadInputFile(const QString& path, bool otherEncodings = false);
+// What a reader read; what it refused ends the command (exit 2), naming
+// `file` where the reader did not.
+template <class T> T ReadOrRefuse(ReadResult<T> read, const std::string& file = {}) {
+  if (read.Error) {
+    if (read.Error->File.empty()) {
+      read.Error->File = file;
+    }
+    throw CommandFailure(ExitBadInput, read.Error->Text());
+  }
+  return std::move(read.Value);
+}
 
 // Writes to standard output; a failed write is noticed when the command ends.
 void Print(const std::string& text);

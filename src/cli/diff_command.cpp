@@ -3,9 +3,11 @@
 #include "address_text.h"
 #include "command_line.h"
 #include "csv.h"
+#include "list_fields.h"
 #include "network_settings.h"
 #include "record_text.h"
 #include "saved_list.h"
+#include "site_file.h"
 #include "text_encoding.h"
 
 #include <map>
@@ -19,10 +21,11 @@ NamedFields FieldsOf(const SavedController& saved, bool leased = false) {
   NamedFields fields = NamedSettings(saved.Record);
   if (leased) {
     std::erase_if(fields, [](const auto& field) {
-      return field.first == "ip" || field.first == "mask" || field.first == "gateway";
+      return field.first == NamesOf(ListField::Ip).Key || field.first == NamesOf(ListField::Mask).Key ||
+             field.first == NamesOf(ListField::Gateway).Key;
     });
   }
-  fields.emplace_back("info", Quoted(saved.Info));
+  fields.emplace_back(NamesOf(ListField::Info).Key, Quoted(saved.Info));
   return fields;
 }
 
@@ -35,11 +38,8 @@ std::string Summary(const SavedController& saved) {
 }
 
 std::map<MacAddress, SavedController> Read(const QString& path) {
-  std::optional<PlanError> error;
-  const std::vector<SavedController> list = ParseSavedList(ReadInputFile(path), error);
-  if (error) {
-    throw CommandFailure(ExitBadInput, path.toStdString() + ":" + std::to_string(error->Line) + ": " + error->Message);
-  }
+  const std::string name = path.toStdString();
+  const std::vector<SavedController> list = ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(name))), name);
   std::map<MacAddress, SavedController> byMac;
   for (const SavedController& saved : list) {
     byMac.emplace(MacOf(saved.Record), saved);

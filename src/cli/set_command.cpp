@@ -51,7 +51,7 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
     row.Dhcp = parser.isSet("dhcp");
   }
   for (const SettingsField field : SettingsFields) {
-    const auto value = OptionValue(parser, FieldName(field));
+    const auto value = OptionValue(parser, QString::fromStdString(FieldName(field)));
     if (!value) {
       continue;
     }

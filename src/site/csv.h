@@ -11,12 +11,6 @@
 
 namespace tessaro {
 
-// Where a plan or a saved list is refused, and why.
-struct PlanError {
-  int Line;
-  std::string Message;
-};
-
 // One CSV cell: quoted where needed; a cell that a spreadsheet would take for
 // a formula (=, +, -, @, a tab or a CR first) gets a leading apostrophe.
 std::string CsvCell(std::string_view text);

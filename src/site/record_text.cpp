@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "device_row.h"
+#include "list_fields.h"
 #include "network_settings.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -26,11 +27,11 @@ std::string SettingsSummary(const DiscoveryPacket& record) {
 
 NamedFields NamedSettings(const DiscoveryPacket& record) {
   const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-  return {{"dhcp", settings.Dhcp ? "yes" : "no"},
-          {"ip", Utf8(settings.Ip)},
-          {"mask", Utf8(settings.Mask)},
-          {"gateway", Utf8(settings.Gateway)},
-          {"pjlink", Utf8(settings.PJLink)}};
+  NamedFields named{{std::string(NamesOf(ListField::Dhcp).Key), settings.Dhcp ? "yes" : "no"}};
+  for (const SettingsField field : SettingsFields) {
+    named.emplace_back(NamesOf(ListFieldOf(field)).Key, Utf8(FieldOf(settings, field)));
+  }
+  return named;
 }
 
 std::string FieldChanges(const std::string& prefix, const NamedFields& was, const NamedFields& is) {

@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "csv.h"
 #include "device_row.h"
+#include "list_fields.h"
 #include "network_settings.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -29,22 +30,23 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
   for (const auto& [index, record, heard] : records) {
     const auto text = [](const std::u16string& utf16) { return QString::fromStdU16String(utf16); };
     const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
+    const auto key = [](ListField field) { return QString::fromUtf8(NamesOf(field).Key); };
     QJsonObject controller{
-        {"no", index + 1},
-        {"mac", text(FormatMac(MacBytes(record)))},
-        {"ip", text(settings.Ip)},
-        {"mask", text(settings.Mask)},
-        {"gateway", text(settings.Gateway)},
-        {"dhcp", settings.Dhcp},
-        {"pjlink", text(settings.PJLink)},
-        {"info", text(ShownInfoText(record))},
+        {key(ListField::No), index + 1},
+        {key(ListField::Mac), text(FormatMac(MacBytes(record)))},
+        {key(ListField::Ip), text(settings.Ip)},
+        {key(ListField::Mask), text(settings.Mask)},
+        {key(ListField::Gateway), text(settings.Gateway)},
+        {key(ListField::Dhcp), settings.Dhcp},
+        {key(ListField::PJLink), text(settings.PJLink)},
+        {key(ListField::Info), text(ShownInfoText(record))},
     };
     if (adapters) {
       QJsonArray names;
       for (const std::string& adapter : heard) {
         names.append(QString::fromStdString(adapter));
       }
-      controller.insert("adapters", names);
+      controller.insert(key(ListField::Adapter), names);
     }
     controllers.append(controller);
   }
@@ -117,14 +119,12 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   }
   std::vector<std::vector<std::string>> cells;
   cells.reserve(records.size() + 1);
-  std::vector<std::string> header;
-  header.reserve(DeviceColumnCaptions.size());
-  for (const char16_t* caption : DeviceColumnCaptions) {
-    header.push_back(Utf8(caption));
-  }
   const bool adapters = AdaptersKnown(records);
-  if (adapters) {
-    header.push_back(Utf8(std::u16string(AdapterCaption)));
+  std::vector<std::string> header;
+  for (const ListFieldNames& field : ListFields) {
+    if (field.Field != ListField::Adapter || adapters) {
+      header.push_back(Utf8(std::u16string(field.Caption)));
+    }
   }
   cells.push_back(header);
   for (const auto& [index, record, heard] : records) {

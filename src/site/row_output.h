@@ -25,9 +25,6 @@ struct NumberedRecord {
   std::vector<std::string> Adapters = {};
 };
 
-// The caption of the adapters' column.
-inline constexpr std::u16string_view AdapterCaption = u"Adapter";
-
 // Table and CSV: rows as the window's list shows them, but with control
 // characters written as visible escapes (see VisibleText), and, when any
 // controller's adapters are known, a last column "Adapter" with them. JSON:

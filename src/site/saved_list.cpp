@@ -2,7 +2,7 @@
 
 #include "address_text.h"
 #include "csv.h"
-#include "device_row.h"
+#include "list_fields.h"
 #include "network_settings.h"
 #include "row_output.h"
 #include "text_encoding.h"
@@ -21,32 +21,26 @@
 namespace tessaro {
 namespace {
 
-// The address fields of a saved row, with their CSV caption and JSON name:
-// IP, mask, gateway, PJLink.
-struct AddressField {
-  const char16_t* Caption;
-  const char* Name;
-};
+// What a saved row must have: the MAC and the settings.
+constexpr std::array<ListField, 6> RequiredFields = {ListField::Mac,  ListField::Dhcp,    ListField::Ip,
+                                                     ListField::Mask, ListField::Gateway, ListField::PJLink};
 
-constexpr std::array<AddressField, 4> AddressFields = {{
-    {u"IP Address", "ip"},
-    {u"Subnet Mask", "mask"},
-    {u"Gateway", "gateway"},
-    {u"PJLink IP Address", "pjlink"},
-}};
+using SavedList = ReadResult<std::vector<SavedController>>;
 
-// Builds one controller from its texts; an empty result names the fault.
-std::string Fill(SavedController& saved, const std::string& mac, const std::array<std::string, 4>& addresses,
-                 bool dhcp) {
+SavedList Refused(int line, std::string message) { return {{}, ReadError{line, std::move(message)}}; }
+
+// Builds one controller from its texts; the fault, if there is one.
+std::optional<std::string> Fill(SavedController& saved, const std::string& mac,
+                                const std::array<std::string, 4>& addresses, bool dhcp) {
   const auto bytes = ParseMacText(mac);
   if (!bytes) {
     return "not a MAC address: \"" + mac + "\"";
   }
   NetworkSettings settings{dhcp};
-  for (std::size_t i = 0; i < AddressFields.size(); ++i) {
+  for (std::size_t i = 0; i < SettingsFields.size(); ++i) {
     const auto value = ParseIpv4Text(Utf16(addresses[i]));
     if (!value) {
-      return std::string(AddressFields[i].Name) + " \"" + addresses[i] + "\" is not an address";
+      return std::string(NamesOf(ListFieldOf(SettingsFields[i])).Key) + " \"" + addresses[i] + "\" is not an address";
     }
     FieldOf(settings, SettingsFields[i]) = *value;
   }
@@ -54,7 +48,7 @@ std::string Fill(SavedController& saved, const std::string& mac, const std::arra
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     saved.Blank[i] = addresses[i].empty();
   }
-  return {};
+  return std::nullopt;
 }
 
 // A CSV cell guarded against spreadsheet formulas, as it was before.
@@ -63,19 +57,14 @@ std::string Unguarded(const std::string& cell) {
   return guarded ? cell.substr(1) : cell;
 }
 
-// The columns find writes, whatever their case; a saved list has all of them
-// but "No", "Information" and "Adapter" (where it was heard), which are not
-// settings.
-constexpr std::array<std::u16string_view, 9> SavedColumns = {
-    u"No",   u"MAC Address",       u"IP Address",  u"Subnet Mask", u"Gateway",
-    u"DHCP", u"PJLink IP Address", u"Information", AdapterCaption};
+std::string CaptionText(ListField field) { return Utf8(std::u16string(NamesOf(field).Caption)); }
 
-std::optional<std::size_t> SavedColumnOf(const std::string& cell) {
+// The field a header cell names by its caption, in any case.
+std::optional<ListField> SavedColumnOf(const std::string& cell) {
   const QString name = QString::fromStdString(cell).trimmed();
-  for (std::size_t c = 0; c < SavedColumns.size(); ++c) {
-    if (name.compare(QString::fromUtf16(SavedColumns[c].data(), static_cast<qsizetype>(SavedColumns[c].size())),
-                     Qt::CaseInsensitive) == 0) {
-      return c;
+  for (const ListFieldNames& field : ListFields) {
+    if (name.compare(QString::fromStdU16String(std::u16string(field.Caption)), Qt::CaseInsensitive) == 0) {
+      return field.Field;
     }
   }
   return std::nullopt;
@@ -83,22 +72,19 @@ std::optional<std::size_t> SavedColumnOf(const std::string& cell) {
 
 std::string AcceptedSavedColumns() {
   std::string text = "the columns of a saved list are";
-  for (const std::u16string_view column : SavedColumns) {
-    text += (column == SavedColumns.front() ? " " : ", ") + Utf8(std::u16string(column));
+  for (const ListFieldNames& field : ListFields) {
+    text += (field.Field == ListFields.front().Field ? " " : ", ") + CaptionText(field.Field);
   }
   return text;
 }
 
-std::vector<SavedController> ParseCsv(const std::string& text, std::optional<PlanError>& error) {
+SavedList ParseCsv(const std::string& text) {
   std::vector<SavedController> list;
   CsvLineReader lines(text);
   std::string line;
-  std::map<std::u16string_view, std::size_t> columns;
+  std::map<ListField, std::size_t> columns;
   std::size_t width = 0;
-  auto refuse = [&](std::string message) {
-    error = PlanError{std::max(lines.Number(), 1), std::move(message)};
-    return std::vector<SavedController>{};
-  };
+  auto refuse = [&](std::string message) { return Refused(std::max(lines.Number(), 1), std::move(message)); };
   while (lines.Next(line)) {
     if (line.empty()) {
       continue;
@@ -114,16 +100,13 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
           return refuse("unknown column \"" + VisibleText(cells[c]) + "\" in the header row; " +
                         AcceptedSavedColumns());
         }
-        if (!columns.emplace(SavedColumns[*column], c).second) {
-          return refuse("column \"" + Utf8(std::u16string(SavedColumns[*column])) +
-                        "\" is named twice in the header row");
+        if (!columns.emplace(*column, c).second) {
+          return refuse("column \"" + CaptionText(*column) + "\" is named twice in the header row");
         }
       }
-      for (const std::u16string_view required :
-           {u"MAC Address", u"DHCP", u"IP Address", u"Subnet Mask", u"Gateway", u"PJLink IP Address"}) {
+      for (const ListField required : RequiredFields) {
         if (columns.count(required) == 0) {
-          return refuse("no column \"" + Utf8(std::u16string(required)) + "\" in the header row; " +
-                        AcceptedSavedColumns());
+          return refuse("no column \"" + CaptionText(required) + "\" in the header row; " + AcceptedSavedColumns());
         }
       }
       width = cells.size();
@@ -134,70 +117,68 @@ std::vector<SavedController> ParseCsv(const std::string& text, std::optional<Pla
       return refuse("expected " + std::to_string(width) + " cells as the header row has, found " +
                     std::to_string(cells.size()));
     }
-    const auto cell = [&](const char16_t* caption) -> std::string { return cells[columns.at(caption)]; };
+    const auto cell = [&](ListField field) -> std::string { return cells[columns.at(field)]; };
     SavedController saved;
     saved.Line = lines.Number();
     std::array<std::string, 4> addresses;
-    for (std::size_t i = 0; i < AddressFields.size(); ++i) {
-      addresses[i] = cell(AddressFields[i].Caption);
+    for (std::size_t i = 0; i < SettingsFields.size(); ++i) {
+      addresses[i] = cell(ListFieldOf(SettingsFields[i]));
     }
-    const std::string dhcp = cell(u"DHCP");
+    const std::string dhcp = cell(ListField::Dhcp);
     if (dhcp != "Yes" && dhcp != " " && !dhcp.empty()) {
       return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
     }
-    if (std::string fault = Fill(saved, cell(u"MAC Address"), addresses, dhcp == "Yes"); !fault.empty()) {
-      return refuse(fault);
+    if (auto fault = Fill(saved, cell(ListField::Mac), addresses, dhcp == "Yes")) {
+      return refuse(*std::move(fault));
     }
-    saved.Info = columns.count(u"Information") != 0 ? VisibleText(Unguarded(cell(u"Information"))) : std::string();
+    saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
     list.push_back(saved);
   }
   if (columns.empty()) {
     return refuse("no header row");
   }
-  return list;
+  return {list, std::nullopt};
 }
 
-std::vector<SavedController> ParseJson(const std::string& text, std::optional<PlanError>& error) {
+SavedList ParseJson(const std::string& text) {
   QJsonParseError parse{};
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(WithoutByteOrderMark(text)), &parse);
   if (parse.error != QJsonParseError::NoError || !document.isArray()) {
-    error = PlanError{1, parse.error != QJsonParseError::NoError ? "not JSON: " + parse.errorString().toStdString() +
-                                                                       " at byte " + std::to_string(parse.offset)
-                                                                 : "not a JSON array of controllers"};
-    return {};
+    return Refused(1, parse.error != QJsonParseError::NoError ? "not JSON: " + parse.errorString().toStdString() +
+                                                                    " at byte " + std::to_string(parse.offset)
+                                                              : "not a JSON array of controllers");
   }
   std::vector<SavedController> list;
   const QJsonArray array = document.array();
   for (qsizetype i = 0; i < array.size(); ++i) {
     const int number = static_cast<int>(i + 1);
     auto refuse = [&](std::string message) {
-      error = PlanError{number, "controller " + std::to_string(number) + ": " + std::move(message)};
-      return std::vector<SavedController>{};
+      return Refused(number, "controller " + std::to_string(number) + ": " + std::move(message));
     };
     const QJsonObject object = array[i].toObject();
-    for (const char* name : {"mac", "ip", "mask", "gateway", "pjlink"}) {
-      if (!object.value(name).isString()) {
-        return refuse(std::string("no text \"") + name + "\"");
+    const auto value = [&object](ListField field) { return object.value(QString::fromUtf8(NamesOf(field).Key)); };
+    for (const ListField field : RequiredFields) {
+      if (field != ListField::Dhcp && !value(field).isString()) {
+        return refuse("no text \"" + std::string(NamesOf(field).Key) + "\"");
       }
     }
-    if (!object.value("dhcp").isBool()) {
-      return refuse("no true or false \"dhcp\"");
+    if (!value(ListField::Dhcp).isBool()) {
+      return refuse("no true or false \"" + std::string(NamesOf(ListField::Dhcp).Key) + "\"");
     }
     SavedController saved;
     saved.Line = number;
     std::array<std::string, 4> addresses;
-    for (std::size_t f = 0; f < AddressFields.size(); ++f) {
-      addresses[f] = object.value(AddressFields[f].Name).toString().toStdString();
+    for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
+      addresses[f] = value(ListFieldOf(SettingsFields[f])).toString().toStdString();
     }
-    if (std::string fault =
-            Fill(saved, object.value("mac").toString().toStdString(), addresses, object.value("dhcp").toBool());
-        !fault.empty()) {
-      return refuse(fault);
+    if (auto fault =
+            Fill(saved, value(ListField::Mac).toString().toStdString(), addresses, value(ListField::Dhcp).toBool())) {
+      return refuse(*std::move(fault));
     }
-    saved.Info = VisibleText(object.value("info").toString().toStdString());
+    saved.Info = VisibleText(value(ListField::Info).toString().toStdString());
     list.push_back(saved);
   }
-  return list;
+  return {list, std::nullopt};
 }
 
 } // namespace
@@ -217,25 +198,24 @@ bool IsSavedList(const std::string& text) {
   std::vector<std::string> cells;
   while (lines.Next(line)) {
     if (!line.empty()) {
-      return lines.Split(line, cells) &&
-             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 1; }) &&
-             std::ranges::any_of(cells, [](const std::string& cell) { return SavedColumnOf(cell) == 5; });
+      const auto names = [&cells](ListField field) {
+        return std::ranges::any_of(cells, [field](const std::string& cell) { return SavedColumnOf(cell) == field; });
+      };
+      return lines.Split(line, cells) && names(ListField::Mac) && names(ListField::Dhcp);
     }
   }
   return false;
 }
 
-std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error) {
+ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text) {
   const std::string body = WithoutByteOrderMark(text);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
-  std::vector<SavedController> list =
-      first != std::string::npos && body[first] == '[' ? ParseJson(body, error) : ParseCsv(body, error);
+  SavedList list = first != std::string::npos && body[first] == '[' ? ParseJson(body) : ParseCsv(body);
   std::map<MacAddress, int> lines;
-  for (const SavedController& saved : list) {
+  for (const SavedController& saved : list.Value) {
     if (const auto [it, added] = lines.emplace(MacOf(saved.Record), saved.Line); !added) {
-      error = PlanError{saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
-                                        std::to_string(it->second)};
-      return {};
+      return Refused(saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
+                                     std::to_string(it->second));
     }
   }
   return list;

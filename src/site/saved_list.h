@@ -3,8 +3,8 @@
 // A list of controllers that find saved (its CSV or JSON), read back for
 // check, diff and apply.
 
-#include "csv.h"
 #include "discovery_packet.h"
+#include "read_result.h"
 
 #include <array>
 #include <optional>
@@ -28,6 +28,6 @@ bool IsSavedList(const std::string& text);
 
 // Reads the whole list or refuses it whole: a missing column or field, a
 // value that is not a MAC or an address text, or a MAC listed twice.
-std::vector<SavedController> ParseSavedList(const std::string& text, std::optional<PlanError>& error);
+ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text);
 
 } // namespace tessaro

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "csv.h"
+#include "list_fields.h"
 #include "saved_list.h"
 #include "settings_faults.h"
 #include "text_encoding.h"
@@ -23,36 +24,45 @@ const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, con
 namespace {
 
 // A plan's columns in their order without a header row.
-constexpr std::array<std::string_view, 6> PlanColumns = {"mac", "mode", "ip", "mask", "gateway", "pjlink"};
+constexpr std::array<ListField, 6> PlanOrder = {ListField::Mac,  ListField::Dhcp,    ListField::Ip,
+                                                ListField::Mask, ListField::Gateway, ListField::PJLink};
+
+std::string_view PlanColumn(std::size_t k) { return NamesOf(PlanOrder[k]).PlanColumn; }
+
+// A name in lower case, with spaces, "-" and "_" left out.
+std::string Normalized(std::u16string_view name) {
+  std::string text;
+  for (const char16_t c : name) {
+    if (c != u' ' && c != u'-' && c != u'_') {
+      text += static_cast<char>(c < 0x80 ? std::tolower(static_cast<int>(c)) : 0x7F);
+    }
+  }
+  return text;
+}
 
 // The plan column a header cell names, in any case and with spaces, "-" and
 // "_" left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip" name
-// theirs; the captions of a list that find saved name them too.
-std::optional<std::size_t> ColumnOf(std::string_view cell) {
-  static constexpr std::array<std::pair<std::string_view, std::size_t>, 11> Names = {{
-      {"mac", 0},
-      {"macaddress", 0},
-      {"mode", 1},
-      {"ip", 2},
-      {"ipaddress", 2},
-      {"mask", 3},
-      {"subnetmask", 3},
-      {"gateway", 4},
-      {"pjlink", 5},
-      {"pjlinkip", 5},
-      {"pjlinkipaddress", 5},
-  }};
-  std::string name;
-  for (const char c : cell) {
-    if (c != ' ' && c != '-' && c != '_') {
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// theirs; the captions of a list that find saved name them too, but for its
+// DHCP column, which holds "Yes" or nothing, not a mode.
+std::optional<std::size_t> ColumnOf(const std::string& cell) {
+  const std::string name = Normalized(Utf16(cell));
+  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    const ListFieldNames& field = NamesOf(PlanOrder[k]);
+    if (name == field.PlanColumn || (field.Field != ListField::Dhcp && name == Normalized(field.Caption))) {
+      return k;
     }
   }
-  const auto it = std::ranges::find(Names, name, [](const auto& entry) { return entry.first; });
-  return it != Names.end() ? std::optional(it->second) : std::nullopt;
+  // What spreadsheets call the projector's column, short of the caption.
+  return name == "pjlinkip" ? std::optional(PlanOrder.size() - 1) : std::nullopt;
 }
 
-std::string AcceptedColumns() { return "the columns are mac (required), mode, ip, mask, gateway and pjlink"; }
+std::string AcceptedColumns() {
+  std::string text = "the columns are mac (required)";
+  for (std::size_t k = 1; k < PlanOrder.size(); ++k) {
+    text += (k + 1 < PlanOrder.size() ? ", " : " and ") + std::string(PlanColumn(k));
+  }
+  return text;
+}
 
 // A cell without the spaces a spreadsheet leaves around it.
 std::string Trimmed(const std::string& cell) {
@@ -69,11 +79,11 @@ std::string Lower(std::string text) {
 }
 
 // The row's columns as the header (or the plan's order) gives them.
-std::string HeaderText(const std::array<std::optional<std::size_t>, PlanColumns.size()>& columns, std::size_t width) {
+std::string HeaderText(const std::array<std::optional<std::size_t>, PlanOrder.size()>& columns, std::size_t width) {
   std::vector<std::string> names(width);
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (columns[k]) {
-      names[*columns[k]] = PlanColumns[k];
+      names[*columns[k]] = PlanColumn(k);
     }
   }
   std::string text;
@@ -179,28 +189,18 @@ std::optional<std::vector<std::size_t>> RowsInARing(const std::vector<std::vecto
 
 } // namespace
 
-const char* FieldName(SettingsField field) {
-  switch (field) {
-  case SettingsField::Ip:
-    return "ip";
-  case SettingsField::Mask:
-    return "mask";
-  case SettingsField::Gateway:
-    return "gateway";
-  case SettingsField::PJLink:
-    break;
-  }
-  return "pjlink";
-}
-
 const std::string& Cell(const PlanRow& row, SettingsField field) { return FieldOf(row, field); }
 
-std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error,
-                               std::vector<std::string>* ignoredColumns) {
+ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
+  using Plan = ReadResult<std::vector<PlanRow>>;
   if (IsSavedList(text)) {
     // A list that find saved: each controller back to the settings it had.
+    const auto list = ParseSavedList(text);
+    if (list.Error) {
+      return {{}, list.Error};
+    }
     std::vector<PlanRow> rows;
-    for (const SavedController& saved : ParseSavedList(text, error)) {
+    for (const SavedController& saved : list.Value) {
       const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(saved.Record));
       PlanRow row;
       row.Line = saved.Line;
@@ -215,23 +215,22 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       }
       rows.push_back(row);
     }
-    if (rows.empty() && !error) {
-      error = PlanError{1, "the list has no controllers"};
+    if (rows.empty()) {
+      return {{}, ReadError{1, "the list has no controllers"}};
     }
-    return rows;
+    return {rows, std::nullopt};
   }
   std::vector<PlanRow> rows;
   std::map<MacAddress, int> macLines;
   CsvLineReader lines(text);
   std::string line;
   auto refuse = [&](std::string message) {
-    error = PlanError{std::max(lines.Number(), 1), std::move(message)};
-    return std::vector<PlanRow>{};
+    return Plan{{}, ReadError{std::max(lines.Number(), 1), std::move(message)}};
   };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
-  std::array<std::optional<std::size_t>, PlanColumns.size()> columns = {0, 1, 2, 3, 4, 5};
-  std::size_t width = PlanColumns.size();
+  std::array<std::optional<std::size_t>, PlanOrder.size()> columns = {0, 1, 2, 3, 4, 5};
+  std::size_t width = PlanOrder.size();
   bool headerSeen = false;
   while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
@@ -262,7 +261,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
           continue;
         }
         if (columns[*column]) {
-          return refuse("column \"" + std::string(PlanColumns[*column]) + "\" is named twice in the header row");
+          return refuse("column \"" + std::string(PlanColumn(*column)) + "\" is named twice in the header row");
         }
         columns[*column] = c;
       }
@@ -276,14 +275,14 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
       return refuse("expected " + std::to_string(width) + " cells (" + HeaderText(columns, width) + "), found " +
                     std::to_string(cells.size()));
     }
-    std::array<std::string, PlanColumns.size()> named;
+    std::array<std::string, PlanOrder.size()> named;
     for (std::size_t k = 0; k < named.size(); ++k) {
       named[k] = columns[k] ? cells[*columns[k]] : std::string();
     }
     cells.assign(named.begin(), named.end());
-    for (std::size_t k = 0; k < PlanColumns.size(); ++k) {
+    for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
       if (cells[k].find(OtherEncodingMark) != std::string::npos) {
-        return refuse(std::string(PlanColumns[k]) + " \"" + VisibleText(cells[k]) +
+        return refuse(std::string(PlanColumn(k)) + " \"" + VisibleText(cells[k]) +
                       "\": not plain ASCII, and the file is not UTF-8 text, nor UTF-16 with a byte-order mark "
                       "(save it as CSV UTF-8)");
       }
@@ -320,7 +319,7 @@ std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>
   if (rows.empty() && WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") != std::string::npos) {
     return refuse("the plan has no rows");
   }
-  return rows;
+  return {rows, std::nullopt};
 }
 
 std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {

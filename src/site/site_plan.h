@@ -3,9 +3,10 @@
 // A site plan: which controller gets which settings, one CSV row each:
 // mac,mode,ip,mask,gateway,pjlink. An empty cell keeps the current value.
 
-#include "csv.h"
 #include "discovery_packet.h"
+#include "list_fields.h"
 #include "network_settings.h"
+#include "read_result.h"
 
 #include <array>
 #include <cstdint>
@@ -35,14 +36,10 @@ struct PlanRow {
 // a malformed row, an address cell that is not an address text, two rows for
 // one MAC, and no rows in a text that is not empty. A UTF-8 byte-order mark,
 // blank lines, rows of empty cells and lines starting with "#" are skipped.
-std::vector<PlanRow> ParsePlan(const std::string& text, std::optional<PlanError>& error,
-                               std::vector<std::string>* ignoredColumns = nullptr);
+ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns = nullptr);
 
 // The record of this MAC among those a search found; nullptr when none is.
 const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac);
-
-// The plan's column for a field: ip, mask, gateway or pjlink.
-const char* FieldName(SettingsField field);
 
 // The plan row's cell for a field ("" when empty).
 const std::string& Cell(const PlanRow& row, SettingsField field);

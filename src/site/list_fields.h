@@ -1,0 +1,36 @@
+#pragma once
+
+// The fields of a list that find saved, named in one place: the caption of
+// its column in the table and the CSV (the window's own), its JSON key, and
+// the plan's column for it. What reads or writes a list or a plan, and what
+// names a field in a message, takes the names from here.
+
+#include "network_settings.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+enum class ListField { No, Mac, Ip, Mask, Gateway, Dhcp, PJLink, Info, Adapter };
+
+struct ListFieldNames {
+  ListField Field;
+  std::u16string_view Caption;
+  std::string_view Key;        // JSON; dry runs, diff and messages name the field so
+  std::string_view PlanColumn; // empty where a plan has no column for it
+};
+
+// In the order find writes them; "Adapter" only where adapters are known.
+extern const std::array<ListFieldNames, 9> ListFields;
+
+const ListFieldNames& NamesOf(ListField field);
+
+// The list's field of a settings field.
+ListField ListFieldOf(SettingsField field);
+
+// The plan's column for a settings field: ip, mask, gateway or pjlink.
+std::string FieldName(SettingsField field);
+
+} // namespace tessaro

@@ -1,0 +1,53 @@
+#include "site_file.h"
+
+#include "text_encoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tessaro {
+namespace {
+
+// Far more than a site's rows; anything larger is no plan or list.
+constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
+
+} // namespace
+
+ReadResult<std::string> ReadSiteFile(const std::string& path, bool otherEncodings) {
+  const auto refuse = [&path](int line, std::string message) {
+    return ReadResult<std::string>{{}, ReadError{line, std::move(message), path}};
+  };
+  const QString name = QString::fromStdString(path);
+  const QFileInfo info(name);
+  if (!info.exists()) {
+    return refuse(0, "no such file");
+  }
+  if (!info.isFile()) {
+    return refuse(0, "not a regular file");
+  }
+  if (info.size() > MaxPlanBytes) {
+    return refuse(0, "larger than 1 MiB, which no plan or list is");
+  }
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return refuse(0, "cannot be read: " + file.errorString().toStdString());
+  }
+  // The size may have changed since it was asked for.
+  const QByteArray bytes = file.read(MaxPlanBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    return refuse(0, "cannot be read: " + file.errorString().toStdString());
+  }
+  if (bytes.size() > MaxPlanBytes) {
+    return refuse(0, "larger than 1 MiB, which no plan or list is");
+  }
+  int badLine = 0;
+  if (auto text = DecodeText(bytes.toStdString(), badLine)) {
+    return {*std::move(text), std::nullopt};
+  }
+  if (otherEncodings) {
+    return {AsciiOfOtherEncoding(WithoutByteOrderMark(bytes.toStdString())), std::nullopt};
+  }
+  return refuse(badLine, "not UTF-8 text, nor UTF-16 text with a byte-order mark");
+}
+
+} // namespace tessaro
