@@ -3,9 +3,10 @@
 
 #include "address_text.h"
 #include "cli_session.h"
-#include "command_line.h"
+#include "command.h"
 #include "csv.h"
 #include "network_failure_text.h"
+#include "output.h"
 #include "record_text.h"
 #include "site_file.h"
 #include "site_plan.h"

@@ -2,8 +2,9 @@
 // or from a list that find saved.
 
 #include "cli_session.h"
-#include "command_line.h"
+#include "command.h"
 #include "csv.h"
+#include "output.h"
 #include "record_text.h"
 #include "saved_list.h"
 #include "site_check.h"

@@ -3,8 +3,9 @@
 
 #include "cli_program.h"
 
-#include "command_line.h"
+#include "command.h"
 #include "network_failure_text.h"
+#include "output.h"
 #include "tessaro_version.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "controller_store.h"
 #include "request_cycle.h"
+#include "search_options.h"
 
 #include <array>
 #include <cstdint>
@@ -21,14 +22,6 @@ enum class SetResult {
 struct SetOutcome {
   SetResult Result = SetResult::NoReply;
   DiscoveryPacket Reply{}; // the confirming reply, else the last one with other settings
-};
-
-// How to search: the reply window, how many searches one after the other,
-// and how many distinct controllers end it early (0: none).
-struct SearchOptions {
-  int WaitMs = ReplyWindowMs;
-  int Rounds = 1;
-  int Expect = 0;
 };
 
 struct SearchResult {

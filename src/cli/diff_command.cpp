@@ -1,10 +1,11 @@
 // tessaro2-cli diff: what changed between two lists that find saved.
 
 #include "address_text.h"
-#include "command_line.h"
+#include "command.h"
 #include "csv.h"
 #include "list_fields.h"
 #include "network_settings.h"
+#include "output.h"
 #include "record_text.h"
 #include "saved_list.h"
 #include "site_file.h"

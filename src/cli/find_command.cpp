@@ -1,7 +1,8 @@
 // tessaro2-cli find: every controller that answers the searches, once each.
 
 #include "cli_session.h"
-#include "command_line.h"
+#include "command.h"
+#include "output.h"
 #include "site_search.h"
 #include "visible_text.h"
 

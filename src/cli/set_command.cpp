@@ -2,7 +2,8 @@
 
 #include "address_text.h"
 #include "cli_session.h"
-#include "command_line.h"
+#include "command.h"
+#include "output.h"
 #include "record_text.h"
 #include "settings_faults.h"
 #include "site_plan.h"

@@ -1,6 +1,7 @@
 #include "site_search.h"
 
-#include "command_line.h"
+#include "command.h"
+#include "output.h"
 #include "record_text.h"
 
 #include <algorithm>

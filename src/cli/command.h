@@ -1,10 +1,8 @@
 #pragma once
 
-// What the commands of tessaro2-cli share: exit codes, how a command is
-// described to the parser, its common options, and writing the results.
+// The frame of a tessaro2-cli command: exit codes, how a command is
+// described to the parser, its common options, and how a refusal ends it.
 
-#include "cli_session.h"
-#include "discovery_packet.h"
 #include "read_result.h"
 #include "row_output.h"
 
@@ -13,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tessaro::cli {
 
@@ -57,11 +56,6 @@ extern const Command DiffCommand;
 // Options more than one command takes.
 void AddFormatOption(QCommandLineParser& parser);
 OutputFormat FormatOption(const QCommandLineParser& parser);
-void AddAllInterfacesOption(QCommandLineParser& parser);
-
-// --wait, --rounds and --all-interfaces; --expect too when `expect`.
-void AddSearchOptions(QCommandLineParser& parser, bool expect);
-SearchOptions SearchOptionsOf(const QCommandLineParser& parser);
 
 // The value of an option, once at most (refused when given twice).
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
@@ -81,11 +75,5 @@ template <class T> T ReadOrRefuse(ReadResult<T> read, const std::string& file = 
   }
   return std::move(read.Value);
 }
-
-// Writes to standard output; a failed write is noticed when the command ends.
-void Print(const std::string& text);
-
-// Writes each line of the message to standard error after "tessaro2-cli: ".
-void Note(const std::string& message);
 
 } // namespace tessaro::cli

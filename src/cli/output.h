@@ -1,0 +1,16 @@
+#pragma once
+
+// The command line's results on standard output and its messages on
+// standard error.
+
+#include <string>
+
+namespace tessaro::cli {
+
+// Writes to standard output; a failed write is noticed when the command ends.
+void Print(const std::string& text);
+
+// Writes each line of the message to standard error after "tessaro2-cli: ".
+void Note(const std::string& message);
+
+} // namespace tessaro::cli
