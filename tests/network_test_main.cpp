@@ -1,7 +1,9 @@
 // Main of every test program that sends: outside a private network namespace
 // it refuses to run any test but those of its socketless suites (named by
 // tests/CMakeLists.txt), and it gives the tests a Qt event loop where they
-// use Qt.
+// use Qt. Run by CTest on Linux (TESSARO_OWN_NETWORK=1), each test first
+// enters a network namespace of its own, so tests that bind port 50002 run
+// side by side.
 
 #include "private_network.h"
 
@@ -13,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -56,9 +64,34 @@ class PrivateNetworkGate : public ::testing::EmptyTestEventListener {
   }
 };
 
+// A new network namespace for this process, set up as scripts/in-private-net.sh
+// sets up its own: only "lo", up, with the limited broadcast routed onto it.
+// Only from inside a private namespace, where the test runs as its root.
+void EnterOwnNetwork() {
+#ifdef __linux__
+  if (const std::string why = tessaro::support::WhyNotPrivateNetwork(); !why.empty()) {
+    std::cerr << "Refusing to run: " << why << ".\nRun the tests through scripts/in-private-net.sh.\n";
+    std::exit(1);
+  }
+  if (::unshare(CLONE_NEWNET) != 0) {
+    std::cerr << "No network namespace of its own: " << std::strerror(errno) << "\n";
+    std::exit(1);
+  }
+  if (std::system("ip link set lo up && ip route add 255.255.255.255 dev lo") != 0) {
+    std::cerr << "The test's own network could not be set up\n";
+    std::exit(1);
+  }
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a namespace is a thread's, and new threads
+  // take their creator's.
+  if (const char* own = std::getenv("TESSARO_OWN_NETWORK"); own != nullptr && std::string(own) == "1") {
+    EnterOwnNetwork();
+  }
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateNetworkGate);
 #ifdef TESSARO_TEST_WIDGETS
