@@ -225,15 +225,10 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
   DeviceTable site([] {});
   for (const auto& [macLast, ip, pjlink] : std::vector<std::array<std::uint32_t, 3>>{
            {0x5E, 0xC0A8000A, 0xC0A80064}, {0x01, 0xC0A8001E, 0xC0A80064}, {0x02, 0xC0A8001F, 0xC0A80028}}) {
-    DiscoveryPacket reply = BuildSearchRequest();
-    reply[DirectionOffset] = DirReply;
-    std::copy_n(Record(0).begin() + MacOffset, MacSize, reply.begin() + MacOffset);
-    reply[MacOffset + 5] = static_cast<std::uint8_t>(macLast);
-    StoreIpv4(reply, IpOffset, ip);
-    StoreIpv4(reply, MaskOffset, 0xFFFFFF00);
-    StoreIpv4(reply, GatewayOffset, 0xC0A80001);
-    StoreIpv4(reply, PJLinkOffset, pjlink);
-    site.HandleReply(reply);
+    std::array<std::uint8_t, MacSize> mac{};
+    std::copy_n(Record(0).begin() + MacOffset, MacSize, mac.begin());
+    mac[5] = static_cast<std::uint8_t>(macLast);
+    site.HandleReply(ReportedRecord(mac, {false, ip, 0xFFFFFF00, 0xC0A80001, pjlink}));
   }
   // The rule itself is the protocol's table; here, the dialog's part: each
   // field's warning and focus, nothing written, and what is written as typed.

@@ -1,5 +1,7 @@
 #include "controller_fleet.h"
 
+#include "network_settings.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -33,12 +35,6 @@ DiscoveryPacket AsReply(DiscoveryPacket record, std::uint8_t command) {
 ControllerFleet::ControllerFleet(const FleetOptions& options)
     : left_(static_cast<std::size_t>(std::max(options.Count, 0)), false), options_(options) {
   for (int i = 0; i < options.Count; ++i) {
-    DiscoveryPacket record{};
-    std::copy(PacketSignature.begin(), PacketSignature.end(), record.begin());
-    record[DirectionOffset] = DirReply;
-    record[CommandOffset] = CmdSearch;
-    std::copy_n(options.Info.begin(), std::min(options.Info.size(), InfoSize), record.begin() + InfoOffset);
-
     // The prefix, then the controller's number (from 1) in the remaining bytes.
     std::array<std::uint8_t, MacSize> mac{};
     std::copy_n(options.MacPrefix.begin(), std::min(options.MacPrefix.size(), MacSize), mac.begin());
@@ -47,14 +43,11 @@ ControllerFleet::ControllerFleet(const FleetOptions& options)
       mac[b] = static_cast<std::uint8_t>(number);
       number >>= 8;
     }
-    std::copy(mac.begin(), mac.end(), record.begin() + MacOffset);
-
     const auto index = static_cast<std::uint32_t>(i);
-    StoreIpv4(record, IpOffset, options.IpBase + index);
-    StoreIpv4(record, MaskOffset, options.Mask);
-    StoreIpv4(record, GatewayOffset, options.Gateway);
-    StoreIpv4(record, PJLinkOffset, options.PJLinkBase + index);
-    record[DhcpOffset] = options.DhcpEvery > 0 && (i + 1) % options.DhcpEvery == 0 ? 1 : 0;
+    const bool dhcp = options.DhcpEvery > 0 && (i + 1) % options.DhcpEvery == 0;
+    DiscoveryPacket record =
+        ReportedRecord(mac, {dhcp, options.IpBase + index, options.Mask, options.Gateway, options.PJLinkBase + index});
+    std::copy_n(options.Info.begin(), std::min(options.Info.size(), InfoSize), record.begin() + InfoOffset);
 
     std::uint32_t state = options.Seed * 2654435761U + index + 1;
     if (state == 0) {
