@@ -191,34 +191,104 @@ std::optional<std::vector<std::size_t>> RowsInARing(const std::vector<std::vecto
 
 const std::string& Cell(const PlanRow& row, SettingsField field) { return FieldOf(row, field); }
 
-ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
-  using Plan = ReadResult<std::vector<PlanRow>>;
-  if (IsSavedList(text)) {
-    // A list that find saved: each controller back to the settings it had.
-    const auto list = ParseSavedList(text);
-    if (list.Error) {
-      return {{}, list.Error};
-    }
-    std::vector<PlanRow> rows;
-    for (const SavedController& saved : list.Value) {
-      const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(saved.Record));
-      PlanRow row;
-      row.Line = saved.Line;
-      row.Mac = MacOf(saved.Record);
-      row.Dhcp = settings.Dhcp;
-      // A blank cell keeps the controller's value, as in a plan.
-      for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
-        const SettingsField field = SettingsFields[f];
-        if (!saved.Blank[f] && (!settings.Dhcp || field == SettingsField::PJLink)) {
-          FieldOf(row, field) = Utf8(FieldOf(settings, field));
-        }
+namespace {
+
+using Plan = ReadResult<std::vector<PlanRow>>;
+using PlanColumns = std::array<std::optional<std::size_t>, PlanOrder.size()>;
+
+// A list that find saved, as a plan: each controller back to the settings it
+// had; a blank cell keeps the controller's value, as in a plan.
+Plan PlanOfSavedList(const std::string& text) {
+  const auto list = ParseSavedList(text);
+  if (list.Error) {
+    return {{}, list.Error};
+  }
+  std::vector<PlanRow> rows;
+  for (const SavedController& saved : list.Value) {
+    const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(saved.Record));
+    PlanRow row;
+    row.Line = saved.Line;
+    row.Mac = MacOf(saved.Record);
+    row.Dhcp = settings.Dhcp;
+    for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
+      const SettingsField field = SettingsFields[f];
+      if (!saved.Blank[f] && (!settings.Dhcp || field == SettingsField::PJLink)) {
+        FieldOf(row, field) = Utf8(FieldOf(settings, field));
       }
-      rows.push_back(row);
     }
-    if (rows.empty()) {
-      return {{}, ReadError{1, "the list has no controllers"}};
+    rows.push_back(row);
+  }
+  if (rows.empty()) {
+    return {{}, ReadError{1, "the list has no controllers"}};
+  }
+  return {rows, std::nullopt};
+}
+
+// The plan's columns a header row names; the fault when it names one twice
+// or has no mac. Other columns (a room, a note, the saved list's number or
+// information: the technician's, not the plan's) are added to `ignored`.
+std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, PlanColumns& columns,
+                                      std::vector<std::string>* ignored) {
+  columns = {};
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const auto column = ColumnOf(cells[c]);
+    if (!column) {
+      if (ignored != nullptr && !cells[c].empty()) {
+        ignored->push_back(cells[c]);
+      }
+      continue;
     }
-    return {rows, std::nullopt};
+    if (columns[*column]) {
+      return "column \"" + std::string(PlanColumn(*column)) + "\" is named twice in the header row";
+    }
+    columns[*column] = c;
+  }
+  if (!columns[0]) {
+    return "no column \"mac\" in the header row; " + AcceptedColumns();
+  }
+  return std::nullopt;
+}
+
+// A plan row of its cells in the plan's order; the fault when a cell is
+// refused.
+std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size()>& cells, PlanRow& row) {
+  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    if (cells[k].find(OtherEncodingMark) != std::string::npos) {
+      return std::string(PlanColumn(k)) + " \"" + VisibleText(cells[k]) +
+             "\": not plain ASCII, and the file is not UTF-8 text, nor UTF-16 with a byte-order mark "
+             "(save it as CSV UTF-8)";
+    }
+  }
+  const auto mac = ParseMacText(cells[0]);
+  if (!mac) {
+    return "not a MAC address: \"" + cells[0] + "\"";
+  }
+  row.Mac = *mac;
+  if (const std::string mode = Lower(cells[1]); mode == "dhcp") {
+    row.Dhcp = true;
+  } else if (mode == "static") {
+    row.Dhcp = false;
+  } else if (!cells[1].empty()) {
+    return "mode must be dhcp, static or empty, not \"" + cells[1] + "\"";
+  }
+  row.Ip = cells[2];
+  row.Mask = cells[3];
+  row.Gateway = cells[4];
+  row.PJLink = cells[5];
+  for (SettingsField field : SettingsFields) {
+    const std::string& cell = Cell(row, field);
+    if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
+      return FieldName(field) + " \"" + cell + "\": " + AddressTextFault(cell);
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
+  if (IsSavedList(text)) {
+    return PlanOfSavedList(text);
   }
   std::vector<PlanRow> rows;
   std::map<MacAddress, int> macLines;
@@ -229,7 +299,7 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
   };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
-  std::array<std::optional<std::size_t>, PlanOrder.size()> columns = {0, 1, 2, 3, 4, 5};
+  PlanColumns columns = {0, 1, 2, 3, 4, 5};
   std::size_t width = PlanOrder.size();
   bool headerSeen = false;
   while (lines.Next(line)) {
@@ -249,24 +319,8 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
     if (rows.empty() && !headerSeen && !ParseMacText(cells[0]) &&
         std::ranges::any_of(cells, [](const std::string& cell) { return ColumnOf(cell).has_value(); })) {
       headerSeen = true;
-      columns = {};
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        const auto column = ColumnOf(cells[c]);
-        // A room, a note, the saved list's number or information: the
-        // technician's, not the plan's.
-        if (!column) {
-          if (ignoredColumns != nullptr && !cells[c].empty()) {
-            ignoredColumns->push_back(cells[c]);
-          }
-          continue;
-        }
-        if (columns[*column]) {
-          return refuse("column \"" + std::string(PlanColumn(*column)) + "\" is named twice in the header row");
-        }
-        columns[*column] = c;
-      }
-      if (!columns[0]) {
-        return refuse("no column \"mac\" in the header row; " + AcceptedColumns());
+      if (auto fault = ReadHeader(cells, columns, ignoredColumns)) {
+        return refuse(*std::move(fault));
       }
       width = cells.size();
       continue;
@@ -279,40 +333,13 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
     for (std::size_t k = 0; k < named.size(); ++k) {
       named[k] = columns[k] ? cells[*columns[k]] : std::string();
     }
-    cells.assign(named.begin(), named.end());
-    for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
-      if (cells[k].find(OtherEncodingMark) != std::string::npos) {
-        return refuse(std::string(PlanColumn(k)) + " \"" + VisibleText(cells[k]) +
-                      "\": not plain ASCII, and the file is not UTF-8 text, nor UTF-16 with a byte-order mark "
-                      "(save it as CSV UTF-8)");
-      }
-    }
     PlanRow row;
     row.Line = lines.Number();
-    const auto mac = ParseMacText(cells[0]);
-    if (!mac) {
-      return refuse("not a MAC address: \"" + cells[0] + "\"");
-    }
-    row.Mac = *mac;
-    if (const std::string mode = Lower(cells[1]); mode == "dhcp") {
-      row.Dhcp = true;
-    } else if (mode == "static") {
-      row.Dhcp = false;
-    } else if (!cells[1].empty()) {
-      return refuse("mode must be dhcp, static or empty, not \"" + cells[1] + "\"");
-    }
-    row.Ip = cells[2];
-    row.Mask = cells[3];
-    row.Gateway = cells[4];
-    row.PJLink = cells[5];
-    for (SettingsField field : SettingsFields) {
-      const std::string& cell = Cell(row, field);
-      if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
-        return refuse(std::string(FieldName(field)) + " \"" + cell + "\": " + AddressTextFault(cell));
-      }
+    if (auto fault = ReadRow(named, row)) {
+      return refuse(*std::move(fault));
     }
     if (const auto [it, added] = macLines.emplace(row.Mac, row.Line); !added) {
-      return refuse(cells[0] + " is already planned on line " + std::to_string(it->second));
+      return refuse(named[0] + " is already planned on line " + std::to_string(it->second));
     }
     rows.push_back(row);
   }
@@ -327,127 +354,173 @@ std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {
          refusal.Reason;
 }
 
-PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
-                    const SiteSegments& where) {
-  PlanCheck check;
-  const auto heardOf = [&](const DiscoveryPacket* record) {
-    return record != nullptr && !where.HeardThrough.empty()
-               ? std::span<const unsigned>(where.HeardThrough[static_cast<std::size_t>(record - found.data())])
+namespace {
+
+// A plan held against the controllers found, one rule after the other.
+class PlanChecker {
+public:
+  PlanChecker(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found, const SiteSegments& where)
+      : rows_(rows), found_(found), where_(where), texts_(rows.size()), settings_(rows.size()) {}
+
+  PlanCheck Run() {
+    for (const auto rule :
+         {&PlanChecker::EachRow, &PlanChecker::LeftAlone, &PlanChecker::Clashes, &PlanChecker::Rings}) {
+      if (auto refusal = (this->*rule)()) {
+        return {{}, {}, std::move(refusal)};
+      }
+    }
+    return {std::move(changes_), std::move(heldBy_), std::nullopt};
+  }
+
+private:
+  std::span<const unsigned> HeardOf(const DiscoveryPacket* record) const {
+    return record != nullptr && !where_.HeardThrough.empty()
+               ? std::span<const unsigned>(where_.HeardThrough[static_cast<std::size_t>(record - found_.data())])
                : std::span<const unsigned>();
-  };
-  auto refuse = [&check](std::size_t row, SettingsField field, std::string value, bool current, std::string reason) {
-    check.Changes.clear();
-    check.Refusal = PlanRefusal{row, field, std::move(value), current, std::move(reason)};
-    return check;
-  };
-  std::multimap<std::uint32_t, StaticIp> staticIps;
-  std::vector<NetworkSettingsText> plannedTexts(rows.size());
-  std::vector<NetworkSettings> plannedSettings(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const PlanRow& row = rows[i];
-    const DiscoveryPacket* record = FindRecord(found, row.Mac);
-    NetworkSettingsText settings =
-        record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
-    settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
-    for (SettingsField field : SettingsFields) {
-      if (!Cell(row, field).empty()) {
-        FieldOf(settings, field) = Utf16(Cell(row, field));
-      }
-    }
-    const auto text = [&](SettingsField field) { return Utf8(FieldOf(settings, field)); };
-    if (record != nullptr && settings.Dhcp) {
-      for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
+  }
+
+  // Each row, its empty cells taken from its controller: the settings rule,
+  // no address for a controller that stays on DHCP, and no two rows that end
+  // static with one IP address.
+  std::optional<PlanRefusal> EachRow() {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const PlanRow& row = rows_[i];
+      const DiscoveryPacket* record = FindRecord(found_, row.Mac);
+      NetworkSettingsText settings =
+          record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
+      settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
+      for (SettingsField field : SettingsFields) {
         if (!Cell(row, field).empty()) {
-          return refuse(i, field, Cell(row, field), false,
-                        "is given, but the controller stays on DHCP and would not use it");
+          FieldOf(settings, field) = Utf16(Cell(row, field));
+        }
+      }
+      const auto text = [&](SettingsField field) { return Utf8(FieldOf(settings, field)); };
+      if (record != nullptr && settings.Dhcp) {
+        for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
+          if (!Cell(row, field).empty()) {
+            return PlanRefusal{i, field, Cell(row, field), false,
+                               "is given, but the controller stays on DHCP and would not use it"};
+          }
+        }
+      }
+      const SettingsCheck checked = CheckSettingsText(settings);
+      if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
+        return PlanRefusal{i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldFault(*invalid, settings)};
+      }
+      // A row whose controller was not found is not sent, but the static
+      // address it names still counts.
+      const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
+      if (endsStatic) {
+        const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), HeardOf(record)};
+        const auto [first, last] = staticIps_.equal_range(checked.Values.Ip);
+        for (auto other = first; other != last; ++other) {
+          if (OnOneSegment(other->second.Heard, ip.Heard)) {
+            return PlanRefusal{i, SettingsField::Ip, ip.Text, ip.Current,
+                               "is also the IP address planned on line " +
+                                   std::to_string(rows_[other->second.Row].Line)};
+          }
+        }
+        staticIps_.emplace(checked.Values.Ip, ip);
+      }
+      if (record == nullptr) {
+        changes_.emplace_back();
+        continue;
+      }
+      DiscoveryPacket change = *record;
+      WriteNetworkSettings(change, checked.Values);
+      changes_.push_back({change});
+      texts_[i] = settings;
+      settings_[i] = checked.Values;
+    }
+    return std::nullopt;
+  }
+
+  // No row ends at the IP address of a found controller the plan leaves alone.
+  std::optional<PlanRefusal> LeftAlone() {
+    std::set<MacAddress> planned;
+    for (const PlanRow& row : rows_) {
+      planned.insert(row.Mac);
+    }
+    for (const DiscoveryPacket& record : found_) {
+      const MacAddress mac = MacOf(record);
+      if (planned.count(mac) != 0) {
+        continue;
+      }
+      const auto [first, last] = staticIps_.equal_range(ReadNetworkSettings(record).Ip);
+      for (auto taken = first; taken != last; ++taken) {
+        const StaticIp& ip = taken->second;
+        if (OnOneSegment(ip.Heard, HeardOf(&record))) {
+          return PlanRefusal{ip.Row, SettingsField::Ip, ip.Text, ip.Current,
+                             "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is"};
         }
       }
     }
-    const SettingsCheck checked = CheckSettingsText(settings);
-    if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
-      return refuse(i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldFault(*invalid, settings));
-    }
-    // A row whose controller was not found is not sent, but the static
-    // address it names still counts.
-    const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
-    if (endsStatic) {
-      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), heardOf(record)};
-      const auto [first, last] = staticIps.equal_range(checked.Values.Ip);
-      for (auto other = first; other != last; ++other) {
-        if (OnOneSegment(other->second.Heard, ip.Heard)) {
-          return refuse(i, SettingsField::Ip, ip.Text, ip.Current,
-                        "is also the IP address planned on line " + std::to_string(rows[other->second.Row].Line));
-        }
-      }
-      staticIps.emplace(checked.Values.Ip, ip);
-    }
-    if (record == nullptr) {
-      check.Changes.emplace_back();
-      continue;
-    }
-    DiscoveryPacket change = *record;
-    WriteNetworkSettings(change, checked.Values);
-    check.Changes.push_back({change});
-    plannedTexts[i] = settings;
-    plannedSettings[i] = checked.Values;
+    return std::nullopt;
   }
-  std::set<MacAddress> planned;
-  for (const PlanRow& row : rows) {
-    planned.insert(row.Mac);
-  }
-  for (const DiscoveryPacket& record : found) {
-    const MacAddress mac = MacOf(record);
-    if (planned.count(mac) != 0) {
-      continue;
-    }
-    const auto [first, last] = staticIps.equal_range(ReadNetworkSettings(record).Ip);
-    for (auto taken = first; taken != last; ++taken) {
-      const StaticIp& ip = taken->second;
-      if (OnOneSegment(ip.Heard, heardOf(&record))) {
-        return refuse(ip.Row, SettingsField::Ip, ip.Text, ip.Current,
-                      "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is");
-      }
-    }
-  }
+
   // Each controller's settings against every other one as the plan leaves it.
-  std::vector<DiscoveryPacket> after = found;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (check.Changes[i].Record) {
-      after[static_cast<std::size_t>(FindRecord(found, rows[i].Mac) - found.data())] = *check.Changes[i].Record;
-    }
-  }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!check.Changes[i].Record) {
-      continue;
-    }
-    const std::span<const unsigned> heard = heardOf(FindRecord(found, rows[i].Mac));
-    std::vector<std::uint32_t> ownAddresses;
-    for (const unsigned adapter : heard) {
-      if (const auto known = where.Adapters.find(adapter); known != where.Adapters.end()) {
-        ownAddresses.push_back(known->second.second);
+  std::optional<PlanRefusal> Clashes() {
+    std::vector<DiscoveryPacket> after = found_;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (changes_[i].Record) {
+        after[static_cast<std::size_t>(FindRecord(found_, rows_[i].Mac) - found_.data())] = *changes_[i].Record;
       }
     }
-    const OtherControllers others{after, rows[i].Mac, where.HeardThrough, heard, ownAddresses};
-    if (const auto clash = FirstInvalidField(plannedSettings[i], others)) {
-      return refuse(i, *clash, Utf8(FieldOf(plannedTexts[i], *clash)), Cell(rows[i], *clash).empty(),
-                    ClashReason(*clash, FieldOf(plannedSettings[i], *clash), others, where));
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!changes_[i].Record) {
+        continue;
+      }
+      const std::span<const unsigned> heard = HeardOf(FindRecord(found_, rows_[i].Mac));
+      std::vector<std::uint32_t> ownAddresses;
+      for (const unsigned adapter : heard) {
+        if (const auto known = where_.Adapters.find(adapter); known != where_.Adapters.end()) {
+          ownAddresses.push_back(known->second.second);
+        }
+      }
+      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, heard, ownAddresses};
+      if (const auto clash = FirstInvalidField(settings_[i], others)) {
+        return PlanRefusal{i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
+                           ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)};
+      }
     }
+    return std::nullopt;
   }
-  check.HeldBy = HoldersOfNewIps(rows, found, check.Changes, heardOf);
-  if (const auto ring = RowsInARing(check.HeldBy)) {
-    const std::size_t first = ring->front();
+
+  // Rows that wait for each other's addresses in a ring.
+  std::optional<PlanRefusal> Rings() {
+    heldBy_ = HoldersOfNewIps(rows_, found_, changes_, [this](const DiscoveryPacket* r) { return HeardOf(r); });
+    const auto ring = RowsInARing(heldBy_);
+    if (!ring) {
+      return std::nullopt;
+    }
     std::string lines;
     for (const std::size_t row : *ring) {
-      lines += (lines.empty() ? "" : ", ") + std::to_string(rows[row].Line);
+      lines += (lines.empty() ? "" : ", ") + std::to_string(rows_[row].Line);
     }
-    return refuse(first, SettingsField::Ip, Utf8(FieldOf(plannedTexts[first], SettingsField::Ip)),
-                  rows[first].Ip.empty(),
-                  "is held now by the controller of another row, and the rows on lines " + lines +
-                      " each take an address another of them holds (a swap): one would have to take it while "
-                      "it is still held. Do it in two plans: first move one of them to a free address, then "
-                      "the others");
+    const std::size_t first = ring->front();
+    return PlanRefusal{first, SettingsField::Ip, Utf8(FieldOf(texts_[first], SettingsField::Ip)),
+                       rows_[first].Ip.empty(),
+                       "is held now by the controller of another row, and the rows on lines " + lines +
+                           " each take an address another of them holds (a swap): one would have to take it while "
+                           "it is still held. Do it in two plans: first move one of them to a free address, then "
+                           "the others"};
   }
-  return check;
+
+  const std::vector<PlanRow>& rows_;
+  const std::vector<DiscoveryPacket>& found_;
+  const SiteSegments& where_;
+  std::vector<NetworkSettingsText> texts_; // per row, as planned
+  std::vector<NetworkSettings> settings_;  // per row, as planned
+  std::multimap<std::uint32_t, StaticIp> staticIps_;
+  std::vector<PlannedChange> changes_;
+  std::vector<std::vector<std::size_t>> heldBy_;
+};
+
+} // namespace
+
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
+                    const SiteSegments& where) {
+  return PlanChecker(rows, found, where).Run();
 }
 
 } // namespace tessaro
