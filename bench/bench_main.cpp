@@ -5,6 +5,7 @@
 
 #include "bench_support.h"
 #include "controller_fleet.h"
+#include "device_table.h"
 #include "event_loop_delivery.h"
 #include "main_form.h"
 #include "message_boxes.h"
@@ -265,11 +266,13 @@ void BenchSearch() {
     {
       RequestCycle cycle;
       std::int64_t lastSlot = 0;
-      QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [&] {
-        if (cycle.Devices().DeviceCount() == 32) {
+      DeviceTable table([&] {
+        if (table.DeviceCount() == 32) {
           lastSlot = NowNs();
         }
       });
+      QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
+                       [&](const DiscoveryPacket& reply, unsigned adapter) { table.HandleReply(reply, adapter); });
       cycle.Start();
       cycle.SendSearchRequest();
       RunLoopUntil([&] { return lastSlot != 0; }, 2000);
@@ -285,7 +288,7 @@ void BenchSearch() {
       RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 2000);
       RunLoopFor(100);
       std::int64_t lastRow = 0;
-      QObject::connect(&form.Cycle(), &RequestCycle::DeviceListChanged, [&] {
+      QObject::connect(&form, &ui::TMainForm::DeviceListChanged, [&] {
         if (form.ListView1->rowCount() == 32) {
           lastRow = NowNs();
         }

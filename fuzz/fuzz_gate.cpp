@@ -35,10 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
     length = std::min(length, size);
-    const auto admitted = AdmitReply({data, length}, true, devices);
+    const auto admitted = AdmitReply({data, length}, true);
     Check(admitted.has_value() == (length == PacketSize && IsDiscoveryPacket(data, length)),
           "exactly the datagrams of one discovery packet pass");
-    Check(!AdmitReply({data, length}, false, devices), "nothing passes outside a reply window");
+    Check(!AdmitReply({data, length}, false), "nothing passes outside a reply window");
+    if (admitted) {
+      devices.HandleReply(*admitted);
+    }
     CheckRows(devices);
     data += length;
     size -= length;

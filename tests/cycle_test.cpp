@@ -1,6 +1,7 @@
 // The request cycle end to end, without a window: the simulator answers.
 
 #include "controller_fleet.h"
+#include "device_table.h"
 #include "event_loop_delivery.h"
 #include "numbered_burst.h"
 #include "request_cycle.h"
@@ -28,9 +29,11 @@ using tessaro::test::Simulator;
 
 namespace {
 
+// The cycle with a table of 32 behind it, fed as the window feeds its own.
 struct Cycle : ::testing::Test {
   RequestCycle cycle;
   int refreshes = 0;
+  DeviceTable devices{[this] { ++refreshes; }};
   std::vector<int> windowsEnded;
   QElapsedTimer sinceRequest;
   qint64 windowEndedAfterMs = -1;
@@ -40,9 +43,12 @@ struct Cycle : ::testing::Test {
     // The simulator answers at once here: a short window, but where a test
     // is about the window's length.
     cycle.SetReplyWindowMs(300);
-    QObject::connect(&cycle, &RequestCycle::DeviceListChanged, [this] { ++refreshes; });
-    QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [this](int count) {
-      windowsEnded.push_back(count);
+    QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
+                     [this](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
+    QObject::connect(&cycle, &RequestCycle::CopyHeard,
+                     [this](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleCopy(reply, adapter); });
+    QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [this] {
+      windowsEnded.push_back(devices.DeviceCount());
       windowEndedAfterMs = sinceRequest.elapsed();
     });
     cycle.Start();
@@ -50,7 +56,7 @@ struct Cycle : ::testing::Test {
   }
 
   void Search() {
-    cycle.ClearDevices();
+    devices.Clear();
     sinceRequest.start();
     cycle.SendSearchRequest();
   }
@@ -67,9 +73,9 @@ struct Cycle : ::testing::Test {
 
   std::vector<DiscoveryPacket> Slots() const {
     std::vector<DiscoveryPacket> found;
-    found.reserve(static_cast<std::size_t>(cycle.Devices().DeviceCount()));
-    for (int i = 0; i < cycle.Devices().DeviceCount(); ++i) {
-      found.push_back(cycle.Devices().Slot(i));
+    found.reserve(static_cast<std::size_t>(devices.DeviceCount()));
+    for (int i = 0; i < devices.DeviceCount(); ++i) {
+      found.push_back(devices.Slot(i));
     }
     return found;
   }
@@ -144,7 +150,7 @@ TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   Simulator sim({"--count", "5", "--seed", "77"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = cycle.Devices().Slot(2);
+  DiscoveryPacket record = devices.Slot(2);
   const DiscoveryPacket original = record;
   StoreIpv4(record, IpOffset, 0x0A000005);
   StoreIpv4(record, MaskOffset, 0xFFFF0000);
@@ -157,25 +163,25 @@ TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   EXPECT_EQ(windowsEnded.back(), 5);
   DiscoveryPacket expected = record;
   expected[CommandOffset] = CmdSetNetwork;
-  EXPECT_EQ(cycle.Devices().Slot(2), expected); // info, MAC and bytes 51, 56..63 carried through
-  EXPECT_EQ(cycle.Devices().Slot(2)[51], original[51]);
+  EXPECT_EQ(devices.Slot(2), expected); // info, MAC and bytes 51, 56..63 carried through
+  EXPECT_EQ(devices.Slot(2)[51], original[51]);
 
   Search();
   ASSERT_TRUE(WaitForWindowEnd(3));
   DiscoveryPacket searched = expected;
   searched[CommandOffset] = CmdSearch;
-  EXPECT_EQ(cycle.Devices().Slot(2), searched);
+  EXPECT_EQ(devices.Slot(2), searched);
 }
 
 TEST_F(Cycle, DhcpSetReplyShowsTheAddressTheControllerChose) {
   Simulator sim({"--count", "3"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = cycle.Devices().Slot(0);
+  DiscoveryPacket record = devices.Slot(0);
   record[DhcpOffset] = 1;
   cycle.SendSetRequest(record);
   ASSERT_TRUE(WaitForWindowEnd(2));
-  const DiscoveryPacket& slot = cycle.Devices().Slot(0);
+  const DiscoveryPacket& slot = devices.Slot(0);
   EXPECT_EQ(slot[CommandOffset], CmdSetNetwork);
   EXPECT_EQ(slot[DhcpOffset], 1);
   EXPECT_EQ(slot[IpOffset], 10); // from the simulated pool 10.77.0.x
@@ -189,7 +195,7 @@ TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
   QTest::qWait(500); // the replies come in here
   EXPECT_EQ(refreshes, 0);
-  EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
+  EXPECT_EQ(devices.DeviceCount(), 0);
 }
 
 TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
@@ -208,13 +214,13 @@ TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  cycle.SendSetRequest(cycle.Devices().Slot(1));
+  cycle.SendSetRequest(devices.Slot(1));
   DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
   UdpSocket other;
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 3);
-  EXPECT_EQ(cycle.Devices().Slot(2), stranger);
+  EXPECT_EQ(devices.Slot(2), stranger);
 }
 
 // Replies that waited in the read-ahead while the main thread was busy answer
@@ -224,7 +230,7 @@ TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  const DiscoveryPacket record = cycle.Devices().Slot(1);
+  const DiscoveryPacket record = devices.Slot(1);
   DiscoveryPacket staleSetReply = record;
   staleSetReply[CommandOffset] = CmdSetNetwork;
   StoreIpv4(staleSetReply, IpOffset, 0x0A0000FE);
@@ -254,7 +260,7 @@ TEST_F(Cycle, AReplyReadAfterTheWindowsEndIsNotCountedWhenTheTimerIsLate) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800)); // busy: the reply is read at about 500 ms
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
-  EXPECT_EQ(cycle.Devices().DeviceCount(), 0);
+  EXPECT_EQ(devices.DeviceCount(), 0);
 }
 
 TEST_F(Cycle, JunkAndRequestsChangeNothing) {
@@ -291,7 +297,7 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
   } // killed here, with replies still due
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_LE(windowsEnded[0], 6);
-  EXPECT_EQ(windowsEnded[0], cycle.Devices().DeviceCount());
+  EXPECT_EQ(windowsEnded[0], devices.DeviceCount());
 
   Simulator again({"--count", "3"});
   Search();

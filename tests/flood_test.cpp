@@ -4,6 +4,7 @@
 // close after the flood are printed as figures, not asserted.
 
 #include "controller_fleet.h"
+#include "device_table.h"
 #include "request_cycle.h"
 #include "simulator.h"
 #include "test_support.h"
@@ -28,6 +29,9 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   RequestCycle cycle;
   int windows = 0;
   QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { ++windows; });
+  DeviceTable devices([] {});
+  QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
+                   [&](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
   cycle.Start();
 
   // One flood to warm up allocations, then one ten times longer: memory after
@@ -37,7 +41,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
     QSignalSpy senderFinished(&sender, &QProcess::finished);
     sender.start(TESSARO_FLOOD_PATH, {"--count", QString::number(datagrams), "--seconds", "20", "--surplus-replies"});
     EXPECT_TRUE(sender.waitForStarted());
-    cycle.ClearDevices();
+    devices.Clear();
     cycle.SendSearchRequest();
     std::vector<qint64> gaps;
     QElapsedTimer sinceTick;
@@ -70,15 +74,15 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   cycle.Stop();
   std::cout << "close after the flood: " << closing.nsecsElapsed() / 1000 << " us\n";
 
-  cycle.ClearDevices();
+  devices.Clear();
   cycle.SendSearchRequest(); // opens the endpoint again
   const int windowsBefore = windows;
   ASSERT_TRUE(QTest::qWaitFor([&] { return windows > windowsBefore; }, 3000));
   sim::FleetOptions options;
   options.Count = 5;
   const auto expected = sim::ControllerFleet(options).Records();
-  ASSERT_EQ(cycle.Devices().DeviceCount(), 5);
+  ASSERT_EQ(devices.DeviceCount(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(cycle.Devices().Slot(i), expected[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(devices.Slot(i), expected[static_cast<std::size_t>(i)]);
   }
 }

@@ -67,7 +67,7 @@ struct MainWindow : ::testing::Test {
     form->Cycle().SetReplyWindowMs(replyWindowMs);
     RunHandler([this] { form->FormCreate(); });
     dialog = form->EditDlgForm;
-    QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [this] {
+    QObject::connect(form.get(), &TMainForm::DeviceListChanged, [this] {
       rowCountsSeen.push_back(form->ListView1->rowCount());
       statusWhenRowsChanged.push_back(Status());
     });
@@ -203,7 +203,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   EXPECT_EQ(rowCountsSeen, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(statusWhenRowsChanged.back(), QStringLiteral("検索中…")); // until the window ends
   for (int row = 0; row < 5; ++row) {
-    const DeviceRow expected = MakeDeviceRow(row, form->Cycle().Devices().Slot(row));
+    const DeviceRow expected = MakeDeviceRow(row, form->Devices().Slot(row));
     for (int c = 0; c < 8; ++c) {
       EXPECT_EQ(Cell(row, c), QString::fromStdU16String(expected[static_cast<std::size_t>(c)]));
     }
@@ -499,7 +499,7 @@ TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
     QString status;
   };
   std::vector<Seen> seen;
-  QObject::connect(&form->Cycle(), &RequestCycle::DeviceListChanged, [&] {
+  QObject::connect(form.get(), &TMainForm::DeviceListChanged, [&] {
     seen.push_back({"rows", QApplication::activeModalWidget(), Status()});
   });
   QObject::connect(&form->Cycle(), &RequestCycle::ReplyWindowEnded, [&] {
@@ -554,7 +554,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
   const auto expectedRow = [this](int row) {
     QStringList cells;
-    for (const std::u16string& cell : MakeDeviceRow(row, form->Cycle().Devices().Slot(row))) {
+    for (const std::u16string& cell : MakeDeviceRow(row, form->Devices().Slot(row))) {
       cells << QString::fromStdU16String(cell);
     }
     return cells.join('\t');

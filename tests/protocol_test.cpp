@@ -140,22 +140,40 @@ TEST_F(TableFixture, UnknownMacsRequestsAndOtherCommandsChangeNothing) {
   EXPECT_EQ(table.Slot(0), kept);
 }
 
-TEST_F(TableFixture, GateLetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
+TEST(ReplyGate, LetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
   const DiscoveryPacket reply = Reply(CmdSearch, 1);
   std::vector<std::uint8_t> longer(reply.begin(), reply.end());
   longer.push_back(0);
-  EXPECT_FALSE(AdmitReply(reply, false, table)) << "outside a window";
-  EXPECT_FALSE(AdmitReply(std::span(reply).first(63), true, table));
-  EXPECT_FALSE(AdmitReply(longer, true, table));
-  EXPECT_FALSE(AdmitReply({}, true, table));
-  EXPECT_EQ(refreshes, 0);
-  EXPECT_EQ(table.DeviceCount(), 0);
+  EXPECT_FALSE(AdmitReply(reply, false)) << "outside a window";
+  EXPECT_FALSE(AdmitReply(std::span(reply).first(63), true));
+  EXPECT_FALSE(AdmitReply(longer, true));
+  EXPECT_FALSE(AdmitReply({}, true));
+  EXPECT_EQ(AdmitReply(reply, true), reply);
+  // A request passes the gate (it is a packet); the table ignores it.
+  EXPECT_EQ(AdmitReply(BuildSearchRequest(), true), BuildSearchRequest());
+}
 
-  EXPECT_EQ(AdmitReply(reply, true, table), reply);
-  EXPECT_EQ(table.DeviceCount(), 1);
-  // A request passes the gate (it is a packet) and the table ignores it.
-  EXPECT_EQ(AdmitReply(BuildSearchRequest(), true, table), BuildSearchRequest());
-  EXPECT_EQ(table.DeviceCount(), 1);
+// A full table counts the search replies it could not take, per reply
+// window; a copy heard through another adapter adds it to its slot.
+TEST_F(TableFixture, CountsWhatAFullTableDropsAndAddsTheAdaptersOfCopies) {
+  for (std::uint8_t mac = 0; mac < MaxDevices + 2; ++mac) {
+    table.HandleReply(Reply(CmdSearch, mac), 3);
+  }
+  EXPECT_EQ(table.DeviceCount(), MaxDevices);
+  EXPECT_EQ(table.DroppedReplies(), 2);
+  table.HandleReply(Reply(CmdSetNetwork, 1), 3); // a set reply is no dropped search reply
+  EXPECT_EQ(table.DroppedReplies(), 2);
+  table.NewReplyWindow();
+  EXPECT_EQ(table.DroppedReplies(), 0);
+
+  const int before = refreshes;
+  table.HandleCopy(Reply(CmdSearch, 5), 4);
+  table.HandleCopy(Reply(CmdSearch, 5), 4);              // known already
+  table.HandleCopy(Reply(CmdSearch, MaxDevices + 1), 4); // its reply was dropped
+  table.HandleCopy(Reply(CmdSetNetwork, 6), 4);
+  EXPECT_EQ(table.HeardThrough(5), (std::vector<unsigned>{3, 4}));
+  EXPECT_EQ(table.HeardThrough(6), (std::vector<unsigned>{3}));
+  EXPECT_EQ(refreshes, before + 1);
 }
 
 TEST(DeviceRow, CellTextsFollowTheListColumns) {

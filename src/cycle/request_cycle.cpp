@@ -32,8 +32,7 @@ template <class Call> void AsNetworkFailure(Call call) {
 
 } // namespace
 
-RequestCycle::RequestCycle(QObject* parent)
-    : QObject(parent), endpoint_(std::make_unique<net::UdpEndpoint>()), table_([this] { emit DeviceListChanged(); }) {
+RequestCycle::RequestCycle(QObject* parent) : QObject(parent), endpoint_(std::make_unique<net::UdpEndpoint>()) {
   // A coarse timer may end the window up to 5% early; the window is a full
   // ReplyWindowMs.
   replyTimer_.setTimerType(Qt::PreciseTimer);
@@ -50,7 +49,6 @@ RequestCycle::~RequestCycle() { Stop(); }
 void RequestCycle::Stop() { endpoint_->SetActive(false); }
 
 void RequestCycle::Start() {
-  table_.Clear();
   AsNetworkFailure([this] {
     endpoint_->SetDefaultPort(HostUdpPort);
     endpoint_->SetBroadcastEnabled(true);
@@ -66,7 +64,6 @@ void RequestCycle::OpenReplyWindow() {
   replyTimer_.start();
   replyWindowEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyWindowMs_);
   replyWaiting_ = true;
-  droppedReplies_ = 0;
   heardInWindow_.clear();
 }
 
@@ -133,22 +130,14 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
   if (copiesExpected) {
     key.first = std::string(binding.Peer.IpText());
     std::ranges::copy(bytes, key.second.begin());
-    if (const auto heard = heardInWindow_.find(key); heard != heardInWindow_.end()) {
-      if (heard->second >= 0) {
-        table_.AddHeardThrough(heard->second, adapter);
-      }
+    if (heardInWindow_.contains(key)) {
       emit CopyHeard(key.second, adapter);
       return;
     }
   }
-  const int countBefore = table_.DeviceCount();
-  if (const auto packet = AdmitReply(bytes, replyWaiting_, table_, adapter)) {
-    const bool searchReply = ClassifyPacket(*packet) == PacketKind::SearchReply;
-    if (countBefore == MaxDevices && searchReply) {
-      ++droppedReplies_;
-    }
+  if (const auto packet = AdmitReply(bytes, replyWaiting_)) {
     if (copiesExpected && heardInWindow_.size() < RepliesRemembered) {
-      heardInWindow_.emplace(std::move(key), searchReply && table_.DeviceCount() > countBefore ? countBefore : -1);
+      heardInWindow_.insert(std::move(key));
     }
     emit ReplyAccepted(*packet, adapter);
   }
@@ -157,7 +146,7 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
 void RequestCycle::EndReplyWindow() {
   replyTimer_.stop();
   replyWaiting_ = false;
-  emit ReplyWindowEnded(table_.DeviceCount(), droppedReplies_);
+  emit ReplyWindowEnded();
 }
 
 } // namespace tessaro

@@ -1,11 +1,11 @@
 #pragma once
 
 // The request cycle: every request opens a reply window of ReplyWindowMs, and
-// only while it is open are received datagrams let through to the device
-// table. Runs on the main thread under a Qt event loop, with or without a
-// window; the main window and the command line each own one.
+// only while it is open are received datagrams let through, as replies, to
+// whoever keeps them: the window's table of 32, the command line's store.
+// Runs on the main thread under a Qt event loop, with or without a window;
+// the main window and the command line each own one.
 
-#include "device_table.h"
 #include "discovery_packet.h"
 
 #include <QObject>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -61,11 +62,11 @@ public:
   explicit RequestCycle(QObject* parent = nullptr);
   ~RequestCycle() override;
 
-  // Empties the table, then sets up and opens the endpoint on HostUdpPort
-  // with broadcast permission (throws NetworkFailure), then closes the
-  // reply window. The timer runs from construction until this succeeds, so a
-  // failed start still ends a window and reports a count of 0 ("検索結果 0 件"
-  // in the window): wanted, not a leftover.
+  // Sets up and opens the endpoint on HostUdpPort with broadcast permission
+  // (throws NetworkFailure), then closes the reply window. The timer runs
+  // from construction until this succeeds, so a failed start still ends a
+  // window, and the window reports its empty list ("検索結果 0 件"): wanted,
+  // not a leftover.
   void Start();
 
   // Closes the endpoint; the next request opens it again.
@@ -91,22 +92,17 @@ public:
   // ReplyWindowMs, the command line may wait longer for late controllers.
   void SetReplyWindowMs(int ms) { replyWindowMs_ = ms; }
 
-  void ClearDevices() { table_.Clear(); }
-  const DeviceTable& Devices() const { return table_; }
   bool ReplyWaiting() const { return replyWaiting_; }
 
 signals:
-  void DeviceListChanged();
-  // Every datagram the gate let through, after the table took it, with the
-  // adapter it came in through: one the request went out through, else 0.
-  // When the request went out through more than one adapter, a reply's
-  // byte-identical copies from the same sender within the window come as
-  // CopyHeard instead, not to the table: one reply, heard through each.
+  // Every datagram the gate let through, with the adapter it came in
+  // through: one the request went out through, else 0. When the request
+  // went out through more than one adapter, a reply's byte-identical copies
+  // from the same sender within the window come as CopyHeard instead: one
+  // reply, heard through each.
   void ReplyAccepted(const tessaro::DiscoveryPacket& packet, unsigned adapter);
   void CopyHeard(const tessaro::DiscoveryPacket& packet, unsigned adapter);
-  // `droppedReplies`: search replies of that window that found every slot
-  // of the table taken.
-  void ReplyWindowEnded(int deviceCount, int droppedReplies);
+  void ReplyWindowEnded();
 
 private:
   // A received datagram through the reply gate; one read before the last
@@ -124,14 +120,12 @@ private:
   bool replyWaiting_ = false;
   std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
   std::chrono::steady_clock::time_point replyWindowEnds_;
-  int droppedReplies_ = 0; // in the window open now
   int replyWindowMs_ = ReplyWindowMs;
-  DeviceTable table_;
   std::vector<Adapter> asked_;                // by the last request
   std::map<unsigned, Adapter> knownAdapters_; // since the last search
-  // The replies of the window open now, by sender and bytes, with the slot
-  // each took (-1: none) when its request went out through several adapters.
-  std::map<std::pair<std::string, DiscoveryPacket>, int> heardInWindow_;
+  // The replies of the window open now, by sender and bytes, when its
+  // request went out through several adapters.
+  std::set<std::pair<std::string, DiscoveryPacket>> heardInWindow_;
 };
 
 } // namespace tessaro

@@ -19,6 +19,7 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
   switch (ClassifyPacket(packet)) {
   case PacketKind::SearchReply:
     if (count_ >= MaxDevices) {
+      ++dropped_;
       return;
     }
     heardThrough_[static_cast<std::size_t>(count_)].assign(adapter != 0 ? 1 : 0, adapter);
@@ -46,6 +47,18 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
     return;
   }
   refreshDeviceList_();
+}
+
+void DeviceTable::HandleCopy(const DiscoveryPacket& packet, unsigned adapter) {
+  if (ClassifyPacket(packet) != PacketKind::SearchReply) {
+    return;
+  }
+  for (int index = count_; index-- > 0;) {
+    if (slots_[static_cast<std::size_t>(index)] == packet) {
+      AddHeardThrough(index, adapter);
+      return;
+    }
+  }
 }
 
 void DeviceTable::AddHeardThrough(int index, unsigned adapter) {

@@ -32,6 +32,15 @@ public:
   // of the adapter the reply came in through, 0 when unknown.
   void HandleReply(const DiscoveryPacket& packet, unsigned adapter = 0);
 
+  // A byte-identical copy of a search reply, heard through another adapter:
+  // the adapter is added to the last slot that holds the reply.
+  void HandleCopy(const DiscoveryPacket& packet, unsigned adapter);
+
+  // Search replies that found every slot taken since the last call of
+  // NewReplyWindow, for the count of what the list cannot show.
+  int DroppedReplies() const { return dropped_; }
+  void NewReplyWindow() { dropped_ = 0; }
+
   // The adapters a slot's controller was heard through, in the order heard;
   // none when unknown (a network without adapters, a system that cannot say).
   const std::vector<unsigned>& HeardThrough(int index) const { return heardThrough_[static_cast<std::size_t>(index)]; }
@@ -40,13 +49,13 @@ public:
     return {heardThrough_.data(), static_cast<std::size_t>(count_)};
   }
 
-  // A copy of a slot's reply came in through another adapter as well.
+private:
   void AddHeardThrough(int index, unsigned adapter);
 
-private:
   std::array<DiscoveryPacket, MaxDevices> slots_{};
   std::array<std::vector<unsigned>, MaxDevices> heardThrough_{};
   std::int32_t count_ = 0;
+  int dropped_ = 0;
   std::function<void()> refreshDeviceList_;
 };
 

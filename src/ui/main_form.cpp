@@ -95,11 +95,16 @@ TMainForm::TMainForm()
 
   connect(FindBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { FindBtnClick(); }); });
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
-  connect(&cycle_, &RequestCycle::DeviceListChanged, this, &TMainForm::RefreshDeviceList);
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
   // A copy may be the one that came in where the set request went.
-  connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteSetReply);
-  connect(&cycle_, &RequestCycle::CopyHeard, this, &TMainForm::NoteSetReply);
+  connect(&cycle_, &RequestCycle::ReplyAccepted, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
+    devices_.HandleReply(reply, adapter);
+    NoteSetReply(reply, adapter);
+  });
+  connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
+    devices_.HandleCopy(reply, adapter);
+    NoteSetReply(reply, adapter);
+  });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
 
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
@@ -114,7 +119,7 @@ TMainForm::TMainForm()
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    if (cycle_.Devices().DeviceCount() > 0) {
+    if (devices_.DeviceCount() > 0) {
       copyRowAction_->setEnabled(SelectedRow() >= 0);
       listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
     }
@@ -144,7 +149,8 @@ void TMainForm::StartSearch() {
   // The list is emptied even when the table already was: after a failed
   // start it still holds its start-up row, which a search removes.
   ListView1->setRowCount(0);
-  cycle_.ClearDevices();
+  devices_.Clear();
+  devices_.NewReplyWindow();
   setSent_.reset();
   StatusBar1->showMessage(QStringLiteral("検索中…"));
   cycle_.SendSearchRequest();
@@ -154,13 +160,13 @@ void TMainForm::StartSearch() {
 
 void TMainForm::EditBtnClick() {
   const int index = SelectedSlot();
-  const int count = cycle_.Devices().DeviceCount();
+  const int count = devices_.DeviceCount();
   if (count == 0 || index < 0 || index >= count) {
     return;
   }
-  EditDlgForm->ParamData = cycle_.Devices().Slot(index);
-  EditDlgForm->FoundControllers = &cycle_.Devices();
-  EditDlgForm->HeardThrough = cycle_.Devices().HeardThrough(index);
+  EditDlgForm->ParamData = devices_.Slot(index);
+  EditDlgForm->FoundControllers = &devices_;
+  EditDlgForm->HeardThrough = devices_.HeardThrough(index);
   EditDlgForm->AdapterAddresses.clear();
   for (const unsigned adapter : EditDlgForm->HeardThrough) {
     if (const Adapter* known = cycle_.KnownAdapter(adapter)) {
@@ -192,7 +198,8 @@ void TMainForm::EditBtnClick() {
   setSent_.reset();
   // Only where the controller was heard: a device with its MAC in another
   // room must not take the change.
-  std::vector<unsigned> through = cycle_.Devices().HeardThrough(index);
+  std::vector<unsigned> through = devices_.HeardThrough(index);
+  devices_.NewReplyWindow();
   cycle_.SendSetRequest(record, through);
   // Only a change that went out can go unconfirmed.
   setSent_ = record;
@@ -204,7 +211,7 @@ void TMainForm::RefreshDeviceList() {
   // The list shows the whole table anew, in the chosen order, with the
   // selected controller still selected; only cells whose text differs are
   // written, so each reply of a burst costs little here.
-  const DeviceTable& table = cycle_.Devices();
+  const DeviceTable& table = devices_;
   const int selectedSlot = SelectedSlot();
   ListView1->clearSelection();
   ListView1->setCurrentItem(nullptr);
@@ -242,6 +249,7 @@ void TMainForm::RefreshDeviceList() {
       ListView1->selectRow(row);
     }
   }
+  emit DeviceListChanged();
 }
 
 void TMainForm::SortByColumn(int column) {
@@ -263,7 +271,7 @@ void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
 
 QString TMainForm::HeardThroughText(int slot) const {
   QStringList lines;
-  for (const unsigned index : cycle_.Devices().HeardThrough(slot)) {
+  for (const unsigned index : devices_.HeardThrough(slot)) {
     if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
       lines << QString::fromStdString(AdapterText(*adapter));
     }
@@ -272,7 +280,9 @@ QString TMainForm::HeardThroughText(int slot) const {
 }
 
 // Runs when a reply window ends.
-void TMainForm::ShowSearchResultCount(int deviceCount, int droppedReplies) {
+void TMainForm::ShowSearchResultCount() {
+  const int deviceCount = devices_.DeviceCount();
+  const int droppedReplies = devices_.DroppedReplies();
   QString text = QStringLiteral("検索結果 %1 件").arg(deviceCount);
   if (setSent_ && !setConfirmed_) {
     // Nothing confirmed the change: the row still shows what was known.

@@ -3,6 +3,7 @@
 // The main window: the list of found controllers, FIND, EDIT and the status
 // bar. Its non-visual half, the request cycle, owns the endpoint and timer.
 
+#include "device_table.h"
 #include "request_cycle.h"
 
 #include <QWidget>
@@ -27,7 +28,7 @@ public:
   TMainForm();
   ~TMainForm() override;
 
-  // Empties the table, opens the endpoint (throws when that fails, leaving the
+  // Opens the endpoint (throws when that fails, leaving the
   // reply timer running and the list's empty row, both wanted: the window then
   // shows "検索結果 0 件" a second later), stops the timer and empties the list.
   void FormCreate();
@@ -42,6 +43,8 @@ public:
   void RefreshDeviceList();
 
   RequestCycle& Cycle() { return cycle_; }
+  // The controllers the list shows: the replies of the last search, up to 32.
+  const DeviceTable& Devices() const { return devices_; }
 
   // The parameter dialog, owned by this window.
   TEditDlgForm* EditDlgForm;
@@ -51,12 +54,16 @@ public:
   QTableWidget* ListView1;
   QStatusBar* StatusBar1;
 
+signals:
+  // The list shows the table anew.
+  void DeviceListChanged();
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void ShowSearchResultCount(int deviceCount, int droppedReplies);
+  void ShowSearchResultCount();
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
   // The adapters a slot's controller was heard through, a line each.
   QString HeardThroughText(int slot) const;
@@ -67,6 +74,7 @@ private:
   void CopySelectedRow();
 
   RequestCycle cycle_;
+  DeviceTable devices_{[this] { RefreshDeviceList(); }};
   QMenu* listMenu_;
   QAction* copyRowAction_;
   // The column the list is sorted by (-1: the table's order) and how.

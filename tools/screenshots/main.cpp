@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
   }
 
   TEditDlgForm& dialog = *form.EditDlgForm;
-  dialog.ParamData = form.Cycle().Devices().Slot(1);
-  dialog.FoundControllers = &form.Cycle().Devices();
+  dialog.ParamData = form.Devices().Slot(1);
+  dialog.FoundControllers = &form.Devices();
   dialog.SetupForm();
   dialog.show();
   QApplication::setActiveWindow(&dialog);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   if (!Save(form, out.filePath("unconfirmed-change" + suffix + ".png"))) {
     return 1;
   }
-  std::cout << "found " << form.Cycle().Devices().DeviceCount() << " controllers; pictures in "
-            << out.path().toStdString() << "\n";
-  return form.Cycle().Devices().DeviceCount() > 0 ? 0 : 1;
+  std::cout << "found " << form.Devices().DeviceCount() << " controllers; pictures in " << out.path().toStdString()
+            << "\n";
+  return form.Devices().DeviceCount() > 0 ? 0 : 1;
 }
