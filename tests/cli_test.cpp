@@ -554,6 +554,20 @@ TEST(Cli, ApplyMovesAChainOfAddressesInOrderAndNeverOntoAHeldOne) {
     EXPECT_NE(after.find("2,02-5A-51-00-00-02,192.168.0.11,"), std::string::npos) << after;
   }
   {
+    // 02 moves but does not answer: 01 is not sent, and the summary says the
+    // new search found the address free.
+    Simulator sim({"--count", "3", "--mute-mac", "02-5A-51-00-00-02"}, RequestLog::On);
+    const CliRun run = Cli({"apply", chain});
+    EXPECT_EQ(run.ExitCode, 5) << run.Err;
+    EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 no reply\n"
+                       "02-5A-51-00-00-01 not sent: 192.168.0.11 by 02-5A-51-00-00-02 (line 3) did not confirm its "
+                       "move\n"
+                       "02-5A-51-00-00-02 changed (seen in a new search)\n");
+    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 1 confirmed, 1 changed (seen in a new search), 1 not sent; free "
+                       "now, as the new search shows (apply the plan again): 192.168.0.11 by 02-5A-51-00-00-02 (line "
+                       "3)\n");
+  }
+  {
     // A swap with a silent controller is refused before anything is sent.
     Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02"}, RequestLog::On);
     const QString swap =
@@ -622,7 +636,8 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
     EXPECT_EQ(cli.exitCode(), 8);
     EXPECT_EQ(reader.readAllStandardOutput().toStdString(), c.Out);
     const std::string err = cli.readAllStandardError().toStdString();
-    EXPECT_TRUE(err.ends_with("tessaro2-cli: apply stopped before row 3 of 4; no further set request was sent: " +
+    EXPECT_TRUE(err.ends_with("tessaro2-cli: apply stopped before line 4 (02-5A-51-00-00-03); no further set request "
+                              "was sent: " +
                               c.Reason + "tessaro2-cli: apply: 4 rows: 2 confirmed, 2 not sent\n"))
         << err;
     EXPECT_EQ(SetRequestsReceived(sim), 2);

@@ -56,8 +56,8 @@ bool EndedOk(RowOutcome outcome) {
 }
 
 // The last line of every run: how many rows ended each way (none of those
-// that no row ended), and the addresses still held.
-std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, const std::vector<std::string>& held) {
+// that no row ended), then what `more` adds.
+std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, const std::string& more) {
   std::string text =
       std::string(run) + ": " + std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " row: " : " rows: ");
   std::string counts;
@@ -66,11 +66,7 @@ std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, co
       counts += (counts.empty() ? "" : ", ") + std::to_string(count) + " " + name;
     }
   }
-  text += counts;
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    text += (i == 0 ? "; still held: " : ", ") + held[i];
-  }
-  return text;
+  return text + counts + more;
 }
 
 // The exit code of a run whose rows ended so.
@@ -129,17 +125,17 @@ public:
 
   // Returns why the run stopped early, if it did.
   std::optional<std::string> SendAll() {
-    for (std::size_t sent = 0; sent < rows_.size(); ++sent) {
+    while (const auto next = NextRow()) {
+      stoppedAt_ = *next;
       if (StopRequests::Asked()) {
         return "Ctrl+C or a termination signal";
       }
-      if (auto failed = Send(NextRow())) {
-        stoppedBefore_ = sent + 1; // that row's request did not go out
-        return failed;
+      if (auto failed = Send(*next)) {
+        return failed; // that row's request did not go out
       }
-      stoppedBefore_ = sent + 2;
       // After the last row it is only an output failure, as for every command.
-      if (!std::cout && sent + 1 < rows_.size()) {
+      if (const auto after = NextRow(); !std::cout && after) {
+        stoppedAt_ = *after;
         return "standard output could not be written";
       }
     }
@@ -150,7 +146,13 @@ public:
     if (std::ranges::count(outcomes_, RowOutcome::InDoubt) == 0) {
       return;
     }
-    const std::vector<DiscoveryPacket> again = session_.Search(options).Records;
+    std::vector<DiscoveryPacket> again;
+    try {
+      again = session_.Search(options).Records;
+    } catch (const NetworkFailure& failure) {
+      Note("no new search could be made, so the rows without a reply stay in doubt: " + NetworkFailureText(failure));
+      return;
+    }
     for (std::size_t i : order_) {
       if (outcomes_[i] != RowOutcome::InDoubt) {
         continue;
@@ -175,21 +177,35 @@ public:
 
   // The outcome of every row, NotSent for those a stop left out.
   const std::vector<RowOutcome>& Outcomes() const { return outcomes_; }
-  const std::vector<std::string>& Held() const { return held_; }
-  // After a stop: the first row, counted in the order of sending, whose set
-  // request did not go out.
-  std::size_t StoppedBefore() const { return stoppedBefore_; }
+
+  // The end of the summary: the addresses a row was not sent to, still held
+  // or, as the new search showed, free now.
+  std::string HeldText() const {
+    std::string still;
+    std::string free;
+    for (const auto& [holder, text] : held_) {
+      std::string& list = outcomes_[holder] == RowOutcome::SeenChanged ? free : still;
+      list += (list.empty() ? "" : ", ") + text;
+    }
+    return (still.empty() ? "" : "; still held: " + still) +
+           (free.empty() ? "" : "; free now, as the new search shows (apply the plan again): " + free);
+  }
+
+  // After a stop: the row whose set request did not go out.
+  std::string StoppedAtText() const {
+    return "line " + std::to_string(rows_[stoppedAt_].Line) + " (" + Utf8(FormatMac(rows_[stoppedAt_].Mac)) + ")";
+  }
 
 private:
-  // The earliest row not yet done whose holders are all done; a checked plan
-  // has no ring, so there always is one.
-  std::size_t NextRow() const {
+  // The earliest row not yet done whose holders are all done; none when every
+  // row is. A checked plan has no ring, so while a row is left, one is ready.
+  std::optional<std::size_t> NextRow() const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (!done_[i] && std::ranges::all_of(check_.HeldBy[i], [this](std::size_t j) { return done_[j]; })) {
         return i;
       }
     }
-    return static_cast<std::size_t>(std::ranges::find(done_, false) - done_.begin());
+    return std::nullopt;
   }
 
   std::optional<std::string> Send(std::size_t i) {
@@ -209,7 +225,7 @@ private:
         const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*planned).Ip)) + " by " +
                                     Utf8(FormatMac(rows_[holder].Mac)) + " (line " +
                                     std::to_string(rows_[holder].Line) + ")";
-        held_.push_back(address);
+        held_.emplace_back(holder, address);
         return Done(i, RowOutcome::NotSent, "not sent: " + address + " did not confirm its move");
       }
     }
@@ -246,8 +262,8 @@ private:
   std::vector<RowOutcome> outcomes_; // NotSent (the last) until the row is handled
   std::vector<bool> done_;
   std::vector<std::size_t> order_;
-  std::vector<std::string> held_;
-  std::size_t stoppedBefore_ = 1;
+  std::vector<std::pair<std::size_t, std::string>> held_; // the holder's row, the address and its holder
+  std::size_t stoppedAt_ = 0;
 };
 
 int Run(const QCommandLineParser& parser) {
@@ -289,19 +305,18 @@ int Run(const QCommandLineParser& parser) {
         Print(PlannedChanges(mac, *now, *planned));
       }
     }
-    Note(Summary("apply --dry-run", outcomes, {}) + "; no set request was sent");
+    Note(Summary("apply --dry-run", outcomes, "; no set request was sent"));
     return ExitOf(outcomes);
   }
   const StopRequests stopRequests;
   RowRun run(session, rows, check, search);
   const std::optional<std::string> stopped = run.SendAll();
   if (stopped) {
-    Note("apply stopped before row " + std::to_string(run.StoppedBefore()) + " of " + std::to_string(rows.size()) +
-         "; no further set request was sent: " + *stopped);
+    Note("apply stopped before " + run.StoppedAtText() + "; no further set request was sent: " + *stopped);
   } else {
     run.DecideByANewSearch(options);
   }
-  Note(Summary("apply", run.Outcomes(), run.Held()));
+  Note(Summary("apply", run.Outcomes(), run.HeldText()));
   return stopped ? ExitStopped : ExitOf(run.Outcomes());
 }
 
@@ -347,7 +362,7 @@ const Command ApplyCommand = {
     "standard output or a set request that cannot be sent stops the run after\n"
     "the row in flight (exit 8); a second Ctrl+C ends it at once.",
     "  0  every row confirmed, seen changed by one more search, or already so\n"
-    "     (--dry-run: every controller of the plan found), or no rows\n"
+    "     (--dry-run: every controller of the plan found), or an empty file\n"
     "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
     "     standard output could not be written\n"
     "  2  bad command line, or the plan was refused; nothing was sent\n"

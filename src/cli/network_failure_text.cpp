@@ -61,10 +61,13 @@ std::string NetworkFailureText(const NetworkFailure& failure) {
     return "socket error " + std::to_string(failure.SocketError) +
            (known != SocketErrorTexts.end() ? std::string(": ") + known->second : std::string());
   }
+  case NetworkFailure::Cause::NotSentWhole:
+    return "a datagram could not be sent whole";
   case NetworkFailure::Cause::Other:
     break;
   }
-  return "a datagram could not be sent whole";
+  return "the network endpoint failed: the system refused what it needs to listen on UDP port " +
+         std::to_string(HostUdpPort);
 }
 
 } // namespace tessaro::cli

@@ -65,7 +65,7 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   }
   // Settings given whole are held to the rule before anything is sent; what
   // is kept is held with them once the search has found it.
-  // (--pjlink alone is held as on DHCP: only it is written.)
+  // (--pjlink alone: its address is held to the rule alone here, as on DHCP.)
   if (row.Dhcp != false || (!row.Ip.empty() && !row.Mask.empty() && !row.Gateway.empty())) {
     const NetworkSettingsText given{row.Dhcp.value_or(true), Utf16(row.Ip), Utf16(row.Mask), Utf16(row.Gateway),
                                     Utf16(row.PJLink.empty() ? "0.0.0.0" : row.PJLink)};
@@ -154,8 +154,9 @@ const Command SetCommand = {
     "changed (seen in a new search; exit 0), not changed (exit 4), or not found\n"
     "after the change (it may have moved; exit 7). A controller that already\n"
     "holds the settings is not sent anything: \"already so\" (exit 0).\n"
-    "Refused, with no set request sent: an address text that is not four plain\n"
-    "numbers of 0 to 255, a setting that would leave the controller unreachable,\n"
+    "Refused, with no set request sent: an address text that is not four numbers\n"
+    "of 0 to 255 with dots (see docs/cli.md), a setting that would leave the\n"
+    "controller unreachable,\n"
     "the IP address of another controller that the search found or of this PC,\n"
     "and a MAC that two devices answer for (a set request would reach both).",
     "  0  confirmed, seen changed by one more search, or already so\n"

@@ -25,6 +25,10 @@ template <class Call> void AsNetworkFailure(Call call) {
     throw NetworkFailure(NetworkFailure::Cause::PortInUse, 0, error.what());
   } catch (const net::EIdSocketError& error) {
     throw NetworkFailure(NetworkFailure::Cause::SocketError, error.LastError(), error.what());
+  } catch (const net::EIdNotAllBytesSent& error) {
+    throw NetworkFailure(NetworkFailure::Cause::NotSentWhole, 0, error.what());
+  } catch (const net::EIdPackageSizeTooBig& error) {
+    throw NetworkFailure(NetworkFailure::Cause::NotSentWhole, 0, error.what());
   } catch (const net::EIdException& error) {
     throw NetworkFailure(NetworkFailure::Cause::Other, 0, error.what());
   }

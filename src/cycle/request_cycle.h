@@ -45,9 +45,10 @@ std::string AdapterText(const Adapter& adapter);
 class NetworkFailure : public std::runtime_error {
 public:
   enum class Cause {
-    PortInUse,   // another program holds HostUdpPort
-    SocketError, // with its Windows Sockets number
-    Other,
+    PortInUse,    // another program holds HostUdpPort
+    SocketError,  // with its Windows Sockets number
+    NotSentWhole, // the system took fewer bytes than a datagram has
+    Other,        // the endpoint could not start listening
   };
   NetworkFailure(Cause cause, int socketError, const std::string& text)
       : std::runtime_error(text), Why(cause), SocketError(socketError) {}

@@ -129,6 +129,15 @@ template <class HeardOf>
 std::vector<std::vector<std::size_t>> HoldersOfNewIps(const std::vector<PlanRow>& rows,
                                                       const std::vector<DiscoveryPacket>& found,
                                                       const std::vector<PlannedChange>& changes, HeardOf heardOf) {
+  // Each row's controller once, and the rows by the IP address theirs has now.
+  std::vector<const DiscoveryPacket*> records(rows.size());
+  std::multimap<std::uint32_t, std::size_t> rowsByIp;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    records[j] = FindRecord(found, rows[j].Mac);
+    if (records[j] != nullptr) {
+      rowsByIp.emplace(ReadNetworkSettings(*records[j]).Ip, j);
+    }
+  }
   std::vector<std::vector<std::size_t>> heldBy(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!changes[i].Record) {
@@ -138,11 +147,10 @@ std::vector<std::vector<std::size_t>> HoldersOfNewIps(const std::vector<PlanRow>
     if (planned.Dhcp) {
       continue;
     }
-    const DiscoveryPacket* own = FindRecord(found, rows[i].Mac);
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      const DiscoveryPacket* holder = FindRecord(found, rows[j].Mac);
-      if (j != i && holder != nullptr && ReadNetworkSettings(*holder).Ip == planned.Ip &&
-          OnOneSegment(heardOf(own), heardOf(holder))) {
+    const auto [first, last] = rowsByIp.equal_range(planned.Ip);
+    for (auto holder = first; holder != last; ++holder) {
+      const std::size_t j = holder->second;
+      if (j != i && OnOneSegment(heardOf(records[i]), heardOf(records[j]))) {
         heldBy[i].push_back(j);
       }
     }
