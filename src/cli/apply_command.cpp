@@ -63,7 +63,7 @@ std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, co
   std::string counts;
   for (const auto& [outcome, name] : OutcomeNames) {
     if (const auto count = std::ranges::count(outcomes, outcome); count > 0) {
-      counts += (counts.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+      AppendListed(counts, std::to_string(count) + " " + name);
     }
   }
   return text + counts + more;
@@ -106,7 +106,7 @@ ReadPlan ReadPlanFile(const QString& path) {
   if (!ignored.empty()) {
     std::string names;
     for (const std::string& column : ignored) {
-      names += (names.empty() ? "" : ", ") + Quoted(column);
+      AppendListed(names, Quoted(column));
     }
     Note(plan.Name + ": not the plan's, so ignored: the column" + (ignored.size() > 1 ? "s " : " ") + names);
   }
@@ -185,7 +185,7 @@ public:
     std::string free;
     for (const auto& [holder, text] : held_) {
       std::string& list = outcomes_[holder] == RowOutcome::SeenChanged ? free : still;
-      list += (list.empty() ? "" : ", ") + text;
+      AppendListed(list, text);
     }
     return (still.empty() ? "" : "; still held: " + still) +
            (free.empty() ? "" : "; free now, as the new search shows (apply the plan again): " + free);

@@ -21,7 +21,7 @@ namespace {
 std::string Joined(const std::vector<std::string>& macs) {
   std::string text;
   for (const std::string& mac : macs) {
-    text += (text.empty() ? "" : " ") + mac;
+    AppendListed(text, mac, " ");
   }
   return text;
 }

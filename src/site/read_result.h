@@ -14,13 +14,22 @@ struct ReadError {
   std::string Message;
   std::string File = {}; // named by whoever read the file
 
-  // "FILE:LINE: MESSAGE", leaving out what is not known.
+  // "FILE:LINE: MESSAGE", leaving out what is not known. (Appended piece by
+  // piece: GCC 12 at -O3 warns falsely, -Wrestrict, on ":" + text.)
   std::string Text() const {
     std::string where = File;
     if (Line > 0) {
-      where += (where.empty() ? "" : ":") + std::to_string(Line);
+      if (!where.empty()) {
+        where += ':';
+      }
+      where += std::to_string(Line);
     }
-    return where.empty() ? Message : where + ": " + Message;
+    if (where.empty()) {
+      return Message;
+    }
+    where += ": ";
+    where += Message;
+    return where;
   }
 };
 

@@ -13,6 +13,13 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(ShownInfoText(record))); }
 
+void AppendListed(std::string& list, std::string_view item, std::string_view separator) {
+  if (!list.empty()) {
+    list += separator;
+  }
+  list += item;
+}
+
 std::string MacText(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBytes(record))); }
 
 std::string SettingsSummary(const DiscoveryPacket& record) {

@@ -6,6 +6,7 @@
 #include "discovery_packet.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace tessaro {
 
 // A value quoted for a message: "192.168.001.010".
 std::string Quoted(const std::string& text);
+
+// Appends an item to a list, after the separator unless it is the first.
+// (Appending, not "sep" + item: GCC 12 at -O3 warns falsely, -Wrestrict, on
+// the latter.)
+void AppendListed(std::string& list, std::string_view item, std::string_view separator = ", ");
 
 std::string MacText(const DiscoveryPacket& record);
 

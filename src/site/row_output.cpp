@@ -5,6 +5,7 @@
 #include "device_row.h"
 #include "list_fields.h"
 #include "network_settings.h"
+#include "record_text.h"
 #include "text_encoding.h"
 #include "visible_text.h"
 
@@ -136,7 +137,7 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
     if (adapters) {
       std::string names;
       for (const std::string& adapter : heard) {
-        names += (names.empty() ? "" : ", ") + adapter;
+        AppendListed(names, adapter);
       }
       line.push_back(VisibleText(names));
     }

@@ -129,7 +129,7 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
     std::string where;
     for (const unsigned adapter : segmentAdapters[segment]) {
       const auto text = adapterTexts.find(adapter);
-      where += (where.empty() ? "" : ", ") + (text != adapterTexts.end() ? text->second : std::to_string(adapter));
+      AppendListed(where, text != adapterTexts.end() ? text->second : std::to_string(adapter));
     }
     for (Finding finding : CheckSite(members)) {
       finding.Detail += " (segment " + (where.empty() ? std::string("unknown") : where) + ")";

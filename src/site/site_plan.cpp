@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "csv.h"
 #include "list_fields.h"
+#include "record_text.h"
 #include "saved_list.h"
 #include "settings_faults.h"
 #include "text_encoding.h"
@@ -88,7 +89,7 @@ std::string HeaderText(const std::array<std::optional<std::size_t>, PlanOrder.si
   }
   std::string text;
   for (const std::string& name : names) {
-    text += (text.empty() ? "" : ",") + name;
+    AppendListed(text, name, ",");
   }
   return text;
 }
@@ -503,7 +504,7 @@ private:
     }
     std::string lines;
     for (const std::size_t row : *ring) {
-      lines += (lines.empty() ? "" : ", ") + std::to_string(rows_[row].Line);
+      AppendListed(lines, std::to_string(rows_[row].Line));
     }
     const std::size_t first = ring->front();
     return PlanRefusal{first, SettingsField::Ip, Utf8(FieldOf(texts_[first], SettingsField::Ip)),
