@@ -3,44 +3,19 @@
 // Small helpers shared by the benchmarks: clocks, statistics, figures
 // collected over repeated runs.
 
-#include "test_support.h"
-
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "test_support.h" // RunLoopUntil: a real event loop with a deadline
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessaro::bench {
 
-// Runs a real event loop (exec, not QTest::qWaitFor's short sleeps) until the
-// condition holds or the time is up, so that the lag figures are the loop's.
-inline bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done() || elapsed.elapsed() > timeoutMs) {
-      loop.quit();
-    }
-  });
-  check.start(2);
-  if (!done()) {
-    loop.exec();
-  }
-  return done();
-}
-
-inline void RunLoopFor(int ms) {
-  RunLoopUntil([] { return false; }, ms);
-}
+using test::RunLoopFor;
+using test::RunLoopUntil;
 
 inline std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

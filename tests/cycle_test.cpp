@@ -7,13 +7,13 @@
 #include "request_cycle.h"
 #include "simulator.h"
 #include "socket_errors.h"
+#include "test_support.h"
 #include "udp_endpoint.h"
 #include "udp_socket.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -193,7 +193,7 @@ TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
-  QTest::qWait(500); // the replies come in here
+  test::RunLoopFor(500); // the replies come in here
   EXPECT_EQ(refreshes, 0);
   EXPECT_EQ(devices.DeviceCount(), 0);
 }
@@ -202,7 +202,7 @@ TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
   cycle.SetReplyWindowMs(ReplyWindowMs);
   Simulator sim({"--count", "4", "--delay-ms", "600"});
   Search();
-  QTest::qWait(300);
+  test::RunLoopFor(300);
   Search(); // the first search's replies, at 300 ms from now, count for this one
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded.size(), 1U);
@@ -293,7 +293,7 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
   {
     Simulator sim({"--count", "6", "--delay-ms", "100", "--jitter-ms", "800"});
     Search();
-    QTest::qWait(400);
+    test::RunLoopFor(400);
   } // killed here, with replies still due
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_LE(windowsEnded[0], 6);
@@ -342,7 +342,7 @@ TEST(EventLoopDelivery, ABacklogLeavesTheLoopItsTurnAndReachesNestedLoops) {
   // The loop is not running yet: the whole burst waits in the read-ahead.
   ASSERT_EQ(test::WaitUntilQueued(endpoint, Backlog), static_cast<std::size_t>(Backlog));
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
+  ASSERT_TRUE(test::RunLoopUntil([&] { return delivered.size() == Backlog; }, 10000)) << delivered.size();
   endpoint.SetActive(false);
   EXPECT_GT(deliveredWhenTimerRan, 0);
   EXPECT_LT(deliveredWhenTimerRan, Backlog / 2) << "the timer waited for the backlog";

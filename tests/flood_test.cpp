@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +50,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
     tick.start(5);
     const int windowsBefore = windows;
     EXPECT_TRUE(sender.state() == QProcess::NotRunning || senderFinished.wait(30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows > windowsBefore; }, 3000));
+    EXPECT_TRUE(test::RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
     std::sort(gaps.begin(), gaps.end());
     std::cout << sender.readAllStandardOutput().toStdString() << "main loop, 5 ms timer during the flood: median "
               << gaps[gaps.size() / 2] << " ms, p99 " << gaps[gaps.size() * 99 / 100] << " ms, max " << gaps.back()
@@ -77,7 +76,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   devices.Clear();
   cycle.SendSearchRequest(); // opens the endpoint again
   const int windowsBefore = windows;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return windows > windowsBefore; }, 3000));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
   sim::FleetOptions options;
   options.Count = 5;
   const auto expected = sim::ControllerFleet(options).Records();

@@ -8,6 +8,7 @@
 #include "modal_script.h"
 #include "program.h"
 #include "simulator.h"
+#include "test_support.h"
 #include "udp_socket.h"
 #include "visual_style.h"
 
@@ -119,7 +120,7 @@ struct MainWindow : ::testing::Test {
   }
 
   bool WaitForStatus(const QString& text, int timeoutMs = 4000) {
-    return QTest::qWaitFor([&] { return Status() == text; }, timeoutMs);
+    return test::RunLoopUntil([&] { return Status() == text; }, timeoutMs);
   }
 
   void SelectRow(int row) {
@@ -216,7 +217,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   // A second search answered No changes nothing and sends nothing.
   AnswerFind(QStringLiteral("いいえ(&N)"));
   form->FindBtn->click();
-  QTest::qWait(600); // twice a reply window
+  test::RunLoopFor(600); // twice a reply window
   EXPECT_EQ(form->ListView1->rowCount(), 5);
   EXPECT_EQ(rowCountsSeen.size(), 5U);
 }
@@ -250,7 +251,7 @@ TEST_F(MainWindow, DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOne
   SelectRow(0);
   EditAndConfirm([this] { dialog->PJLinkEdit->setText("192.168.0.150"); });
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.150"); }));
+  EXPECT_TRUE(test::RunLoopUntil([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.150"); }));
 }
 
 TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
@@ -268,13 +269,13 @@ TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
   SelectRow(0);
   // A double-click on the blank space below the rows clears the selection first.
   QTest::mouseDClick(form->ListView1->viewport(), Qt::LeftButton, {}, QPoint(50, 120));
-  QTest::qWait(100);
+  test::RunLoopFor(100);
   EXPECT_FALSE(anyModal);
   EXPECT_TRUE(form->ListView1->selectionModel()->selectedRows().isEmpty());
   // Enter on the list does nothing either.
   SelectRow(1);
   QTest::keyClick(form->ListView1, Qt::Key_Return);
-  QTest::qWait(50);
+  test::RunLoopFor(50);
   EXPECT_FALSE(anyModal);
 }
 
@@ -307,7 +308,7 @@ TEST_F(MainWindow, StaticEditEndsWithTheControllersNewValuesInItsRow) {
     dialog->GatewayEdit->setText("10.20.0.1");
     dialog->PJLinkEdit->setText("10.20.0.99");
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(2, 2) == QStringLiteral("10.20.30.40"); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(2, 2) == QStringLiteral("10.20.30.40"); }));
   EXPECT_EQ(Cell(2, 3), QStringLiteral("255.255.0.0"));
   EXPECT_EQ(Cell(2, 4), QStringLiteral("10.20.0.1"));
   EXPECT_EQ(Cell(2, 6), QStringLiteral("10.20.0.99"));
@@ -333,7 +334,7 @@ TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
   EXPECT_EQ(Cell(1, 6), QStringLiteral("10.0.0.7"));
   EXPECT_EQ(Cell(0, 2), QStringLiteral("192.168.0.10"));
   // The set reply brings the address the controller chose.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(1, 2).startsWith("10.77."); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, 2).startsWith("10.77."); }));
   EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
 }
 
@@ -360,15 +361,15 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   AnswerFind(QStringLiteral("はい(&Y)"));
   ExpectErrorBox();
   form->FindBtn->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return errorBox.has_value(); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return errorBox.has_value(); }));
   EXPECT_EQ(errorBox->Text,
             QStringLiteral("ソケットをバインドできませんでした。アドレスとポートは既に使われています。."));
   EXPECT_EQ(form->ListView1->rowCount(), 0); // a confirmed search empties the list, start-up row included
 
   holder.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return script.Finished() && !form->Cycle().ReplyWaiting(); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return script.Finished() && !form->Cycle().ReplyWaiting(); }));
   Find();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ListView1->rowCount() == 2; }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
 }
 
@@ -410,7 +411,7 @@ TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
     QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, BlankCellCentre(0));
     QTest::keyClick(form->ListView1, Qt::Key_Down);
     ASSERT_EQ(form->ListView1->currentRow(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Near(OnScreen(1), highlight); }));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return Near(OnScreen(1), highlight); }));
     EXPECT_TRUE(Near(Drawn(1), highlight));
     EXPECT_FALSE(Near(Drawn(0), highlight));
     EXPECT_FALSE(Near(OnScreen(0), highlight));
@@ -418,12 +419,12 @@ TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
     // Without the focus the selected row looks like the others, on the
     // screen too; the selection itself stays.
     form->FindBtn->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(1) == OnScreen(0); }));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return OnScreen(1) == OnScreen(0); }));
     EXPECT_EQ(Drawn(1), Drawn(0));
     EXPECT_EQ(form->ListView1->selectionModel()->selectedRows().size(), 1);
 
     form->ListView1->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Near(OnScreen(1), highlight); }));
+    EXPECT_TRUE(test::RunLoopUntil([&] { return Near(OnScreen(1), highlight); }));
     TearDown();
   }
 }
@@ -702,7 +703,7 @@ TEST_F(MainWindow, TheListSortsByAColumnAndKeepsItsOrderAndSelection) {
   // 192.168.0.9 comes before 192.168.0.10 by value, after it as text.
   SelectRow(2);
   EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.9"); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(2, IpColumn) == QStringLiteral("192.168.0.9"); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(2, IpColumn) == QStringLiteral("192.168.0.9"); }));
   ASSERT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.10", "192.168.0.11", "192.168.0.9", "192.168.0.13"}));
 
   ClickCaption(IpColumn);
@@ -718,7 +719,7 @@ TEST_F(MainWindow, TheListSortsByAColumnAndKeepsItsOrderAndSelection) {
   SelectRow(2);
   const QString selectedMac = Cell(2, MacColumn);
   EditAndConfirm([this] { dialog->IpAddrEdit->setText("192.168.0.12"); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Column(IpColumn)[1] == QStringLiteral("192.168.0.12"); }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Column(IpColumn)[1] == QStringLiteral("192.168.0.12"); }));
   EXPECT_EQ(Column(IpColumn), (std::vector<QString>{"192.168.0.13", "192.168.0.12", "192.168.0.11", "192.168.0.9"}));
   const QModelIndexList selected = form->ListView1->selectionModel()->selectedRows();
   ASSERT_EQ(selected.size(), 1);
