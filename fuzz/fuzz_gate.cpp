@@ -2,6 +2,7 @@
 // the list's cell texts, with the reply window open. No socket is opened.
 
 #include "device_row.h"
+#include "device_table.h"
 #include "fuzz_check.h"
 #include "reply_gate.h"
 

@@ -537,35 +537,35 @@ TEST(Cli, ApplyMovesAChainOfAddressesInOrderAndNeverOntoAHeldOne) {
     EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 ok\n02-5A-51-00-00-01 ok\n");
     EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 3 confirmed\n");
   }
-  {
-    // 02 does not confirm its move: 01 is not sent onto its address.
-    Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02"}, RequestLog::On);
+  // 02 does not confirm its move: 01 is not sent onto its address, and the
+  // new search tells whether the address is still held or free now.
+  const struct {
+    const char* Flag;
+    std::string Decided;
+    std::string Held;
+    const char* Ip02; // where 02 is after the run
+  } unconfirmed[] = {
+      {"--silent-mac", "not changed", "still held", "192.168.0.11"},
+      {"--mute-mac", "changed", "free now, as the new search shows (apply the plan again)", "192.168.0.12"},
+  };
+  for (const auto& c : unconfirmed) {
+    SCOPED_TRACE(c.Flag);
+    Simulator sim({"--count", "3", c.Flag, "02-5A-51-00-00-02"}, RequestLog::On);
     const CliRun run = Cli({"apply", chain});
     EXPECT_EQ(run.ExitCode, 5) << run.Err;
     EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 no reply\n"
                        "02-5A-51-00-00-01 not sent: 192.168.0.11 by 02-5A-51-00-00-02 (line 3) did not confirm its "
                        "move\n"
-                       "02-5A-51-00-00-02 not changed (seen in a new search)\n");
-    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 1 confirmed, 1 not changed (seen in a new search), 1 not sent; "
-                       "still held: 192.168.0.11 by 02-5A-51-00-00-02 (line 3)\n");
+                       "02-5A-51-00-00-02 " +
+                           c.Decided + " (seen in a new search)\n");
+    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 1 confirmed, 1 " + c.Decided +
+                           " (seen in a new search), 1 not "
+                           "sent; " +
+                           c.Held + ": 192.168.0.11 by 02-5A-51-00-00-02 (line 3)\n");
     EXPECT_EQ(SetRequestsReceived(sim), 2);
     const std::string after = FindCsv();
     EXPECT_NE(after.find("1,02-5A-51-00-00-01,192.168.0.10,"), std::string::npos) << after;
-    EXPECT_NE(after.find("2,02-5A-51-00-00-02,192.168.0.11,"), std::string::npos) << after;
-  }
-  {
-    // 02 moves but does not answer: 01 is not sent, and the summary says the
-    // new search found the address free.
-    Simulator sim({"--count", "3", "--mute-mac", "02-5A-51-00-00-02"}, RequestLog::On);
-    const CliRun run = Cli({"apply", chain});
-    EXPECT_EQ(run.ExitCode, 5) << run.Err;
-    EXPECT_EQ(run.Out, "02-5A-51-00-00-03 ok\n02-5A-51-00-00-02 no reply\n"
-                       "02-5A-51-00-00-01 not sent: 192.168.0.11 by 02-5A-51-00-00-02 (line 3) did not confirm its "
-                       "move\n"
-                       "02-5A-51-00-00-02 changed (seen in a new search)\n");
-    EXPECT_EQ(run.Err, "tessaro2-cli: apply: 3 rows: 1 confirmed, 1 changed (seen in a new search), 1 not sent; free "
-                       "now, as the new search shows (apply the plan again): 192.168.0.11 by 02-5A-51-00-00-02 (line "
-                       "3)\n");
+    EXPECT_NE(after.find(std::string("2,02-5A-51-00-00-02,") + c.Ip02 + ","), std::string::npos) << after;
   }
   {
     // A swap with a silent controller is refused before anything is sent.
