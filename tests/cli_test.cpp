@@ -705,7 +705,7 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   };
   const Case cases[] = {
       {"typo.csv", rowOne + "02-5A-51-00-00-02,static,192.168.O.22,255.255.255.0,192.168.0.1,\n" + rowOne,
-       "2: ip \"192.168.O.22\": is not an IPv4 address: \"O\" is not a number"},
+       R"(2: ip "192.168.O.22": is not an IPv4 address: "O" is not a number)"},
       {"same-ip.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.30,,,\n02-5A-51-00-00-03,,192.168.0.30,,,\n",
        "3: ip \"192.168.0.30\": is also the IP address planned on line 2"},
       {"taken.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.12,,,\n",

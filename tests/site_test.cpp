@@ -112,13 +112,13 @@ TEST(SitePlan, ParsesRowsAndRefusesBadPlansWhole) {
            Bad{"02-5A-51-00-00-01,auto,,,,\n", 1, "mode must be"},
            Bad{"02-5A-51-00-00-01,static,\"10.0.0.1,,,\n", 1, "a quote is not closed"},
            Bad{"02-5A-51-00-00-01,,,,,\n02-5A-51-00-00-02,static,192.168.001.010,,,\n", 2,
-               "ip \"192.168.001.010\": is not an IPv4 address: \"001\" starts with a zero"},
+               R"(ip "192.168.001.010": is not an IPv4 address: "001" starts with a zero)"},
            Bad{"02-5A-51-00-00-01,,,,10.1,\n", 1,
                "gateway \"10.1\": is not an IPv4 address: four numbers of 0 to 255 separated by dots"},
            Bad{"02-5A-51-00-00-01,,,,,10.0.0.256\n", 1,
-               "pjlink \"10.0.0.256\": is not an IPv4 address: \"256\" is above 255"},
+               R"(pjlink "10.0.0.256": is not an IPv4 address: "256" is above 255)"},
            Bad{"02-5A-51-00-00-01,,10.0.0.1a,,,\n", 1,
-               "ip \"10.0.0.1a\": is not an IPv4 address: \"1a\" is not a number"},
+               R"(ip "10.0.0.1a": is not an IPv4 address: "1a" is not a number)"},
            Bad{"mac,mode,ip,mask,gateway,pjlink\n\xEF\xBB\xBF"
                "02-5A-51-00-00-01,,,,,\n",
                2, "not a MAC address"},
@@ -318,7 +318,7 @@ TEST(SitePlan, SiteCheckFindsWhatComparingEveryPairFinds) {
 // still take their later replies and show two devices behind one MAC.
 TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
-                                              ControllerRecord(3, 0xC0A8000C, 1), ControllerRecord(4, 0xC0A8000D)};
+                                              ControllerRecord(3, 0xC0A8000C, true), ControllerRecord(4, 0xC0A8000D)};
   struct Case {
     const char* plan;
     std::optional<std::size_t> row; // the refused row, none when accepted
