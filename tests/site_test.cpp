@@ -168,6 +168,7 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
       {"mac,mode\n" + mac + ",auto\n", nullptr, nullptr, 2, "mode must be dhcp, static or empty"},
       {std::string(Header), nullptr, nullptr, 1, "the list has no controllers"},
       {"mac,ip\n" + mac + ",10.0.0.1,\n", nullptr, nullptr, 2, "expected 2 cells (mac,ip), found 3"},
+      {"Room;MAC Address;IP\nB1;" + mac + "\n", nullptr, nullptr, 2, "expected 3 cells (Room,MAC Address,IP), found 2"},
       {"mac,mode,ip,mask,gateway,pjlink\r\n# none yet\r\n", nullptr, nullptr, 2, "the plan has no rows"},
       // A saved list: its header in quotes, its rows whole.
       {"\"No\",\"MAC Address\",\"IP Address\",\"Subnet Mask\",\"Gateway\",\"DHCP\",\"PJLink IP Address\","

@@ -79,17 +79,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The row's columns as the header (or the plan's order) gives them.
-std::string HeaderText(const std::array<std::optional<std::size_t>, PlanOrder.size()>& columns, std::size_t width) {
-  std::vector<std::string> names(width);
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (columns[k]) {
-      names[*columns[k]] = PlanColumn(k);
-    }
-  }
+// The names of a row's cells for a message: the header's own, or, without
+// one, the plan's columns in their order.
+std::string CellNames(const std::vector<std::string>& header) {
   std::string text;
-  for (const std::string& name : names) {
-    AppendListed(text, name, ",");
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    if (c > 0) {
+      text += ',';
+    }
+    text += header[c];
   }
   return text;
 }
@@ -309,7 +307,10 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
   PlanColumns columns = {0, 1, 2, 3, 4, 5};
-  std::size_t width = PlanOrder.size();
+  std::vector<std::string> header;
+  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    header.emplace_back(PlanColumn(k));
+  }
   bool headerSeen = false;
   while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
@@ -331,11 +332,11 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
       if (auto fault = ReadHeader(cells, columns, ignoredColumns)) {
         return refuse(*std::move(fault));
       }
-      width = cells.size();
+      header = cells;
       continue;
     }
-    if (cells.size() != width) {
-      return refuse("expected " + std::to_string(width) + " cells (" + HeaderText(columns, width) + "), found " +
+    if (cells.size() != header.size()) {
+      return refuse("expected " + std::to_string(header.size()) + " cells (" + CellNames(header) + "), found " +
                     std::to_string(cells.size()));
     }
     std::array<std::string, PlanOrder.size()> named;
