@@ -50,6 +50,20 @@ constexpr std::array<std::pair<RowOutcome, const char*>, 10> OutcomeNames = {{
     {RowOutcome::NotSent, "not sent"},
 }};
 
+const char* NameOf(RowOutcome outcome) {
+  return std::ranges::find(OutcomeNames, outcome, &std::pair<RowOutcome, const char*>::first)->second;
+}
+
+// What a row comes to before anything is sent, as the dry run and the run
+// both tell it: its controller not found, already so, or to be changed.
+RowOutcome Prospect(const SearchResult& search, const PlanRow& row, const PlannedChange& change) {
+  if (!change.Record) {
+    return RowOutcome::NotFound;
+  }
+  return HoldsSentSettings(*FindRecord(search.Records, row.Mac), *change.Record) ? RowOutcome::AlreadySo
+                                                                                 : RowOutcome::WouldChange;
+}
+
 bool EndedOk(RowOutcome outcome) {
   return outcome == RowOutcome::Confirmed || outcome == RowOutcome::SeenChanged || outcome == RowOutcome::AlreadySo ||
          outcome == RowOutcome::WouldChange;
@@ -211,15 +225,11 @@ private:
   std::optional<std::string> Send(std::size_t i) {
     done_[i] = true;
     order_.push_back(i);
-    const std::string mac = Utf8(FormatMac(rows_[i].Mac));
+    if (const RowOutcome prospect = Prospect(search_, rows_[i], check_.Changes[i]);
+        prospect != RowOutcome::WouldChange) {
+      return Done(i, prospect, NameOf(prospect));
+    }
     const std::optional<DiscoveryPacket>& planned = check_.Changes[i].Record;
-    const DiscoveryPacket* now = FindRecord(search_.Records, rows_[i].Mac);
-    if (!planned) {
-      return Done(i, RowOutcome::NotFound, "not found");
-    }
-    if (HoldsSentSettings(*now, *planned)) {
-      return Done(i, RowOutcome::AlreadySo, "already so");
-    }
     for (const std::size_t holder : check_.HeldBy[i]) {
       if (outcomes_[holder] != RowOutcome::Confirmed) {
         const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*planned).Ip)) + " by " +
@@ -293,17 +303,10 @@ int Run(const QCommandLineParser& parser) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string mac = Utf8(FormatMac(rows[i].Mac));
       const DiscoveryPacket* now = FindRecord(search.Records, rows[i].Mac);
-      const std::optional<DiscoveryPacket>& planned = check.Changes[i].Record;
-      if (!planned) {
-        outcomes.push_back(RowOutcome::NotFound);
-        Print(mac + " not found\n");
-      } else if (HoldsSentSettings(*now, *planned)) {
-        outcomes.push_back(RowOutcome::AlreadySo);
-        Print(mac + " already so\n");
-      } else {
-        outcomes.push_back(RowOutcome::WouldChange);
-        Print(PlannedChanges(mac, *now, *planned));
-      }
+      const RowOutcome prospect = Prospect(search, rows[i], check.Changes[i]);
+      outcomes.push_back(prospect);
+      Print(prospect == RowOutcome::WouldChange ? PlannedChanges(mac, *now, *check.Changes[i].Record)
+                                                : mac + " " + NameOf(prospect) + "\n");
     }
     Note(Summary("apply --dry-run", outcomes, "; no set request was sent"));
     return ExitOf(outcomes);

@@ -71,8 +71,7 @@ std::string FieldFault(SettingsField field, const NetworkSettingsText& texts) {
   }
   const SettingsCheck check = CheckSettingsText(texts);
   // Only clashes are left out, and those are worded where they are found.
-  const auto breach = WhyRefused(field, check.Values);
-  return breach ? BreachText(*breach, check.Values) : "clashes with another controller";
+  return BreachText(WhyRefused(field, check.Values).value_or(Breach::Clash), check.Values);
 }
 
 } // namespace tessaro
