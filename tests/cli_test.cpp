@@ -358,14 +358,17 @@ TEST(Cli, HelpAndVersion) {
     std::istringstream lines(text.substr(text.find("Exit codes")));
     for (std::string line; std::getline(lines, line);) {
       if (line.size() > 4 && line.starts_with("  ") && std::isdigit(static_cast<unsigned char>(line[2])) != 0) {
-        codes += line[2];
+        codes += (codes.empty() ? "" : " ") + line.substr(2, line.find(' ', 2) - 2);
       }
     }
     return codes;
   };
-  EXPECT_EQ(exitCodes(help.Out), "012");
-  const std::pair<const char*, const char*> ownCodes[] = {
-      {"find", "01239"}, {"check", "01269"}, {"set", "01234679"}, {"apply", "012589"}, {"diff", "012"}};
+  EXPECT_EQ(exitCodes(help.Out), "0 1 2");
+  const std::pair<const char*, const char*> ownCodes[] = {{"find", "0 1 2 3 9"},
+                                                          {"check", "0 1 2 6 9"},
+                                                          {"set", "0 1 2 3 4 6 7 9 10"},
+                                                          {"apply", "0 1 2 5 8 9"},
+                                                          {"diff", "0 1 2"}};
   for (const auto& [command, codes] : ownCodes) {
     EXPECT_EQ(exitCodes(CliProcess({command, "--help"}).Out), codes) << command;
   }
@@ -598,7 +601,7 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
   std::vector<Case> cases = {
       {"a failed send", [](QProcess&) { ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0); },
        false, rowsOk + "02-5A-51-00-00-03 send failed\n",
-       "a set request could not be sent: socket error 10051: the network is unreachable\n"},
+       "a set request could not be sent: no network adapter is connected: check the cable or the Wi-Fi\n"},
   };
 #ifndef _WIN32
   cases.push_back({"a termination signal", [](QProcess& cli) { cli.terminate(); }, false, rowsOk,

@@ -271,6 +271,8 @@ TEST_F(Cycle, JunkAndRequestsChangeNothing) {
   EXPECT_EQ(Slots(), sim::ControllerFleet(FleetOf(5)).Records());
 }
 
+// With loopback alone and no route, no adapter is connected: it is said so,
+// with the socket error beside it.
 TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
   Simulator sim({"--count", "2"});
   ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
@@ -278,7 +280,7 @@ TEST_F(Cycle, AFailedSendIsRaisedAndTheWindowStillEnds) {
     Search();
     ADD_FAILURE() << "the send did not fail";
   } catch (const NetworkFailure& e) {
-    EXPECT_EQ(e.Why, NetworkFailure::Cause::SocketError);
+    EXPECT_EQ(e.Why, NetworkFailure::Cause::NoAdapter);
     EXPECT_EQ(e.SocketError, 10051);
     EXPECT_STREQ(e.what(), "Socket エラー # 10051\r\nネットワークに到達できません。");
   }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -59,10 +60,9 @@ struct Dialog : ::testing::Test {
                 std::move(action));
   }
 
-  void Type(QLineEdit* edit, const QString& text) {
-    edit->clear();
-    edit->insert(text); // as pasted: no key filter
-  }
+  // The field holds the text, whatever typing and pasting would let in
+  // (tested apart): for the check of what Update reads.
+  void Type(QLineEdit* edit, const QString& text) { edit->setText(text); }
 };
 
 std::vector<std::size_t> ChangedBytes(const DiscoveryPacket& a, const DiscoveryPacket& b) {
@@ -222,13 +222,13 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     const char* clash = nullptr;           // the warning that names another controller, not the field's
   };
   // The edited controller (192.168.0.10) and two others of the same search.
-  DeviceTable site([] {});
+  ControllerStore site;
   for (const auto& [macLast, ip, pjlink] : std::vector<std::array<std::uint32_t, 3>>{
            {0x5E, 0xC0A8000A, 0xC0A80064}, {0x01, 0xC0A8001E, 0xC0A80064}, {0x02, 0xC0A8001F, 0xC0A80028}}) {
     std::array<std::uint8_t, MacSize> mac{};
     std::copy_n(Record(0).begin() + MacOffset, MacSize, mac.begin());
     mac[5] = static_cast<std::uint8_t>(macLast);
-    site.HandleReply(ReportedRecord(mac, {false, ip, 0xFFFFFF00, 0xC0A80001, pjlink}));
+    site.Add(ReportedRecord(mac, {false, ip, 0xFFFFFF00, 0xC0A80001, pjlink}));
   }
   // The rule itself is the protocol's table; here, the dialog's part: each
   // field's warning and focus, nothing written, and what is written as typed.
@@ -376,39 +376,63 @@ TEST_F(Dialog, EscDoesNothingWhileCloseBoxAndCancelGiveCancel) {
   EXPECT_EQ(dialog.DoExecute(), ModalCancel);
 }
 
-TEST_F(Dialog, TypedCharactersAreFilteredButPastedTextIsJudged) {
+TEST_F(Dialog, RefusedCharactersAreShownAtTheFieldAndNeverLeaveAnotherAddress) {
   dialog.ParamData = Record(0);
+  const QString balloon = QStringLiteral("数字とピリオド（.）だけを入力できます。");
+  // Whether the balloon came up for what `input` did.
+  const auto balloonFor = [&](const std::function<void()>& input) {
+    QToolTip::showText(QPoint(0, 0), QStringLiteral("-"));
+    input();
+    return QToolTip::isVisible() && QToolTip::text() == balloon;
+  };
   QString typed;
+  QString refusedKeys;
+  // A paste is taken whole or refused whole: a letter O for a zero must not
+  // leave 192.168.1.30 behind.
+  struct Paste {
+    const char* text;
+    const char* held; // what the field holds after it ("" kept the text before)
+    bool refused;
+  };
+  const Paste pastes[] = {
+      {"192.168.1O.30", "", true},
+      {"fe80::1", "", true},
+      {"192.168.0.30 ", "", true},
+      {"\uFF11.2.3.4", "", true},
+      {"192.168.0.30", "192.168.0.30", false},
+  };
+  std::vector<std::pair<QString, bool>> pasted;
   WhenOpen([&] {
     dialog.IpAddrEdit->clear();
     dialog.IpAddrEdit->setFocus();
     for (QChar c : QStringLiteral("1a0:.-0+ .\u00E9x5\uFF11")) {
       // Typed as the keyboard does, character by character, non-ASCII included.
       QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(dialog.IpAddrEdit, &press);
+      if (balloonFor([&] { QApplication::sendEvent(dialog.IpAddrEdit, &press); })) {
+        refusedKeys += c;
+      }
     }
     typed = dialog.IpAddrEdit->text();
     QTest::keyClick(dialog.IpAddrEdit, Qt::Key_Backspace);
     typed += "|" + dialog.IpAddrEdit->text();
-    Type(dialog.IpAddrEdit, "192.168.0.20");
-
-    QApplication::clipboard()->setText(QStringLiteral("fe80::1"));
-    dialog.SubnetEdit->clear();
-    dialog.SubnetEdit->paste();
-    dialog.UpdateBtn->click();
+    for (const Paste& p : pastes) {
+      dialog.IpAddrEdit->setText(QStringLiteral("10.0.0.1"));
+      dialog.IpAddrEdit->selectAll();
+      QApplication::clipboard()->setText(QString::fromUtf8(p.text));
+      const bool shown = balloonFor([&] { dialog.IpAddrEdit->paste(); });
+      pasted.emplace_back(dialog.IpAddrEdit->text(), shown);
+    }
+    dialog.CancelBtn->click();
   });
-  QString warning;
-  QString pastedText;
-  script.OnMessageBox([&](QMessageBox& box) {
-    warning = box.text();
-    pastedText = dialog.SubnetEdit->text();
-    box.buttons().front()->click();
-  });
-  WhenOpen([&] { dialog.CancelBtn->click(); });
   dialog.DoExecute();
   EXPECT_EQ(typed, QStringLiteral("10.0.5|10.0."));
-  EXPECT_EQ(pastedText, QStringLiteral("fe80::1"));
-  EXPECT_EQ(warning, QStringLiteral("サブネットマスクを正しく設定して下さい。"));
+  EXPECT_EQ(refusedKeys, QStringLiteral("a:-+ \u00E9x\uFF11"));
+  ASSERT_EQ(pasted.size(), std::size(pastes));
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    SCOPED_TRACE(pastes[i].text);
+    EXPECT_EQ(pasted[i].first, pastes[i].refused ? QStringLiteral("10.0.0.1") : QString::fromUtf8(pastes[i].held));
+    EXPECT_EQ(pasted[i].second, pastes[i].refused);
+  }
 }
 
 TEST_F(Dialog, EditingKeysEditAndInputMethodTextIsFilteredLikeTypedText) {
@@ -460,8 +484,9 @@ TEST_F(Dialog, EditingKeysEditAndInputMethodTextIsFilteredLikeTypedText) {
        [&](QLineEdit* e) { key(e, Qt::Key_unknown, QStringLiteral("\uFF11")); }, "10.0.0.1"},
       {"full-width digits from an input method", 8, [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF11\uFF12")); },
        "10.0.0.1"},
-      {"an input method's mixed text keeps digits and dots", 8,
-       [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF112.\u00E93a")); }, "10.0.0.12.3"},
+      {"an input method's mixed text is refused whole", 8,
+       [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF112.\u00E93a")); }, "10.0.0.1"},
+      {"an input method's digits and dots", 8, [&](QLineEdit* e) { commit(e, QStringLiteral("2.3")); }, "10.0.0.12.3"},
       {"an input method's letters", 3, [&](QLineEdit* e) { commit(e, QStringLiteral("abc")); }, "10.0.0.1"},
   };
   dialog.ParamData = Record(0);

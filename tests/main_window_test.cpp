@@ -382,17 +382,27 @@ TEST_F(MainWindow, ASearchThatHeardNothingSaysWhomItAsked) {
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）")));
 }
 
-TEST_F(MainWindow, SendErrorIsShownAndTheWindowStillEnds) {
+// Unplugged (here: loopback alone, without its route): FIND and EDIT say so
+// in the status bar, with no error box, and a DHCP change that did not go
+// out leaves its row as it was.
+TEST_F(MainWindow, UnpluggedIsSaidAndARowKeepsWhatItShowed) {
+  Simulator sim({"--count", "2"});
   Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
   ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
-  AnswerFind(QStringLiteral("はい(&Y)"));
-  ExpectErrorBox();
-  form->FindBtn->click();
+  SelectRow(1);
+  EditAndConfirm([this] { dialog->AutoIpRadio->click(); });
+  const QString unplugged = QStringLiteral("検索結果 2 件（接続されたネットワークアダプターがありません）");
+  EXPECT_EQ(Status(), unplugged);
+  EXPECT_EQ(Cell(1, IpColumn), QStringLiteral("192.168.0.11"));
+  EXPECT_NE(Cell(1, 5), QStringLiteral("Yes"));
+  Find();
+  EXPECT_EQ(Status(), QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）"));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return !form->Cycle().ReplyWaiting(); }));
   ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
-  ASSERT_TRUE(errorBox);
-  EXPECT_EQ(errorBox->Text, QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。."));
-  // The search did not go out: the count alone, not whom it asked.
-  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件")));
+  EXPECT_EQ(Status(), QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません）"));
+  EXPECT_FALSE(errorBox);
 }
 
 TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {

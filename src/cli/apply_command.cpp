@@ -95,6 +95,7 @@ std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, c
 
 void AddOptions(QCommandLineParser& parser) {
   AddSearchOptions(parser, false);
+  AddIgnoreArpOption(parser);
   parser.addOption({"dry-run", "Search and check the plan, print what each row would change, send nothing."});
 }
 
@@ -125,6 +126,34 @@ ReadPlan ReadPlanFile(const QString& path) {
     Note(plan.Name + ": not the plan's, so ignored: the column" + (ignored.size() > 1 ? "s " : " ") + names);
   }
   return plan;
+}
+
+// Every row whose new IP address a host that is no controller answers for,
+// asked all at once: the plan is refused naming each, unless told to go on.
+void RefuseHeldAddresses(const ReadPlan& plan, const SearchResult& search, const PlanCheck& check, bool goOn) {
+  std::vector<std::optional<DiscoveryPacket>> changes;
+  for (std::size_t i = 0; i < plan.Rows.size(); ++i) {
+    const PlannedChange& change = check.Changes[i];
+    const bool sent =
+        change.Record && !HoldsSentSettings(*FindRecord(search.Records, plan.Rows[i].Mac), *change.Record);
+    changes.push_back(sent ? change.Record : std::nullopt);
+  }
+  const std::vector<std::optional<std::string>> holders = HostsHoldingNewIps(search, changes);
+  std::string refusals;
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    if (holders[i]) {
+      const std::string text = ReadError{plan.Rows[i].Line, "ip " + *holders[i], plan.Name}.Text();
+      if (goOn) {
+        Note("warning: " + text + "; sent anyway (--ignore-arp)");
+      } else {
+        AppendListed(refusals, text, "\n");
+      }
+    }
+  }
+  if (!refusals.empty()) {
+    throw CommandFailure(ExitBadInput,
+                         refusals + "\nthe plan was refused; nothing was set (--ignore-arp sends anyway)");
+  }
 }
 
 // Runs the rows in an order where each is sent only after every row whose
@@ -298,6 +327,7 @@ int Run(const QCommandLineParser& parser) {
     const PlanRefusal& refusal = *check.Refusal;
     throw plan.Refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
   }
+  RefuseHeldAddresses(plan, search, check, parser.isSet("ignore-arp"));
   if (parser.isSet("dry-run")) {
     std::vector<RowOutcome> outcomes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -328,7 +358,7 @@ int Run(const QCommandLineParser& parser) {
 const Command ApplyCommand = {
     "apply",
     "set many controllers from a CSV plan",
-    "PLAN.csv [--dry-run] [--wait MS] [--rounds N]",
+    "PLAN.csv [--dry-run] [--ignore-arp] [--wait MS] [--rounds N]",
     "Searches once, checks the whole plan against the controllers found, then\n"
     "sets each controller of the plan in order and waits for its confirmation.\n"
     "\n"
@@ -350,6 +380,10 @@ const Command ApplyCommand = {
     "plan leaves alone, or rows that swap addresses among themselves (do that in\n"
     "two plans, through a free address). A plan larger than 1 MiB, not text, or\n"
     "anything but a readable regular file, is refused before the search.\n"
+    "Before anything is sent, every new static IP address is asked for at once\n"
+    "on the segment that reaches its controller (ARP, at most 250 ms in all):\n"
+    "each row whose address a host that is no controller found answers for is\n"
+    "named, and the plan refused, unless --ignore-arp is given.\n"
     "\n"
     "A row whose new IP address another row's controller holds now is sent once\n"
     "that row is confirmed, and not at all when it is not. A row that changes\n"

@@ -8,6 +8,11 @@ void AddFormatOption(QCommandLineParser& parser) {
   parser.addOption({{"f", "format"}, "table (default), csv (RFC 4180, with a header row) or json.", "table|csv|json"});
 }
 
+void AddIgnoreArpOption(QCommandLineParser& parser) {
+  parser.addOption({"ignore-arp", "Send even where another host answers ARP for a new IP address (a device that is "
+                                  "not a controller holds it)."});
+}
+
 OutputFormat FormatOption(const QCommandLineParser& parser) {
   const std::string text = OptionValue(parser, "format").value_or("table");
   const auto format = ParseOutputFormat(text);

@@ -17,17 +17,18 @@ namespace tessaro::cli {
 
 enum ExitCode {
   ExitOk = 0,
-  ExitFailed = 1,        // the network or standard output failed
-  ExitBadInput = 2,      // refused before anything was sent
-  ExitNotFound = 3,      // the controller did not answer the search
-  ExitNoReply = 4,       // no confirmation within the reply window
-  ExitIncomplete = 5,    // apply: some rows did not end ok
-  ExitOtherSettings = 6, // set: the controller answered with other settings
-  ExitFindings = 6,      // check: something to report
-  ExitDifferent = 1,     // diff: the lists differ
-  ExitGone = 7,          // set: no reply, and not found by a new search
-  ExitStopped = 8,       // apply: stopped before every row was sent
-  ExitNotAllKept = 9,    // find, check: more controllers answered than a search keeps
+  ExitFailed = 1,          // the network or standard output failed
+  ExitBadInput = 2,        // refused before anything was sent
+  ExitNotFound = 3,        // the controller did not answer the search
+  ExitNoReply = 4,         // no confirmation within the reply window
+  ExitIncomplete = 5,      // apply: some rows did not end ok
+  ExitOtherSettings = 6,   // set: the controller answered with other settings
+  ExitFindings = 6,        // check: something to report
+  ExitDifferent = 1,       // diff: the lists differ
+  ExitGone = 7,            // set: no reply, and not found by a new search
+  ExitStopped = 8,         // apply: stopped before every row was sent
+  ExitNotAllKept = 9,      // find, check: more controllers answered than a search keeps
+  ExitMayHaveChanged = 10, // set: the request went out, then the network failed
 };
 
 // Ends the command: the exit code, and the line for standard error.
@@ -56,6 +57,8 @@ extern const Command DiffCommand;
 // Options more than one command takes.
 void AddFormatOption(QCommandLineParser& parser);
 OutputFormat FormatOption(const QCommandLineParser& parser);
+// --ignore-arp: a new IP address that another host answers for is sent anyway.
+void AddIgnoreArpOption(QCommandLineParser& parser);
 
 // The value of an option, once at most (refused when given twice).
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);

@@ -63,6 +63,8 @@ std::string NetworkFailureText(const NetworkFailure& failure) {
   }
   case NetworkFailure::Cause::NotSentWhole:
     return "a datagram could not be sent whole";
+  case NetworkFailure::Cause::NoAdapter:
+    return "no network adapter is connected: check the cable or the Wi-Fi";
   case NetworkFailure::Cause::Other:
     break;
   }

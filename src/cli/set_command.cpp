@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "cli_session.h"
 #include "command.h"
+#include "network_failure_text.h"
 #include "output.h"
 #include "record_text.h"
 #include "settings_faults.h"
@@ -26,6 +27,7 @@ void AddOptions(QCommandLineParser& parser) {
                     "GW"});
   parser.addOption({"pjlink", "The projector's address; 0.0.0.0 for none. Without it, it stays as it is.", "IP"});
   AddFormatOption(parser);
+  AddIgnoreArpOption(parser);
   AddSearchOptions(parser, false);
 }
 
@@ -110,6 +112,13 @@ int Run(const QCommandLineParser& parser) {
     Print(row_of(*slot));
     return ExitOk;
   }
+  const std::optional<DiscoveryPacket> change = sent;
+  if (const auto holder = HostsHoldingNewIps(search, {&change, 1}).front()) {
+    if (!parser.isSet("ignore-arp")) {
+      throw CommandFailure(ExitBadInput, "--ip " + *holder + "; nothing was sent (--ignore-arp sends anyway)");
+    }
+    Note("warning: --ip " + *holder + "; sent anyway (--ignore-arp)");
+  }
   const SetOutcome outcome = session.SetAndConfirm(sent, HeardThroughOf(search, row.Mac));
   switch (outcome.Result) {
   case SetResult::Confirmed:
@@ -122,7 +131,15 @@ int Run(const QCommandLineParser& parser) {
     break;
   }
   // A late or lost reply: one more search shows what the controller holds now.
-  const std::vector<DiscoveryPacket> again = session.Search(options).Records;
+  std::vector<DiscoveryPacket> again;
+  try {
+    again = session.Search(options).Records;
+  } catch (const NetworkFailure& failure) {
+    throw CommandFailure(ExitMayHaveChanged, "the set request for " + mac + " went out, then the network failed (" +
+                                                 NetworkFailureText(failure) +
+                                                 "): the controller may have changed; a new find shows what it "
+                                                 "holds");
+  }
   switch (SeenInSearch(again, sent)) {
   case SeenAfter::NotFound:
     throw CommandFailure(ExitGone, "no reply from " + mac +
@@ -143,7 +160,7 @@ int Run(const QCommandLineParser& parser) {
 const Command SetCommand = {
     "set",
     "change one controller's settings and wait for its confirmation",
-    "MAC (--dhcp | [--ip IP] [--mask MASK] [--gateway GW]) [--pjlink IP] [--format F] [--wait MS]",
+    "MAC (--dhcp | [--ip IP] [--mask MASK] [--gateway GW]) [--pjlink IP] [--ignore-arp] [--format F] [--wait MS]",
     "Searches, changes the controller with that MAC (00-1A-2B-3C-4D-5E, with \":\",\n"
     "\"-\", \".\" or none, either case) and waits for its set reply, then prints\n"
     "its new row. Only a set reply that holds the settings sent confirms the\n"
@@ -158,7 +175,12 @@ const Command SetCommand = {
     "of 0 to 255 with dots (see docs/cli.md), a setting that would leave the\n"
     "controller unreachable,\n"
     "the IP address of another controller that the search found or of this PC,\n"
-    "and a MAC that two devices answer for (a set request would reach both).",
+    "and a MAC that two devices answer for (a set request would reach both).\n"
+    "Before a new static IP address is sent, the adapter that reaches the\n"
+    "controller asks the segment for it (ARP, at most 250 ms): a host that is no\n"
+    "controller found and answers for it holds it, and the change is refused\n"
+    "unless --ignore-arp is given. An address in no subnet of this PC cannot be\n"
+    "asked; that is said on standard error, and the change goes on.",
     "  0  confirmed, seen changed by one more search, or already so\n"
     "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
     "     standard output could not be written\n"
@@ -167,7 +189,9 @@ const Command SetCommand = {
     "  4  no confirming reply, and one more search shows it not changed\n"
     "  6  the controller answered with other settings than those sent\n"
     "  7  no confirming reply, and one more search does not find it\n"
-    "  9  more than 65536 controllers answered; nothing was sent\n",
+    "  9  more than 65536 controllers answered; nothing was sent\n"
+    "  10 the set request went out, then the network failed: the controller\n"
+    "     may have changed (a new find shows it)\n",
     AddOptions,
     Run,
 };

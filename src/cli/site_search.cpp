@@ -1,8 +1,10 @@
 #include "site_search.h"
 
+#include "address_text.h"
 #include "command.h"
 #include "output.h"
 #include "record_text.h"
+#include "text_encoding.h"
 
 #include <algorithm>
 
@@ -26,7 +28,7 @@ void NoteRepliesNotKept(const SearchResult& result) {
 }
 
 SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result) {
-  SiteSegments where{result.HeardThrough, {}};
+  SiteSegments where{result.HeardThrough, {}, {}};
   for (const std::vector<unsigned>& heard : result.HeardThrough) {
     for (const unsigned index : heard) {
       if (const Adapter* adapter = session.KnownAdapter(index)) {
@@ -34,7 +36,60 @@ SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result) {
       }
     }
   }
+  for (const Adapter& own : RequestCycle::ThisPcAddresses()) {
+    where.ThisPc.emplace_back(AdapterText(own), own.Address);
+  }
   return where;
+}
+
+std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
+                                                           std::span<const std::optional<DiscoveryPacket>> changes) {
+  std::vector<AddressToProbe> asked;
+  std::vector<std::size_t> askedFor; // the change of each address asked
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (!changes[i]) {
+      continue;
+    }
+    const NetworkSettings planned = ReadNetworkSettings(*changes[i]);
+    const DiscoveryPacket* now = FindRecord(search.Records, MacOf(*changes[i]));
+    if (planned.Dhcp || now == nullptr || ReadNetworkSettings(*now).Ip == planned.Ip) {
+      continue;
+    }
+    const std::span<const unsigned> heard = HeardThroughOf(search, MacOf(*changes[i]));
+    asked.push_back({planned.Ip, {heard.begin(), heard.end()}});
+    askedFor.push_back(i);
+  }
+  std::vector<std::optional<std::string>> holders(changes.size());
+  if (asked.empty()) {
+    return holders;
+  }
+  const std::vector<AddressProbe> probes = RequestCycle::ProbeAddresses(asked);
+  std::string unchecked;
+  for (std::size_t k = 0; k < probes.size(); ++k) {
+    const std::string address = Utf8(FormatIpv4(asked[k].Address));
+    switch (probes[k].Result) {
+    case AddressProbe::Outcome::NotAsked:
+      AppendListed(unchecked, address);
+      break;
+    case AddressProbe::Outcome::NoAdapter:
+    case AddressProbe::Outcome::Silent:
+      break;
+    case AddressProbe::Outcome::Answered:
+      // The controllers found are held to the clash rules already; an answer
+      // from one of them (an old entry of one that moved, or one that a row
+      // moves away) is no other host's.
+      if (FindRecord(search.Records, probes[k].AnsweredBy) == nullptr) {
+        holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(probes[k].AskedThrough) +
+                               " (MAC " + Utf8(FormatMac(probes[k].AnsweredBy)) + ")";
+      }
+      break;
+    }
+  }
+  if (!unchecked.empty()) {
+    Note("note: whether another host holds " + unchecked +
+         " could not be checked: no adapter of this PC is in its subnet, so nothing could ask for it");
+  }
+  return holders;
 }
 
 std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac) {

@@ -3,6 +3,7 @@
 #include "address_text.h"
 #include "event_loop_delivery.h"
 #include "reply_gate.h"
+#include "segment_probe.h"
 #include "socket_errors.h"
 #include "socket_platform.h"
 #include "udp_endpoint.h"
@@ -32,6 +33,24 @@ template <class Call> void AsNetworkFailure(Call call) {
   } catch (const net::EIdException& error) {
     throw NetworkFailure(NetworkFailure::Cause::Other, 0, error.what());
   }
+}
+
+Adapter FromNet(const net::NetworkAdapter& adapter) {
+  return {adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength};
+}
+
+bool AnyAdapterConnected() {
+  return std::ranges::any_of(net::AdapterAddresses(), [](const net::AdapterAddress& a) { return a.Up && !a.Loopback; });
+}
+
+std::vector<unsigned> LoopbackAdapters() {
+  std::vector<unsigned> indexes;
+  for (const net::AdapterAddress& a : net::AdapterAddresses()) {
+    if (a.Loopback && std::ranges::count(indexes, a.Adapter.Index) == 0) {
+      indexes.push_back(a.Adapter.Index);
+    }
+  }
+  return indexes;
 }
 
 } // namespace
@@ -73,20 +92,30 @@ void RequestCycle::OpenReplyWindow() {
 
 void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const unsigned> throughAdapters) {
   asked_.clear();
+  arrivalAdapters_.clear();
   requestSentAt_ = std::chrono::steady_clock::now();
+  // A controller heard through loopback alone is set as it was searched.
+  const std::vector<unsigned> loopback = LoopbackAdapters();
+  std::vector<unsigned> through(throughAdapters.begin(), throughAdapters.end());
+  std::erase_if(through, [&](unsigned index) { return std::ranges::count(loopback, index) > 0; });
   try {
-    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters); });
-  } catch (...) {
-    NoteAdaptersAsked();
+    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, through); });
+  } catch (const NetworkFailure& failure) {
+    // Unplugged: no adapter could take it, which a technician reads better
+    // than a socket error.
+    if (failure.Why == NetworkFailure::Cause::SocketError && !AnyAdapterConnected()) {
+      throw NetworkFailure(NetworkFailure::Cause::NoAdapter, failure.SocketError, failure.what());
+    }
     throw;
   }
-  NoteAdaptersAsked();
-}
-
-void RequestCycle::NoteAdaptersAsked() {
   for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
-    asked_.push_back({adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength});
+    asked_.push_back(FromNet(adapter));
     knownAdapters_[adapter.Index] = asked_.back();
+    arrivalAdapters_.push_back(adapter.Index);
+  }
+  // With no adapter the routing table sent it, and only loopback is left.
+  if (asked_.empty()) {
+    arrivalAdapters_ = loopback;
   }
 }
 
@@ -109,6 +138,46 @@ const Adapter* RequestCycle::KnownAdapter(unsigned index) const {
   return known != knownAdapters_.end() ? &known->second : nullptr;
 }
 
+std::vector<Adapter> RequestCycle::ThisPcAddresses() {
+  std::vector<Adapter> addresses;
+  for (const net::AdapterAddress& a : net::AdapterAddresses()) {
+    if (!a.Loopback) {
+      addresses.push_back(FromNet(a.Adapter));
+    }
+  }
+  return addresses;
+}
+
+std::vector<AddressProbe> RequestCycle::ProbeAddresses(std::span<const AddressToProbe> addresses) {
+  std::vector<net::ProbeQuery> queries;
+  queries.reserve(addresses.size());
+  for (const AddressToProbe& address : addresses) {
+    queries.push_back({address.Address, address.Through});
+  }
+  std::vector<AddressProbe> probes;
+  for (const net::ProbeAnswer& answer : net::ProbeSegment(queries, std::chrono::milliseconds(ProbeWaitMs))) {
+    AddressProbe probe;
+    switch (answer.Result) {
+    case net::ProbeAnswer::Outcome::NoAdapter:
+      probe.Result = AddressProbe::Outcome::NoAdapter;
+      break;
+    case net::ProbeAnswer::Outcome::NotAsked:
+      probe.Result = AddressProbe::Outcome::NotAsked;
+      break;
+    case net::ProbeAnswer::Outcome::Silent:
+      probe.Result = AddressProbe::Outcome::Silent;
+      break;
+    case net::ProbeAnswer::Outcome::Answered:
+      probe.Result = AddressProbe::Outcome::Answered;
+      break;
+    }
+    probe.AnsweredBy = answer.Mac;
+    probe.AskedThrough = FromNet(answer.AskedThrough);
+    probes.push_back(std::move(probe));
+  }
+  return probes;
+}
+
 void RequestCycle::SendSearchRequest() {
   knownAdapters_.clear();
   OpenReplyWindow();
@@ -124,9 +193,12 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
   if (binding.ReceivedAt < requestSentAt_ || binding.ReceivedAt >= replyWindowEnds_) {
     return;
   }
-  // Only an adapter the request went out through says where a controller is.
-  const bool asked = std::ranges::any_of(asked_, [&](const Adapter& a) { return a.Index == binding.ArrivalAdapter; });
-  const unsigned adapter = asked ? binding.ArrivalAdapter : 0;
+  // A controller answers where it was asked: anything through another way
+  // (another adapter, loopback from a local process, IPv6) is no reply.
+  if (std::ranges::count(arrivalAdapters_, binding.ArrivalAdapter) == 0) {
+    return;
+  }
+  const unsigned adapter = asked_.empty() ? 0 : binding.ArrivalAdapter;
   // Through several adapters into one LAN, each controller answers each
   // copy of the request, and a broadcast reply is heard on every adapter.
   const bool copiesExpected = asked_.size() > 1 && replyWaiting_ && IsDiscoveryPacket(bytes.data(), bytes.size());

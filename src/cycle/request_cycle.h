@@ -48,6 +48,7 @@ public:
     PortInUse,    // another program holds HostUdpPort
     SocketError,  // with its Windows Sockets number
     NotSentWhole, // the system took fewer bytes than a datagram has
+    NoAdapter,    // no network adapter is connected: nothing could go out
     Other,        // the endpoint could not start listening
   };
   NetworkFailure(Cause cause, int socketError, const std::string& text)
@@ -55,6 +56,31 @@ public:
   Cause Why;
   int SocketError; // 0 unless Cause::SocketError
 };
+
+// What the segment says of an address that a controller is to take: a host
+// that answers for it already holds it.
+struct AddressProbe {
+  enum class Outcome {
+    NoAdapter, // this PC has no adapter up: nothing to ask through, nothing to say
+    NotAsked,  // in no subnet of this PC's adapters: it could not be asked
+    Silent,    // nobody answered
+    Answered,
+  };
+  Outcome Result = Outcome::NoAdapter;
+  MacAddress AnsweredBy{};
+  Adapter AskedThrough; // Silent and Answered
+};
+
+// An address to ask for, and the adapters of this PC that reach the
+// controller taking it (interface indexes; none: any whose subnet holds it).
+struct AddressToProbe {
+  std::uint32_t Address = 0;
+  std::vector<unsigned> Through;
+};
+
+// How long a probe waits for its answers, all addresses together: a host on
+// the segment answers within milliseconds.
+constexpr int ProbeWaitMs = 250;
 
 class RequestCycle : public QObject {
   Q_OBJECT
@@ -89,6 +115,14 @@ public:
   // its interface index; nullptr for any other.
   const Adapter* KnownAdapter(unsigned index) const;
 
+  // Every IPv4 address of this PC's adapters (not loopback), one entry each:
+  // an address no controller may take.
+  static std::vector<Adapter> ThisPcAddresses();
+
+  // Asks the segment for each address at once (waits at most ProbeWaitMs);
+  // one outcome per address, in order.
+  static std::vector<AddressProbe> ProbeAddresses(std::span<const AddressToProbe> addresses);
+
   // The length of every later reply window; the window program keeps
   // ReplyWindowMs, the command line may wait longer for late controllers.
   void SetReplyWindowMs(int ms) { replyWindowMs_ = ms; }
@@ -97,7 +131,9 @@ public:
 
 signals:
   // Every datagram the gate let through, with the adapter it came in
-  // through: one the request went out through, else 0. When the request
+  // through; one through any other way than the request went is dropped
+  // before the gate. The adapter is 0 where the request went through
+  // loopback alone (a network with no adapter). When the request
   // went out through more than one adapter, a reply's byte-identical copies
   // from the same sender within the window come as CopyHeard instead: one
   // reply, heard through each.
@@ -114,7 +150,6 @@ private:
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request, std::span<const unsigned> throughAdapters);
   void EndReplyWindow();
-  void NoteAdaptersAsked();
 
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
@@ -123,6 +158,7 @@ private:
   std::chrono::steady_clock::time_point replyWindowEnds_;
   int replyWindowMs_ = ReplyWindowMs;
   std::vector<Adapter> asked_;                // by the last request
+  std::vector<unsigned> arrivalAdapters_;     // where its replies come in; loopback when asked_ is empty
   std::map<unsigned, Adapter> knownAdapters_; // since the last search
   // The replies of the window open now, by sender and bytes, when its
   // request went out through several adapters.

@@ -1,6 +1,20 @@
 #include "socket_platform.h"
 
+#include <algorithm>
+
 namespace tessaro::net {
+
+std::vector<NetworkAdapter> BroadcastAdapters() {
+  std::vector<NetworkAdapter> adapters;
+  for (AdapterAddress& address : AdapterAddresses()) {
+    const unsigned index = address.Adapter.Index;
+    if (address.Up && !address.Loopback &&
+        std::ranges::none_of(adapters, [index](const NetworkAdapter& known) { return known.Index == index; })) {
+      adapters.push_back(std::move(address.Adapter));
+    }
+  }
+  return adapters;
+}
 
 ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
                               SenderAddress& sender) {

@@ -136,8 +136,30 @@ struct NetworkAdapter {
   int PrefixLength = 0;
 };
 
-// Every such adapter, once each; none when they cannot be listed.
+// One IPv4 address of an adapter of this PC: an adapter with two addresses
+// gives two, and adapters that are down or loopback are listed too.
+struct AdapterAddress {
+  NetworkAdapter Adapter; // with this address and its prefix
+  bool Up = false;        // up and, on Linux, connected
+  bool Loopback = false;
+};
+
+// Every IPv4 address of every adapter; none when they cannot be listed.
+std::vector<AdapterAddress> AdapterAddresses();
+
+// Every adapter a broadcast can leave through, once each, with its first
+// address; none when they cannot be listed.
 std::vector<NetworkAdapter> BroadcastAdapters();
+
+// An entry of the system's neighbour (ARP) table that holds a MAC address:
+// a host on that adapter's segment answered for the address, now or a short
+// while ago.
+struct Neighbour {
+  unsigned Index = 0; // the adapter's interface index
+  std::uint32_t Address = 0;
+  std::array<std::uint8_t, 6> Mac{};
+};
+std::vector<Neighbour> ResolvedNeighbours();
 
 // Sends one IPv4 datagram; `address` has its first octet in bits 31..24.
 // Through adapter 0 the routing table chooses the way out; through any other

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -162,15 +163,14 @@ int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
              : Check(::getsockopt(s, SOL_SOCKET, SO_RCVBUF, &granted, &length));
 }
 
-std::vector<NetworkAdapter> BroadcastAdapters() {
-  std::vector<NetworkAdapter> adapters;
+std::vector<AdapterAddress> AdapterAddresses() {
+  std::vector<AdapterAddress> addresses;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
-    return adapters;
+    return addresses;
   }
   for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-    if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr || a->ifa_addr->sa_family != AF_INET ||
-        (a->ifa_flags & (IFF_UP | IFF_RUNNING)) != (IFF_UP | IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK) != 0) {
+    if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr || a->ifa_addr->sa_family != AF_INET) {
       continue;
     }
     // A second address shows as a label ("eth0:1") of the same adapter.
@@ -179,16 +179,57 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
       name.resize(label);
     }
     const unsigned index = ::if_nametoindex(name.c_str());
-    if (index == 0 || std::ranges::any_of(adapters, [index](const auto& known) { return known.Index == index; })) {
+    if (index == 0) {
       continue;
     }
     const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
-    adapters.push_back({index, std::move(name),
-                        ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr),
-                        std::popcount(mask)});
+    addresses.push_back(
+        {{index, std::move(name), ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr),
+          std::popcount(mask)},
+         (a->ifa_flags & (IFF_UP | IFF_RUNNING)) == (IFF_UP | IFF_RUNNING),
+         (a->ifa_flags & IFF_LOOPBACK) != 0});
   }
   ::freeifaddrs(list);
-  return adapters;
+  return addresses;
+}
+
+// The kernel's ARP table as /proc shows it, readable without privileges:
+// "IP address  HW type  Flags  HW address  Mask  Device", one entry a line.
+std::vector<Neighbour> ResolvedNeighbours() {
+  constexpr unsigned Complete = 0x2; // ATF_COM: the entry holds a MAC
+  std::vector<Neighbour> neighbours;
+  std::FILE* table = std::fopen("/proc/net/arp", "r");
+  if (table == nullptr) {
+    return neighbours;
+  }
+  std::array<char, 256> line{};
+  std::fgets(line.data(), static_cast<int>(line.size()), table); // the captions
+  while (std::fgets(line.data(), static_cast<int>(line.size()), table) != nullptr) {
+    std::array<char, 16> ip{};
+    std::array<char, 18> mac{};
+    std::array<char, 16> device{};
+    unsigned type = 0;
+    unsigned flags = 0;
+    if (std::sscanf(line.data(), "%15s 0x%x 0x%x %17s %*s %15s", ip.data(), &type, &flags, mac.data(), device.data()) !=
+            5 ||
+        (flags & Complete) == 0) {
+      continue;
+    }
+    Neighbour entry;
+    in_addr address{};
+    std::array<unsigned, 6> bytes{};
+    if (::inet_pton(AF_INET, ip.data(), &address) != 1 ||
+        std::sscanf(mac.data(), "%2x:%2x:%2x:%2x:%2x:%2x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
+                    &bytes[5]) != 6) {
+      continue;
+    }
+    entry.Index = ::if_nametoindex(device.data());
+    entry.Address = ntohl(address.s_addr);
+    std::ranges::transform(bytes, entry.Mac.begin(), [](unsigned b) { return static_cast<std::uint8_t>(b); });
+    neighbours.push_back(entry);
+  }
+  std::fclose(table);
+  return neighbours;
 }
 
 // The adapter goes with the datagram (IP_PKTINFO), so the socket keeps no

@@ -155,8 +155,20 @@ int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
   return Check(::getsockopt(Raw(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length));
 }
 
-std::vector<NetworkAdapter> BroadcastAdapters() {
-  std::vector<NetworkAdapter> adapters;
+namespace {
+std::string Utf8(const wchar_t* text) {
+  std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  if (!utf8.empty()) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.pop_back(); // the terminating zero
+  }
+  return utf8;
+}
+} // namespace
+
+std::vector<AdapterAddress> AdapterAddresses() {
+  std::vector<AdapterAddress> addresses;
   // The list's size is known only by asking; an adapter may come between two
   // calls, so a few tries.
   std::vector<std::uint8_t> buffer(16 * 1024);
@@ -169,26 +181,49 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
         ::GetAdaptersAddresses(AF_INET, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
   if (result != NO_ERROR) {
-    return adapters;
+    return addresses;
   }
   for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr; a = a->Next) {
-    if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->IfIndex == 0 ||
-        a->FirstUnicastAddress == nullptr || a->FirstUnicastAddress->Address.lpSockaddr->sa_family != AF_INET) {
+    if (a->IfIndex == 0) {
       continue;
     }
-    const auto* address = reinterpret_cast<const sockaddr_in*>(a->FirstUnicastAddress->Address.lpSockaddr);
-    std::string name(
-        static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    if (!name.empty()) {
-      ::WideCharToMultiByte(CP_UTF8, 0, a->FriendlyName, -1, name.data(), static_cast<int>(name.size()), nullptr,
-                            nullptr);
-      name.pop_back(); // the terminating zero
+    const std::string name = Utf8(a->FriendlyName);
+    for (const IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
+      if (u->Address.lpSockaddr->sa_family != AF_INET) {
+        continue;
+      }
+      const auto* address = reinterpret_cast<const sockaddr_in*>(u->Address.lpSockaddr);
+      addresses.push_back({{a->IfIndex, name, ntohl(address->sin_addr.s_addr), static_cast<int>(u->OnLinkPrefixLength)},
+                           a->OperStatus == IfOperStatusUp,
+                           a->IfType == IF_TYPE_SOFTWARE_LOOPBACK});
     }
-    adapters.push_back({a->IfIndex, std::move(name), ntohl(address->sin_addr.s_addr),
-                        static_cast<int>(a->FirstUnicastAddress->OnLinkPrefixLength)});
   }
-  return adapters;
+  return addresses;
+}
+
+// The IP Helper's neighbour table, readable without administrator rights
+// (Wine reads the host's table into it).
+std::vector<Neighbour> ResolvedNeighbours() {
+  std::vector<Neighbour> neighbours;
+  MIB_IPNET_TABLE2* table = nullptr;
+  if (::GetIpNetTable2(AF_INET, &table) != NO_ERROR || table == nullptr) {
+    return neighbours;
+  }
+  for (ULONG i = 0; i < table->NumEntries; ++i) {
+    const MIB_IPNET_ROW2& row = table->Table[i];
+    // Unreachable and incomplete entries hold no answer.
+    if (row.State == NlnsUnreachable || row.State == NlnsIncomplete || row.PhysicalAddressLength != 6 ||
+        row.Address.si_family != AF_INET) {
+      continue;
+    }
+    Neighbour entry;
+    entry.Index = row.InterfaceIndex;
+    entry.Address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
+    std::copy_n(row.PhysicalAddress, entry.Mac.size(), entry.Mac.begin());
+    neighbours.push_back(entry);
+  }
+  ::FreeMibTable(table);
+  return neighbours;
 }
 
 // Winsock takes no interface with a single send, so the socket's outgoing

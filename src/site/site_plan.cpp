@@ -101,9 +101,9 @@ std::string ClashReason(SettingsField field, std::uint32_t address, const OtherC
     return "clashes with another controller"; // the rule passed it alone
   }
   if (clash->ThisPc) {
-    for (const auto& [index, adapter] : where.Adapters) {
-      if (adapter.second == address) {
-        return "is the address of this PC's network adapter " + adapter.first;
+    for (const auto& [adapter, own] : where.ThisPc) {
+      if (own == address) {
+        return "is the address of this PC's network adapter " + adapter;
       }
     }
   }
@@ -370,7 +370,11 @@ namespace {
 class PlanChecker {
 public:
   PlanChecker(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found, const SiteSegments& where)
-      : rows_(rows), found_(found), where_(where), texts_(rows.size()), settings_(rows.size()) {}
+      : rows_(rows), found_(found), where_(where), texts_(rows.size()), settings_(rows.size()) {
+    for (const auto& [adapter, address] : where.ThisPc) {
+      thisPc_.push_back(address);
+    }
+  }
 
   PlanCheck Run() {
     for (const auto rule :
@@ -480,14 +484,8 @@ private:
       if (!changes_[i].Record) {
         continue;
       }
-      const std::span<const unsigned> heard = HeardOf(FindRecord(found_, rows_[i].Mac));
-      std::vector<std::uint32_t> ownAddresses;
-      for (const unsigned adapter : heard) {
-        if (const auto known = where_.Adapters.find(adapter); known != where_.Adapters.end()) {
-          ownAddresses.push_back(known->second.second);
-        }
-      }
-      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, heard, ownAddresses};
+      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, HeardOf(FindRecord(found_, rows_[i].Mac)),
+                                    thisPc_};
       if (const auto clash = FirstInvalidField(settings_[i], others)) {
         return PlanRefusal{i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
                            ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)};
@@ -522,6 +520,7 @@ private:
   std::vector<NetworkSettingsText> texts_; // per row, as planned
   std::vector<NetworkSettings> settings_;  // per row, as planned
   std::multimap<std::uint32_t, StaticIp> staticIps_;
+  std::vector<std::uint32_t> thisPc_; // every address of this PC
   std::vector<PlannedChange> changes_;
   std::vector<std::vector<std::size_t>> heldBy_;
 };

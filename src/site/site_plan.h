@@ -84,10 +84,12 @@ struct PlanCheck {
 // Where a search knows through which adapters of this PC each controller was
 // heard (`where`), controllers heard through no common adapter stand on
 // different segments and none of this holds between them; and no static IP
-// is the address of an adapter of this PC that reaches its controller.
+// is an address of this PC.
 struct SiteSegments {
   std::span<const std::vector<unsigned>> HeardThrough;                // per found record; empty: unknown
   std::map<unsigned, std::pair<std::string, std::uint32_t>> Adapters; // index: its text and address
+  // Every address of this PC, with the text of the adapter that has it.
+  std::vector<std::pair<std::string, std::uint32_t>> ThisPc;
 };
 PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
                     const SiteSegments& where = {});

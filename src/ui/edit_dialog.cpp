@@ -9,14 +9,18 @@
 #include "visual_style.h"
 
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
+#include <QValidator>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace tessaro::ui {
 namespace {
@@ -32,16 +36,29 @@ template <class W> W* Place(W* widget, int left, int top, int width, int height)
   return widget;
 }
 
-// The characters of a typed text that the address fields' rule lets through.
-QString KeptCharacters(const QString& typed) {
-  QString kept;
-  for (QChar c : typed) {
-    if (tessaro::IsAllowedAddressKey(c.unicode())) {
-      kept += c;
-    }
-  }
-  return kept;
+// What an address field holds: digits and dots (the rule's other keys edit).
+bool AddressFieldText(const QString& text) {
+  return std::ranges::all_of(text, [](QChar c) { return c.unicode() >= 32 && IsAllowedAddressKey(c.unicode()); });
 }
+
+// A text that reaches an address field without a key (pasted, dropped,
+// committed by an input method) is taken whole or refused whole, so that a
+// mistyped letter never leaves another address behind.
+class AddressFieldValidator : public QValidator {
+public:
+  AddressFieldValidator(QObject* parent, std::function<void()> refused)
+      : QValidator(parent), refused_(std::move(refused)) {}
+  State validate(QString& input, int& /*position*/) const override {
+    if (AddressFieldText(input)) {
+      return Acceptable;
+    }
+    refused_();
+    return Invalid;
+  }
+
+private:
+  std::function<void()> refused_;
+};
 
 // Editing and function keys (Delete, the arrows, Home, F2, ...) type no
 // character, whatever text Qt gives them (Delete's is U+007F); every other
@@ -103,6 +120,7 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   }
   for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit}) {
     edit->installEventFilter(this);
+    edit->setValidator(new AddressFieldValidator(edit, [this, edit] { ShowRefusedKey(edit); }));
   }
 
   for (QRadioButton* radio : {AutoIpRadio, StaticIpRadio}) {
@@ -157,7 +175,7 @@ void TEditDlgForm::UpdateBtnClick() {
                                      Utf16(GatewayEdit->text()), Utf16(PJLinkEdit->text())};
   std::optional<OtherControllers> others;
   if (FoundControllers != nullptr) {
-    others = OtherControllers{FoundControllers->Devices(), MacBytes(ParamData), FoundControllers->AllHeardThrough(),
+    others = OtherControllers{FoundControllers->Records(), MacBytes(ParamData), FoundControllers->HeardThrough(),
                               HeardThrough, AdapterAddresses};
   }
   const SettingsCheck check = CheckSettingsText(settings, others);
@@ -168,33 +186,68 @@ void TEditDlgForm::UpdateBtnClick() {
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;
   }
-  if (!Confirm(QStringLiteral("更新しますか？"))) {
+  QString unchecked;
+  if (!NewIpMayBeTaken(check.Values, unchecked)) {
+    IpAddrEdit->setFocus();
+    return;
+  }
+  if (!Confirm(unchecked + QStringLiteral("更新しますか？"))) {
     return;
   }
   WriteNetworkSettings(ParamData, check.Values);
   done(ModalOk);
 }
 
+bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unchecked) {
+  if (!ProbeAddress || settings.Dhcp || settings.Ip == ReadNetworkSettings(ParamData).Ip) {
+    return true;
+  }
+  const AddressProbe probe = ProbeAddress(settings.Ip);
+  const QString address = FromUtf16(FormatIpv4(settings.Ip));
+  switch (probe.Result) {
+  case AddressProbe::Outcome::NotAsked:
+    unchecked =
+        QStringLiteral(
+            "IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。\n")
+            .arg(address);
+    return true;
+  case AddressProbe::Outcome::NoAdapter:
+  case AddressProbe::Outcome::Silent:
+    return true;
+  case AddressProbe::Outcome::Answered:
+    break;
+  }
+  // The controllers of the search are held to the clash rule already; an
+  // answer from one of them (its own, or an old entry of one that moved) is
+  // none of another host's.
+  if (probe.AnsweredBy == MacOf(ParamData) ||
+      (FoundControllers != nullptr && FoundControllers->Find(probe.AnsweredBy) != nullptr)) {
+    return true;
+  }
+  return Confirm(QStringLiteral("IPアドレス %1 には、ほかの機器（%2）が応答しています。\nこのアドレスを使いますか？")
+                     .arg(address, FromUtf16(FormatMac(probe.AnsweredBy))),
+                 Preselected::No);
+}
+
+void TEditDlgForm::ShowRefusedKey(QLineEdit* edit) {
+  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                     QStringLiteral("数字とピリオド（.）だけを入力できます。"), edit);
+}
+
 bool TEditDlgForm::IpAddrEditKeyPress(QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto& key = *static_cast<QKeyEvent*>(event);
-    // A keystroke with a discarded character inserts nothing.
-    return TypesCharacters(key) && KeptCharacters(key.text()) != key.text();
+  // Text that comes without a key is the validator's to judge.
+  if (event->type() != QEvent::KeyPress) {
+    return false;
   }
-  if (event->type() == QEvent::InputMethod) {
-    // Text committed by an input method is typed too: its discarded
-    // characters are left out, the others go in.
-    auto& input = *static_cast<QInputMethodEvent*>(event);
-    const QString kept = KeptCharacters(input.commitString());
-    if (kept != input.commitString()) {
-      input.setCommitString(kept, input.replacementStart(), input.replacementLength());
-    }
-  }
-  return false;
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  // A keystroke with a refused character inserts nothing, and says so.
+  return TypesCharacters(key) &&
+         !std::ranges::all_of(key.text(), [](QChar c) { return IsAllowedAddressKey(c.unicode()); });
 }
 
 bool TEditDlgForm::eventFilter(QObject* watched, QEvent* event) {
   if (IpAddrEditKeyPress(event)) {
+    ShowRefusedKey(static_cast<QLineEdit*>(watched));
     return true;
   }
   return QDialog::eventFilter(watched, event);

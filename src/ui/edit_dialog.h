@@ -3,14 +3,17 @@
 // The parameter dialog: one controller's network settings, edited on a copy
 // of its record (ParamData) and written back only when the user confirms.
 
-#include "device_table.h"
+#include "controller_store.h"
 #include "discovery_packet.h"
+#include "network_settings.h"
+#include "request_cycle.h"
 
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QGroupBox;
@@ -32,13 +35,16 @@ public:
   explicit TEditDlgForm(QWidget* mainWindow);
 
   DiscoveryPacket ParamData{};
-  // The controllers of the current search, which the settings must not clash
-  // with; read when the update is asked for, since replies come in meanwhile.
-  const DeviceTable* FoundControllers = nullptr;
+  // Every controller of the current search, shown or not, which the settings
+  // must not clash with; read when the update is asked for, since replies
+  // come in meanwhile.
+  const ControllerStore* FoundControllers = nullptr;
   // The adapters of this PC the edited controller was heard through
-  // (interface indexes) and their addresses; empty when not known.
+  // (interface indexes; empty when not known), and every address of this PC.
   std::vector<unsigned> HeardThrough;
   std::vector<std::uint32_t> AdapterAddresses;
+  // Asks the segment whether a host holds a new static IP; unset: not asked.
+  std::function<AddressProbe(std::uint32_t address)> ProbeAddress;
 
   // Fills the controls from ParamData, shows the dialog modally and returns
   // ModalOk when the user confirmed an update, ModalCancel otherwise.
@@ -74,6 +80,11 @@ private:
   void UpdateBtnClick();
   // The address fields' key filter; true when the event is used up.
   bool IpAddrEditKeyPress(QEvent* event);
+  // Says at the field that it takes digits and dots only.
+  void ShowRefusedKey(QLineEdit* edit);
+  // Whether the update goes on after asking the segment about a new IP; the
+  // text that the confirmation adds when the address could not be asked.
+  bool NewIpMayBeTaken(const NetworkSettings& settings, QString& unchecked);
   void UpdateRadioTabStops();
   void PlaceAndFocus();
 

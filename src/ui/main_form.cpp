@@ -97,12 +97,10 @@ TMainForm::TMainForm()
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
   // A copy may be the one that came in where the set request went.
-  connect(&cycle_, &RequestCycle::ReplyAccepted, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
-    devices_.HandleReply(reply, adapter);
-    NoteSetReply(reply, adapter);
-  });
+  connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteReply);
   connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
     devices_.HandleCopy(reply, adapter);
+    found_.AddHeardThrough(reply, adapter);
     NoteSetReply(reply, adapter);
   });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
@@ -151,9 +149,20 @@ void TMainForm::StartSearch() {
   ListView1->setRowCount(0);
   devices_.Clear();
   devices_.NewReplyWindow();
+  found_ = {};
   setSent_.reset();
+  unplugged_ = false;
   StatusBar1->showMessage(QStringLiteral("検索中…"));
-  cycle_.SendSearchRequest();
+  try {
+    cycle_.SendSearchRequest();
+  } catch (const NetworkFailure& failure) {
+    if (failure.Why != NetworkFailure::Cause::NoAdapter) {
+      throw;
+    }
+    unplugged_ = true;
+    ShowSearchResultCount();
+    return;
+  }
   // Only a search that went out can say whom it asked.
   searching_ = true;
 }
@@ -161,22 +170,29 @@ void TMainForm::StartSearch() {
 void TMainForm::EditBtnClick() {
   const int index = SelectedSlot();
   const int count = devices_.DeviceCount();
-  if (count == 0 || index < 0 || index >= count) {
+  if (count == 0 || index < 0 || index >= count || RefuseTwin(MacOf(devices_.Slot(index)))) {
     return;
   }
+  // Only where the controller was heard: a device with its MAC in another
+  // room must not take the change.
+  std::vector<unsigned> through = devices_.HeardThrough(index);
   EditDlgForm->ParamData = devices_.Slot(index);
-  EditDlgForm->FoundControllers = &devices_;
-  EditDlgForm->HeardThrough = devices_.HeardThrough(index);
+  EditDlgForm->FoundControllers = &found_;
+  EditDlgForm->HeardThrough = through;
   EditDlgForm->AdapterAddresses.clear();
-  for (const unsigned adapter : EditDlgForm->HeardThrough) {
-    if (const Adapter* known = cycle_.KnownAdapter(adapter)) {
-      EditDlgForm->AdapterAddresses.push_back(known->Address);
-    }
+  for (const Adapter& address : RequestCycle::ThisPcAddresses()) {
+    EditDlgForm->AdapterAddresses.push_back(address.Address);
   }
+  EditDlgForm->ProbeAddress = [through](std::uint32_t address) {
+    return RequestCycle::ProbeAddresses(std::vector<AddressToProbe>{{address, through}}).front();
+  };
   if (EditDlgForm->DoExecute() != ModalOk) {
     return;
   }
   const DiscoveryPacket record = EditDlgForm->ParamData;
+  if (!SendSet(record, through)) {
+    return;
+  }
   // Automatic addressing: the controller picks its address, so the row shows
   // "???" until its set reply arrives. The dialog was modal, but replies came
   // in meanwhile: the slot's row is looked up now.
@@ -194,17 +210,43 @@ void TMainForm::EditBtnClick() {
       }
     }
   }
+}
+
+bool TMainForm::RefuseTwin(const MacAddress& mac) {
+  const auto& conflicts = found_.Conflicts();
+  const auto twin = std::ranges::find_if(conflicts, [&](const MacConflict& c) { return MacOf(c.First) == mac; });
+  if (twin == conflicts.end()) {
+    return false;
+  }
+  const auto ip = [](const DiscoveryPacket& record) {
+    return QString::fromStdU16String(FormatIpv4(ReadNetworkSettings(record).Ip));
+  };
+  Warn(QStringLiteral(
+           "%1 には 2 台の機器が応答しています（IPアドレス %2 と %3）。\n設定の要求は両方に届くため、送信しません。")
+           .arg(QString::fromStdU16String(FormatMac(mac)), ip(twin->First), ip(twin->Second)));
+  return true;
+}
+
+bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through) {
   searching_ = false;
   setSent_.reset();
-  // Only where the controller was heard: a device with its MAC in another
-  // room must not take the change.
-  std::vector<unsigned> through = devices_.HeardThrough(index);
+  unplugged_ = false;
   devices_.NewReplyWindow();
-  cycle_.SendSetRequest(record, through);
+  try {
+    cycle_.SendSetRequest(record, through);
+  } catch (const NetworkFailure& failure) {
+    if (failure.Why != NetworkFailure::Cause::NoAdapter) {
+      throw;
+    }
+    unplugged_ = true;
+    ShowSearchResultCount();
+    return false;
+  }
   // Only a change that went out can go unconfirmed.
   setSent_ = record;
-  setThrough_ = std::move(through);
+  setThrough_ = through;
   setConfirmed_ = false;
+  return true;
 }
 
 void TMainForm::RefreshDeviceList() {
@@ -260,6 +302,16 @@ void TMainForm::SortByColumn(int column) {
   RefreshDeviceList();
 }
 
+void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
+  devices_.HandleReply(reply, adapter);
+  if (ClassifyPacket(reply) == PacketKind::SearchReply) {
+    found_.Add(reply, adapter);
+  } else if (ClassifyPacket(reply) == PacketKind::SetReply) {
+    found_.TakeSetReply(reply, adapter);
+  }
+  NoteSetReply(reply, adapter);
+}
+
 void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
   // Only an answer from where the request went confirms it.
   const bool whereSent = setThrough_.empty() || std::ranges::count(setThrough_, adapter) > 0;
@@ -284,7 +336,9 @@ void TMainForm::ShowSearchResultCount() {
   const int deviceCount = devices_.DeviceCount();
   const int droppedReplies = devices_.DroppedReplies();
   QString text = QStringLiteral("検索結果 %1 件").arg(deviceCount);
-  if (setSent_ && !setConfirmed_) {
+  if (unplugged_) {
+    text += QStringLiteral("（接続されたネットワークアダプターがありません）");
+  } else if (setSent_ && !setConfirmed_) {
     // Nothing confirmed the change: the row still shows what was known.
     text +=
         QStringLiteral("（%1 から設定の応答がありません）").arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));

@@ -3,6 +3,7 @@
 // The main window: the list of found controllers, FIND, EDIT and the status
 // bar. Its non-visual half, the request cycle, owns the endpoint and timer.
 
+#include "controller_store.h"
 #include "device_table.h"
 #include "request_cycle.h"
 
@@ -45,6 +46,8 @@ public:
   RequestCycle& Cycle() { return cycle_; }
   // The controllers the list shows: the replies of the last search, up to 32.
   const DeviceTable& Devices() const { return devices_; }
+  // Every controller the last search heard, shown or not.
+  const ControllerStore& Found() const { return found_; }
 
   // The parameter dialog, owned by this window.
   TEditDlgForm* EditDlgForm;
@@ -64,7 +67,12 @@ protected:
 
 private:
   void ShowSearchResultCount();
+  void NoteReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
+  // A MAC that two devices answered for: warns and returns true.
+  bool RefuseTwin(const MacAddress& mac);
+  // Sends the set request; with no adapter connected, says so instead.
+  bool SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through);
   // The adapters a slot's controller was heard through, a line each.
   QString HeardThroughText(int slot) const;
   void SortByColumn(int column);
@@ -75,6 +83,7 @@ private:
 
   RequestCycle cycle_;
   DeviceTable devices_{[this] { RefreshDeviceList(); }};
+  ControllerStore found_;
   QMenu* listMenu_;
   QAction* copyRowAction_;
   // The column the list is sorted by (-1: the table's order) and how.
@@ -86,6 +95,7 @@ private:
   std::optional<DiscoveryPacket> setSent_;
   std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
+  bool unplugged_ = false; // the last request found no adapter connected
 };
 
 } // namespace tessaro::ui

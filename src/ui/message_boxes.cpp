@@ -39,14 +39,15 @@ void PrepareStyledBox(QMessageBox& box, const QPixmap& picture, const QString& c
 
 } // namespace
 
-bool Confirm(const QString& text) {
+bool Confirm(const QString& text, Preselected preselected) {
   QMessageBox box;
   PrepareStyledBox(box, QuestionMarkPicture(), QStringLiteral("確認"), text);
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
+  QPushButton* first = preselected == Preselected::Yes ? yes : no;
+  box.setDefaultButton(first);
   box.setEscapeButton(no);
-  yes->setFocus();
+  first->setFocus();
   box.exec();
   // Closing the box by its title bar reports the escape button; only a click
   // on Yes counts as Yes.

@@ -9,9 +9,10 @@
 
 namespace tessaro::ui {
 
-// "確認" with Yes and No; Yes is the default, Esc and N answer No. True only
-// for Yes: closing the box is no answer.
-bool Confirm(const QString& text);
+// "確認" with Yes and No; Yes is the default unless No is preselected, Esc
+// and N answer No. True only for Yes: closing the box is no answer.
+enum class Preselected { Yes, No };
+bool Confirm(const QString& text, Preselected preselected = Preselected::Yes);
 
 // "警告" with one OK, which Esc also presses.
 void Warn(const QString& text);

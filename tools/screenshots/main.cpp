@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   TEditDlgForm& dialog = *form.EditDlgForm;
   dialog.ParamData = form.Devices().Slot(1);
-  dialog.FoundControllers = &form.Devices();
+  dialog.FoundControllers = &form.Found();
   dialog.SetupForm();
   dialog.show();
   QApplication::setActiveWindow(&dialog);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The controllers a command-line search heard: one per MAC with its latest
-// search reply, in the order they first answered, bounded so that a flood of
-// replies from new MACs cannot take the PC's memory.
+// The controllers a search heard: one per MAC with its latest search reply,
+// in the order they first answered, bounded so that a flood of replies from
+// new MACs cannot take the PC's memory. The command line lists them; the
+// window shows 32 and holds a change against all of them.
 
 #include "discovery_packet.h"
 
@@ -11,7 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace tessaro::cli {
+namespace tessaro {
 
 // Far above any real site; a hostile host that floods replies from new MACs
 // is held to this much memory.
@@ -31,10 +32,17 @@ public:
   void Add(const DiscoveryPacket& reply, unsigned adapter = 0);
   // A copy of a reply kept already came in through another adapter.
   void AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter);
+  // A controller's set reply: the record of its MAC heard through that
+  // adapter (or through none, when the adapter is 0) takes its settings.
+  void TakeSetReply(const DiscoveryPacket& reply, unsigned adapter);
+
+  // The record of this MAC; nullptr when none answered.
+  const DiscoveryPacket* Find(const MacAddress& mac) const;
 
   const std::vector<DiscoveryPacket>& Records() const { return records_; }
   std::vector<DiscoveryPacket> TakeRecords() { return std::move(records_); }
   // Per record, in the same order: the adapters its MAC was heard through.
+  const std::vector<std::vector<unsigned>>& HeardThrough() const { return heardThrough_; }
   std::vector<std::vector<unsigned>> TakeHeardThrough() { return std::move(heardThrough_); }
   const std::vector<MacConflict>& Conflicts() const { return conflicts_; } // at most one per MAC
   std::size_t RepliesNotKept() const { return repliesNotKept_; }
@@ -48,4 +56,4 @@ private:
   std::size_t repliesNotKept_ = 0;
 };
 
-} // namespace tessaro::cli
+} // namespace tessaro
