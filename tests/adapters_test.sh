@@ -103,7 +103,8 @@ heard() { # log requests
   all=$(grep -c '^received' "$logs/$1.log" || true)
   limited=$(grep -c '^received 64 bytes from [0-9.]*:50002 to 255\.255\.255\.255:' "$logs/$1.log" || true)
   echo "$1 segment: $all datagrams, $limited to 255.255.255.255 from port 50002 (expected $2)"
-  [ "$all" -eq "$2" ] && [ "$limited" -eq "$2" ]
+  [ "$all" -eq "$2" ]
+  [ "$limited" -eq "$2" ]
 }
 
 found=$(on_laptop "$cli" find --format csv)
@@ -191,7 +192,12 @@ for reply in broadcast unicast; do
   on_laptop "$cli" set 02-EE-00-00-00-01 --pjlink 192.168.0.150
   sets=$(grep -c '^received 64 bytes .* set request' "$logs/office.log" || true)
   echo "set requests the office heard: $sets"
-  if [ "$reply" = broadcast ]; then [ "$sets" -eq 2 ]; else [ "$sets" -ge 1 ] && [ "$sets" -le 2 ]; fi
+  if [ "$reply" = broadcast ]; then
+    [ "$sets" -eq 2 ]
+  else
+    [ "$sets" -ge 1 ]
+    [ "$sets" -le 2 ]
+  fi
   if [ "$reply" = broadcast ] && [ -n "$window_test" ]; then
     QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
       --gtest_filter='MainWindow.DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOneLan'
@@ -215,23 +221,68 @@ roomA=$segment_host
 link rb 192.168.0.6/24 192.168.0.2/24
 roomB=$segment_host
 start_simulator nsenter -t "$roomA" -n "$sim" --count 2 --mac-prefix 02-AA --ip-base 192.168.0.20 --verbose \
-  --log "$logs/roomA.log" --seconds 60
+  --log "$logs/roomA.log" --seconds 100
 start_simulator nsenter -t "$roomB" -n "$sim" --count 3 --mac-prefix 02-BB --ip-base 192.168.0.20 --verbose \
-  --log "$logs/roomB.log" --seconds 60
+  --log "$logs/roomB.log" --seconds 100
+# Set requests a room heard for a controller.
+sets_for() { # room mac expected
+  local sets
+  sets=$(grep -c "set request for $2" "$logs/$1.log" || true)
+  echo "set requests $1 heard for $2: $sets (expected $3)"
+  [ "$sets" -eq "$3" ]
+}
+# A refused change: its exit code, a line of its message, nothing sent.
+refused() { # what expected-line command...
+  local what=$1 line=$2 status=0 err
+  shift 2
+  err=$(on_laptop "$@" 2>&1 >/dev/null) || status=$?
+  printf '%s\n' "$err"
+  echo "$what: exit $status (expected 2)"
+  [ "$status" -eq 2 ]
+  printf '%s\n' "$err" | grep -qF "$line"
+}
 status=0
 on_laptop "$cli" check || status=$?
 echo "check across two rooms with one address plan: exit $status (expected 0)"
 [ "$status" -eq 0 ]
 on_laptop "$cli" set 02-AA-00-00-00-01 --ip 192.168.0.22 --mask 255.255.255.0 --gateway 192.168.0.1
-sets=$(grep -c 'set request' "$logs/roomB.log" || true)
-echo "set requests room B heard: $sets (expected 0)"
-[ "$sets" -eq 0 ]
-# The laptop's own address on room A's adapter is refused, and nothing sent.
-status=0
-on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.5 --mask 255.255.255.0 --gateway 192.168.0.1 || status=$?
-sets=$(grep -c 'set request for 02-AA-00-00-00-02' "$logs/roomA.log" || true)
-echo "set to the laptop's own address: exit $status (expected 2), $sets sent"
-[ "$status" -eq 2 ] && [ "$sets" -eq 0 ]
+sets_for roomB 02-AA-00-00-00-01 0
+sets_for roomA 02-AA-00-00-00-01 1
+# Every address of this PC is refused, not only the one of the adapter that
+# reaches the controller: room B's adapter, and a second address of room A's.
+in_host "$laptop" ip addr add 192.168.0.9/24 dev tsrra
+for own in 192.168.0.5 192.168.0.6 192.168.0.9; do
+  refused "set to the laptop's own address $own" "is the address of this PC's network adapter" \
+    "$cli" set 02-AA-00-00-00-02 --ip "$own" --mask 255.255.255.0 --gateway 192.168.0.1
+done
+sets_for roomA 02-AA-00-00-00-02 0
+# A printer in room A: a host that is no controller answers ARP for
+# 192.168.0.77. set and apply refuse it, naming the host, until told to go
+# on; room B, which also uses the plan's addresses, is never asked.
+in_host "$roomA" ip addr add 192.168.0.77/24 dev tsrraseg
+in_host "$roomA" ip addr add 192.168.0.78/24 dev tsrraseg # for the window
+printer=$(in_host "$roomA" ip -o link show tsrraseg | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p' | tr 'a-f:' 'A-F-')
+refused "set to the printer's address" "192.168.0.77: another host answers for it on tsrra 192.168.0.5/24 (MAC $printer)" \
+  "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1
+printf 'mac,ip\n02-AA-00-00-00-01,192.168.0.23\n02-AA-00-00-00-02,192.168.0.77\n' >"$logs/plan.csv"
+refused "apply of a plan with the printer's address" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
+  "$cli" apply "$logs/plan.csv"
+refused "apply --dry-run of it" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
+  "$cli" apply --dry-run "$logs/plan.csv"
+sets_for roomA 02-AA-00-00-00-02 0
+sets_for roomA 02-AA-00-00-00-01 1
+# A free address goes; the printer's only when told.
+on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.60 --mask 255.255.255.0 --gateway 192.168.0.1
+sets_for roomA 02-AA-00-00-00-02 1
+on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1 --ignore-arp
+sets_for roomA 02-AA-00-00-00-02 2
+if [ -n "$window_test" ]; then
+  QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='MainWindow.DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout'
+  sets_for roomA 02-AA-00-00-00-01 2
+  sets_for roomB 02-AA-00-00-00-01 0
+  sets_for roomA 02-AA-00-00-00-02 2
+fi
 kill "${sim_pids[@]}"
 wait "${sim_pids[@]}" 2>/dev/null || true
 sim_pids=()

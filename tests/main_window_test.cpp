@@ -236,6 +236,49 @@ TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
   EXPECT_EQ(macs, (QStringList{"02-CC-00-00-00-01", "02-CC-00-00-00-02", "02-DD-00-00-00-01", "02-DD-00-00-00-02"}));
 }
 
+// Run by adapters_test.sh from a laptop with two rooms, each behind an adapter
+// of its own and with one address plan (room A: 02-AA-00-00-00-01 and -02,
+// room B: three 02-BB-...), and a host in room A at 192.168.0.78 that is no
+// controller; disabled everywhere else. A datagram from a local process adds
+// no row; the held address is asked about, No preselected; a change goes to
+// room A alone (the script counts what each room heard).
+TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout) {
+  Create(ReplyWindowMs);
+  Find();
+  const MacAddress stranger = {0x02, 0xFF, 0x00, 0x00, 0x00, 0x01};
+  const UdpSocket local;
+  ASSERT_TRUE(local.SendTo("127.0.0.1", HostUdpPort, ReportedRecord(stranger, {false, 0xC0A80063, 0xFFFFFF00, 0, 0})));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
+  int row = 0;
+  while (row < 5 && Cell(row, MacColumn) != QStringLiteral("02-AA-00-00-00-01")) {
+    ++row;
+  }
+  ASSERT_LT(row, 5);
+  SelectRow(row);
+  BoxSeen question;
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+              [this] {
+                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.78"));
+                dialog->UpdateBtn->click();
+              });
+  script.OnMessageBox([&](QMessageBox& box) {
+    question = Describe(box);
+    Press(box, QStringLiteral("いいえ(&N)"));
+  });
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
+  form->EditBtn->click();
+  EXPECT_TRUE(question.Text.startsWith(QStringLiteral("IPアドレス 192.168.0.78 には、ほかの機器（")) &&
+              question.Text.endsWith(QStringLiteral("）が応答しています。\nこのアドレスを使いますか？")))
+      << question.Text.toStdString();
+  EXPECT_EQ(question.DefaultButton, QStringLiteral("いいえ(&N)"));
+
+  form->StatusBar1->clearMessage();
+  SelectRow(row);
+  EditAndConfirm([this] { dialog->PJLinkEdit->setText(QStringLiteral("192.168.0.150")); });
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
+  EXPECT_EQ(Cell(row, PjlinkColumn), QStringLiteral("192.168.0.150"));
+}
+
 // Run by adapters_test.sh from a laptop whose two adapters (192.168.0.5 and
 // .6) reach one LAN with three controllers; disabled everywhere else. Each
 // controller is listed once, its row names both adapters, and a change is
@@ -810,4 +853,68 @@ TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
 #else
   EXPECT_EQ(clipboard->text(), expected);
 #endif
+}
+
+// A new address is held against every controller the search heard, not only
+// the 32 shown; and a MAC that two devices answer for is refused before the
+// dialog opens: its set request would reach both.
+TEST_F(MainWindow, AChangeIsHeldAgainstEveryControllerHeardAndATwinIsRefused) {
+  Simulator sim({"--count", "40", "--conflict-mac", "02-5A-51-00-00-02"}, test::RequestLog::On);
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 32 件（表示しきれない応答が 9 件あります）")));
+  QString warning;
+  SelectRow(0);
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+              [this] {
+                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.45")); // the 36th, not shown
+                dialog->UpdateBtn->click();
+              });
+  script.OnMessageBox([&](QMessageBox& box) {
+    warning = box.text();
+    box.buttons().front()->click();
+  });
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
+  form->EditBtn->click();
+  EXPECT_EQ(warning, QStringLiteral("IPアドレス 192.168.0.45 は 02-5A-51-00-00-24 の IPアドレスです。"));
+
+  bool dialogOpened = false;
+  QObject::connect(dialog, &QDialog::finished, [&] { dialogOpened = true; });
+  SelectRow(1);
+  script.OnMessageBox([&](QMessageBox& box) {
+    warning = box.text();
+    box.buttons().front()->click();
+  });
+  form->EditBtn->click();
+  EXPECT_TRUE(warning.startsWith(QStringLiteral("02-5A-51-00-00-02 には 2 台の機器が応答しています（IPアドレス ")))
+      << warning.toStdString();
+  EXPECT_TRUE(warning.contains(QStringLiteral("192.168.0.11")) && warning.contains(QStringLiteral("192.168.0.50")))
+      << warning.toStdString();
+  EXPECT_FALSE(dialogOpened);
+  test::RunLoopFor(300);
+  EXPECT_FALSE(sim.Log().contains("set request")) << sim.Log().toStdString();
+}
+
+// A set reply from another way than the request went (here IPv6, where the
+// search went out through loopback alone) changes no row; the same reply
+// through loopback does.
+TEST_F(MainWindow, AReplyFromWhereTheRequestDidNotGoChangesNoRow) {
+  Simulator sim({"--count", "2"});
+  Create(ReplyWindowMs);
+  Find();
+  ASSERT_TRUE(test::RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
+  const auto forgedSetReply = [](std::uint8_t macLast, std::uint32_t ip) {
+    const MacAddress mac = {0x02, 0x5A, 0x51, 0x00, 0x00, macLast};
+    DiscoveryPacket reply = ReportedRecord(mac, {false, ip, 0xFFFFFF00, 0, 0});
+    reply[CommandOffset] = CmdSetNetwork;
+    return reply;
+  };
+  const UdpSocket ipv6(0, UdpSocket::Family::Ipv6);
+  const UdpSocket ipv4;
+  ASSERT_TRUE(ipv6.Bound() && ipv4.Bound());
+  ASSERT_TRUE(ipv6.SendTo("::1", HostUdpPort, forgedSetReply(1, 0x0A424242)));
+  ASSERT_TRUE(ipv4.SendTo("127.0.0.1", HostUdpPort, forgedSetReply(2, 0x0A434343)));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, IpColumn) == QStringLiteral("10.67.67.67"); }));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+  EXPECT_EQ(Cell(0, IpColumn), QStringLiteral("192.168.0.10"));
 }
