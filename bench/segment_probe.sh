@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What asking the segment for a new IP address adds to a change, as rows of
+# the benchmark table (min / median / max over RUNS runs): apply --dry-run of
+# a plan that gives 1 and 150 controllers a new, free static address (each
+# asked for by ARP, all at once, with nobody answering: the longest wait)
+# against the same plan changing the projector's address only (nothing to
+# ask). A laptop with one adapter into a segment of 150 simulated controllers,
+# made of network namespaces inside the private one; everything stops by
+# itself.
+# usage: bench/segment_probe.sh BIN_DIR [RUNS]
+set -euo pipefail
+bin="$1"
+runs="${2:-5}"
+# shellcheck source=scripts/simulator.sh
+source "$(dirname "$0")/../scripts/simulator.sh"
+scratch=$(mktemp -d)
+holders=()
+trap 'kill "${sim_pids[@]}" "${holders[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+# A network namespace kept by a sleeping process.
+host() {
+  unshare -n sleep $((runs * 20 + 30)) >/dev/null &
+  holders+=($!)
+  local ours
+  ours=$(readlink /proc/self/ns/net)
+  for _ in $(seq 500); do
+    [ "$(readlink "/proc/${holders[-1]}/ns/net")" != "$ours" ] && break
+    sleep 0.01
+  done
+  nsenter -t "${holders[-1]}" -n ip link set lo up
+}
+host
+laptop=${holders[-1]}
+host
+segment=${holders[-1]}
+ip link add tsrbench type veth peer name tsrbenchseg
+ip link set tsrbench netns "$laptop"
+ip link set tsrbenchseg netns "$segment"
+nsenter -t "$laptop" -n ip addr add 10.1.0.5/16 dev tsrbench
+nsenter -t "$laptop" -n ip link set tsrbench up
+nsenter -t "$segment" -n ip addr add 10.1.0.2/16 dev tsrbenchseg
+nsenter -t "$segment" -n ip link set tsrbenchseg up
+nsenter -t "$segment" -n ip route add 255.255.255.255 dev tsrbenchseg
+start_simulator nsenter -t "$segment" -n "$bin/zq-dc810-sim" --count 150 --mac-prefix 02-BE --ip-base 10.1.0.20 \
+  --mask 255.255.0.0 --gateway 0.0.0.0 --seconds $((runs * 20 + 20))
+
+# plan FILE ROWS COLUMN: each controller to a new address in that column.
+plan() {
+  {
+    echo "mac,$3"
+    for ((i = 1; i <= $2; i++)); do
+      printf '02-BE-00-00-%02X-%02X,10.1.1.%d\n' $((i / 256)) $((i % 256)) $((i % 250 + 1))
+    done
+  } >"$1"
+}
+row() { # name unit values...
+  local name="$1" unit="$2"
+  shift 2
+  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
+  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | at most 300 ms added |"
+}
+for rows in 1 150; do
+  plan "$scratch/ip.csv" "$rows" ip
+  plan "$scratch/pjlink.csv" "$rows" pjlink
+  added=()
+  for ((run = 0; run < runs; run++)); do
+    times=()
+    for kind in ip pjlink; do
+      start=$(date +%s%N)
+      nsenter -t "$laptop" -n "$bin/tessaro2-cli" apply --dry-run --wait 300 "$scratch/$kind.csv" >/dev/null 2>&1
+      end=$(date +%s%N)
+      times+=("$(((end - start) / 1000000))")
+    done
+    added+=("$((times[0] - times[1]))")
+  done
+  row "time a segment probe adds to apply --dry-run of $rows new address(es), nobody answering" ms "${added[@]}"
+done
