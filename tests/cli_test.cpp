@@ -586,6 +586,28 @@ TEST(Cli, ApplyMovesAChainOfAddressesInOrderAndNeverOntoAHeldOne) {
   }
 }
 
+// The set request went out, no reply came, and the network failed before the
+// search that would tell: the controller may have changed, with an exit code
+// of its own.
+TEST(Cli, ASetWhoseNetworkFailsAfterTheRequestSaysTheControllerMayHaveChanged) {
+  Simulator sim({"--count", "2", "--mute-mac", "02-5A-51-00-00-02"}, RequestLog::On);
+  QProcess cli;
+  cli.start(TESSARO_CLI_PATH, {"set", "02-5A-51-00-00-02", "--pjlink", "10.0.0.9", "--wait", "1000"});
+  const QDeadlineTimer deadline(10000);
+  while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
+    QThread::msleep(10);
+  }
+  ASSERT_EQ(sim.Log().count("set request"), 1);
+  ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
+  ASSERT_TRUE(cli.waitForFinished(10000));
+  test::RunHostCommand("ip route replace 255.255.255.255 dev lo");
+  EXPECT_EQ(cli.exitCode(), 10);
+  EXPECT_EQ(cli.readAllStandardError().toStdString(),
+            "tessaro2-cli: the set request for 02-5A-51-00-00-02 went out, then the network failed (no network adapter "
+            "is connected: check the cable or the Wi-Fi): the controller may have changed; a new find shows what it "
+            "holds\n");
+}
+
 // However a run is cut short while its second row waits for the answer, that
 // row finishes, no further row is sent, and standard error ends with what
 // became of each row.

@@ -55,6 +55,11 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
   }
   while (pending > 0) {
     for (const Neighbour& neighbour : ResolvedNeighbours()) {
+      // No host answers with the MAC of zeros: Wine lists an entry still
+      // being resolved so.
+      if (std::ranges::all_of(neighbour.Mac, [](std::uint8_t b) { return b == 0; })) {
+        continue;
+      }
       for (std::size_t i = 0; i < queries.size(); ++i) {
         ProbeAnswer& answer = answers[i];
         if (answer.Result == ProbeAnswer::Outcome::Silent && neighbour.Address == queries[i].Address &&
