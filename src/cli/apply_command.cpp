@@ -96,7 +96,8 @@ std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, c
 void AddOptions(QCommandLineParser& parser) {
   AddSearchOptions(parser, false);
   AddIgnoreArpOption(parser);
-  parser.addOption({"dry-run", "Search and check the plan, print what each row would change, send nothing."});
+  parser.addOption({"dry-run", "Search and check the plan (new addresses asked for on the segment too), print what "
+                               "each row would change, send no set request."});
 }
 
 // The plan, refused whole with its line when it cannot be read.

@@ -87,7 +87,7 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
   }
   if (!unchecked.empty()) {
     Note("note: whether another host holds " + unchecked +
-         " could not be checked: no adapter of this PC is in its subnet, so nothing could ask for it");
+         " could not be checked: it is in the subnet of no adapter of this PC that reaches its controller");
   }
   return holders;
 }

@@ -39,14 +39,18 @@ Adapter FromNet(const net::NetworkAdapter& adapter) {
   return {adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength};
 }
 
-bool AnyAdapterConnected() {
-  return std::ranges::any_of(net::AdapterAddresses(), [](const net::AdapterAddress& a) { return a.Up && !a.Loopback; });
-}
+bool Connected(const net::AdapterAddress& a) { return a.Up && !a.Loopback; }
 
-std::vector<unsigned> LoopbackAdapters() {
+bool AnyAdapterConnected() { return std::ranges::any_of(net::AdapterAddresses(), Connected); }
+
+// The adapters a request sent the routing table's way may have left through:
+// loopback alone when no adapter is connected, else any that is up.
+std::vector<unsigned> ArrivalAdaptersOfTheRoutingTable() {
+  const std::vector<net::AdapterAddress> addresses = net::AdapterAddresses();
+  const bool connected = std::ranges::any_of(addresses, Connected);
   std::vector<unsigned> indexes;
-  for (const net::AdapterAddress& a : net::AdapterAddresses()) {
-    if (a.Loopback && std::ranges::count(indexes, a.Adapter.Index) == 0) {
+  for (const net::AdapterAddress& a : addresses) {
+    if ((connected ? a.Up : a.Loopback) && std::ranges::count(indexes, a.Adapter.Index) == 0) {
       indexes.push_back(a.Adapter.Index);
     }
   }
@@ -94,12 +98,8 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
   asked_.clear();
   arrivalAdapters_.clear();
   requestSentAt_ = std::chrono::steady_clock::now();
-  // A controller heard through loopback alone is set as it was searched.
-  const std::vector<unsigned> loopback = LoopbackAdapters();
-  std::vector<unsigned> through(throughAdapters.begin(), throughAdapters.end());
-  std::erase_if(through, [&](unsigned index) { return std::ranges::count(loopback, index) > 0; });
   try {
-    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, through); });
+    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters); });
   } catch (const NetworkFailure& failure) {
     // Unplugged: no adapter could take it, which a technician reads better
     // than a socket error.
@@ -113,9 +113,10 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
     knownAdapters_[adapter.Index] = asked_.back();
     arrivalAdapters_.push_back(adapter.Index);
   }
-  // With no adapter the routing table sent it, and only loopback is left.
+  // Where no adapter took it the routing table chose the way: through
+  // loopback when no adapter is connected, else through one of them.
   if (asked_.empty()) {
-    arrivalAdapters_ = loopback;
+    arrivalAdapters_ = ArrivalAdaptersOfTheRoutingTable();
   }
 }
 

@@ -54,7 +54,7 @@ public:
   NetworkFailure(Cause cause, int socketError, const std::string& text)
       : std::runtime_error(text), Why(cause), SocketError(socketError) {}
   Cause Why;
-  int SocketError; // 0 unless Cause::SocketError
+  int SocketError; // 0 unless Cause::SocketError or NoAdapter
 };
 
 // What the segment says of an address that a controller is to take: a host
@@ -158,7 +158,7 @@ private:
   std::chrono::steady_clock::time_point replyWindowEnds_;
   int replyWindowMs_ = ReplyWindowMs;
   std::vector<Adapter> asked_;                // by the last request
-  std::vector<unsigned> arrivalAdapters_;     // where its replies come in; loopback when asked_ is empty
+  std::vector<unsigned> arrivalAdapters_;     // the ways its replies may come in
   std::map<unsigned, Adapter> knownAdapters_; // since the last search
   // The replies of the window open now, by sender and bytes, when its
   // request went out through several adapters.

@@ -1,6 +1,7 @@
 #include "device_row.h"
 
 #include "address_text.h"
+#include "controller_store.h"
 #include "network_settings.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace tessaro {
 const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions = {
     u"No", u"MAC Address", u"IP Address", u"Subnet Mask", u"Gateway", u"DHCP", u"PJLink IP Address", u"Information",
 };
-
-std::u16string ShownInfoText(const DiscoveryPacket& record) {
-  std::u16string info = FormatInfoText(InfoBytes(record));
-  info.resize(std::min(info.find(u'\0'), info.size()));
-  return info;
-}
 
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record) {
   std::u16string number;

@@ -31,7 +31,6 @@ extern const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions
 using DeviceRow = std::array<std::u16string, DeviceColumnCount>;
 
 // The information text as the list shows it: up to its first zero byte.
-std::u16string ShownInfoText(const DiscoveryPacket& record);
 
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record);
 

@@ -32,6 +32,7 @@ const NetworkAdapter* AskingAdapter(const ProbeQuery& query, const std::vector<A
 
 std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
+  const SocketLibrary library; // the probe's own socket needs it on Windows
   const std::vector<AdapterAddress> adapters = AdapterAddresses();
   std::vector<ProbeAnswer> answers(queries.size());
   UniqueSocket nudge;

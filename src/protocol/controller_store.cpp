@@ -10,11 +10,20 @@ namespace {
 
 // Two records that a list shows alike: the same settings and information text.
 bool ShownAlike(const DiscoveryPacket& a, const DiscoveryPacket& b) {
-  return ReadNetworkSettings(a) == ReadNetworkSettings(b) &&
-         FormatInfoText(InfoBytes(a)) == FormatInfoText(InfoBytes(b));
+  return ReadNetworkSettings(a) == ReadNetworkSettings(b) && ShownInfoText(a) == ShownInfoText(b);
 }
 
 } // namespace
+
+std::u16string ShownInfoText(const DiscoveryPacket& record) {
+  std::u16string info = FormatInfoText(InfoBytes(record));
+  info.resize(std::min(info.find(u'\0'), info.size()));
+  return info;
+}
+
+bool FromWhereHeard(std::span<const unsigned> heard, unsigned adapter) {
+  return heard.empty() ? adapter == 0 : std::ranges::count(heard, adapter) > 0;
+}
 
 void ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
   const MacAddress mac = MacOf(reply);
@@ -51,8 +60,7 @@ void ControllerStore::TakeSetReply(const DiscoveryPacket& reply, unsigned adapte
   if (place == places_.end()) {
     return;
   }
-  const std::vector<unsigned>& heard = heardThrough_[place->second];
-  if (heard.empty() ? adapter == 0 : std::ranges::count(heard, adapter) > 0) {
+  if (FromWhereHeard(heardThrough_[place->second], adapter)) {
     // What follows the direction and command: the record stays a search reply.
     std::copy(reply.begin() + InfoOffset, reply.end(), records_[place->second].begin() + InfoOffset);
   }

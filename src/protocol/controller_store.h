@@ -10,9 +10,18 @@
 #include <cstddef>
 #include <map>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace tessaro {
+
+// The information text as lists show it: up to its first NUL.
+std::u16string ShownInfoText(const DiscoveryPacket& record);
+
+// Whether a set reply through `adapter` is from a controller heard through
+// `heard`: one of them, or none when neither is known (loopback alone).
+bool FromWhereHeard(std::span<const unsigned> heard, unsigned adapter);
 
 // Far above any real site; a hostile host that floods replies from new MACs
 // is held to this much memory.

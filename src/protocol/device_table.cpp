@@ -1,5 +1,7 @@
 #include "device_table.h"
 
+#include "controller_store.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -31,9 +33,7 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
     const auto mac = MacBytes(packet);
     std::size_t match = 0;
     for (; match < static_cast<std::size_t>(count_); ++match) {
-      const std::vector<unsigned>& heard = heardThrough_[match];
-      if (std::ranges::equal(MacBytes(slots_[match]), mac) &&
-          (adapter == 0 || heard.empty() || std::ranges::count(heard, adapter) > 0)) {
+      if (std::ranges::equal(MacBytes(slots_[match]), mac) && FromWhereHeard(heardThrough_[match], adapter)) {
         break;
       }
     }

@@ -27,9 +27,8 @@ public:
   void Clear();
 
   // Appends a search reply (up to MaxDevices) or replaces the first slot with
-  // the set reply's MAC that was heard through the same adapter (or through
-  // none known). Anything else changes nothing. `adapter`: the interface index
-  // of the adapter the reply came in through, 0 when unknown.
+  // the set reply's MAC that was heard where it came from (FromWhereHeard). Anything else changes nothing. `adapter`:
+  // the interface index of the adapter the reply came in through, 0 when unknown.
   void HandleReply(const DiscoveryPacket& packet, unsigned adapter = 0);
 
   // A byte-identical copy of a search reply, heard through another adapter:

@@ -1,6 +1,7 @@
 #include "record_text.h"
 
 #include "address_text.h"
+#include "controller_store.h"
 #include "device_row.h"
 #include "list_fields.h"
 #include "network_settings.h"

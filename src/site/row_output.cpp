@@ -1,6 +1,7 @@
 #include "row_output.h"
 
 #include "address_text.h"
+#include "controller_store.h"
 #include "csv.h"
 #include "device_row.h"
 #include "list_fields.h"

@@ -100,7 +100,9 @@ TMainForm::TMainForm()
   connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteReply);
   connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
     devices_.HandleCopy(reply, adapter);
-    found_.AddHeardThrough(reply, adapter);
+    if (ClassifyPacket(reply) == PacketKind::SearchReply) {
+      found_.AddHeardThrough(reply, adapter);
+    }
     NoteSetReply(reply, adapter);
   });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
@@ -190,7 +192,8 @@ void TMainForm::EditBtnClick() {
     return;
   }
   const DiscoveryPacket record = EditDlgForm->ParamData;
-  if (!SendSet(record, through)) {
+  // The search may have heard the twin while the dialog was open.
+  if (RefuseTwin(MacOf(record)) || !SendSet(record, through)) {
     return;
   }
   // Automatic addressing: the controller picks its address, so the row shows
