@@ -53,7 +53,8 @@ wine64 msiexec /i "$msi" /qn
 echo "installed into C:\\Program Files\\Tessaro2:"
 (cd "$installed" && find . -type f | sort | sed 's|^\./|  |')
 diff -r "$stage" "$installed"
-[ -f "$menu/Tessaro2.lnk" ] && [ -f "$menu/Tessaro2 command line.lnk" ]
+[ -f "$menu/Tessaro2.lnk" ]
+[ -f "$menu/Tessaro2 command line.lnk" ]
 # The traces see an installation, so that "nothing left" below means something.
 traces >"$work/installed"
 if diff -q "$work/before" "$work/installed" >/dev/null; then

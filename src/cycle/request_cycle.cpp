@@ -39,15 +39,13 @@ Adapter FromNet(const net::NetworkAdapter& adapter) {
   return {adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength};
 }
 
-bool Connected(const net::AdapterAddress& a) { return a.Up && !a.Loopback; }
-
-bool AnyAdapterConnected() { return std::ranges::any_of(net::AdapterAddresses(), Connected); }
+bool AnyAdapterConnected() { return std::ranges::any_of(net::AdapterAddresses(), &net::AdapterAddress::Connected); }
 
 // The adapters a request sent the routing table's way may have left through:
 // loopback alone when no adapter is connected, else any that is up.
 std::vector<unsigned> ArrivalAdaptersOfTheRoutingTable() {
   const std::vector<net::AdapterAddress> addresses = net::AdapterAddresses();
-  const bool connected = std::ranges::any_of(addresses, Connected);
+  const bool connected = std::ranges::any_of(addresses, &net::AdapterAddress::Connected);
   std::vector<unsigned> indexes;
   for (const net::AdapterAddress& a : addresses) {
     if ((connected ? a.Up : a.Loopback) && std::ranges::count(indexes, a.Adapter.Index) == 0) {

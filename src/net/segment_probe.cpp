@@ -20,7 +20,7 @@ bool InSubnet(std::uint32_t address, const NetworkAdapter& adapter) {
 // address in its subnet (and not its own), among the query's adapters.
 const NetworkAdapter* AskingAdapter(const ProbeQuery& query, const std::vector<AdapterAddress>& adapters) {
   for (const AdapterAddress& a : adapters) {
-    if (a.Up && !a.Loopback && a.Adapter.Address != query.Address && InSubnet(query.Address, a.Adapter) &&
+    if (a.Connected() && a.Adapter.Address != query.Address && InSubnet(query.Address, a.Adapter) &&
         (query.Through.empty() || std::ranges::count(query.Through, a.Adapter.Index) > 0)) {
       return &a.Adapter;
     }
@@ -37,7 +37,7 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
   std::vector<ProbeAnswer> answers(queries.size());
   UniqueSocket nudge;
   const bool canSend = OpenDatagramSocket(AddressFamily::IPv4, nudge) == 0;
-  if (std::ranges::none_of(adapters, [](const AdapterAddress& a) { return a.Up && !a.Loopback; })) {
+  if (std::ranges::none_of(adapters, &AdapterAddress::Connected)) {
     return answers;
   }
   std::size_t pending = 0;

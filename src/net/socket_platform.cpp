@@ -8,7 +8,7 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
   std::vector<NetworkAdapter> adapters;
   for (AdapterAddress& address : AdapterAddresses()) {
     const unsigned index = address.Adapter.Index;
-    if (address.Up && !address.Loopback &&
+    if (address.Connected() &&
         std::ranges::none_of(adapters, [index](const NetworkAdapter& known) { return known.Index == index; })) {
       adapters.push_back(std::move(address.Adapter));
     }

@@ -142,6 +142,8 @@ struct AdapterAddress {
   NetworkAdapter Adapter; // with this address and its prefix
   bool Up = false;        // up and, on Linux, connected
   bool Loopback = false;
+  // An adapter into a network: up and not loopback.
+  bool Connected() const { return Up && !Loopback; }
 };
 
 // Every IPv4 address of every adapter; none when they cannot be listed.
