@@ -16,7 +16,9 @@
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
-build=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# Qt's Linguist tools build the window's Japanese; Qt's own Japanese (its
+# standard menus) comes from its translations package.
+build=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 # The warnings are Japanese: IPA Gothic shows them at a fifteenth of Noto
 # CJK's download, which the tests keep for the pictures' sake. The window
 # asks for Tahoma, which Wine's fonts stand in for.

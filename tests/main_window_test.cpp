@@ -627,7 +627,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   QMenu* menu = ContextMenuAt(BlankCellCentre(2));
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("&Copy\t")));
+  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("コピー(&C)\t")));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
   EXPECT_EQ(clipboard->text(), expectedRow(2));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -678,7 +678,7 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
                 mainSheet = main->styleSheet();
                 QApplication::activeWindow()->close();
               });
-  RunProgram(*qApp, "No Such Style");
+  RunProgram(*qApp, "No Such Style", {QStringLiteral("--language"), QStringLiteral("ja")});
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->Title, QStringLiteral("エラー"));
   EXPECT_EQ(seen->Text, QStringLiteral("スタイル 'No Such Style' が見つかりません"));
@@ -797,33 +797,57 @@ TEST_F(MainWindow, TheListSortsByAColumnAndKeepsItsOrderAndSelection) {
   EXPECT_TRUE(script.Finished());
 }
 
-// The status bar tells what became of a change: confirmed (the count alone),
-// or no set reply holding the settings sent, from a controller that ignores
-// set requests or one that answers with its old settings; the row keeps what
-// is known.
-TEST_F(MainWindow, AChangeThatIsNotConfirmedIsToldWithItsMac) {
-  Simulator sim({"--count", "3", "--silent-mac", "02-5A-51-00-00-02", "--keep-settings-mac", "02-5A-51-00-00-03"});
+// The status bar tells what became of a change. Confirmed: the count alone.
+// Not confirmed within the reply window (a late reply, none, one holding the
+// old settings, a controller gone): it says so, and one more search, made
+// without a question, settles what the list and the status bar then show.
+TEST_F(MainWindow, AChangeThatIsNotConfirmedIsSettledByOneMoreSearch) {
+  Simulator sim({"--count", "5", "--set-delay-ms", "600", "--mute-mac", "02-5A-51-00-00-02", "--keep-settings-mac",
+                 "02-5A-51-00-00-03", "--leave-mac", "02-5A-51-00-00-04", "--silent-mac", "02-5A-51-00-00-05"});
   Create();
   Find();
-  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
   struct Case {
-    int row;
+    const char* mac;
     const char* ipSent;
-    const char* status;
-    const char* ipShown;
+    const char* settled;
+    const char* ipShown; // none: the controller is no longer listed
   };
   const Case cases[] = {
-      {0, "192.168.0.50", "検索結果 3 件", "192.168.0.50"},
-      {1, "192.168.0.51", "検索結果 3 件（02-5A-51-00-00-02 から設定の応答がありません）", "192.168.0.11"},
-      {2, "192.168.0.52", "検索結果 3 件（02-5A-51-00-00-03 から設定の応答がありません）", "192.168.0.12"},
+      {"02-5A-51-00-00-01", "192.168.0.50",
+       "検索結果 5 件（02-5A-51-00-00-01 から設定の応答はありませんでしたが、再検索で変更を確認しました）",
+       "192.168.0.50"},
+      {"02-5A-51-00-00-02", "192.168.0.51",
+       "検索結果 5 件（02-5A-51-00-00-02 から設定の応答はありませんでしたが、再検索で変更を確認しました）",
+       "192.168.0.51"},
+      {"02-5A-51-00-00-03", "192.168.0.52",
+       "検索結果 5 件（02-5A-51-00-00-03 から設定の応答がなく、再検索でも設定は変わっていません）", "192.168.0.12"},
+      {"02-5A-51-00-00-05", "192.168.0.54",
+       "検索結果 5 件（02-5A-51-00-00-05 から設定の応答がなく、再検索でも設定は変わっていません）", "192.168.0.14"},
+      {"02-5A-51-00-00-04", "192.168.0.53",
+       "検索結果 4 件（02-5A-51-00-00-04 から設定の応答がなく、再検索でも見つかりません）", nullptr},
+  };
+  const auto rowOf = [this](const char* mac) {
+    const std::vector<QString> macs = Column(MacColumn);
+    return static_cast<int>(std::ranges::find(macs, QString::fromUtf8(mac)) - macs.begin());
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
+    SCOPED_TRACE(c.mac);
     form->StatusBar1->clearMessage();
-    SelectRow(c.row);
+    SelectRow(rowOf(c.mac));
     EditAndConfirm([this, &c] { dialog->IpAddrEdit->setText(c.ipSent); });
-    ASSERT_TRUE(WaitForStatus(QString::fromUtf8(c.status)));
-    EXPECT_EQ(Cell(c.row, IpColumn), QString::fromUtf8(c.ipShown));
+    ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 %1 件（%2 から設定の応答がありません）")
+                                  .arg(form->ListView1->rowCount())
+                                  .arg(QString::fromUtf8(c.mac))));
+    ASSERT_TRUE(WaitForStatus(QString::fromUtf8(c.settled)));
+    const int row = rowOf(c.mac);
+    if (c.ipShown == nullptr) {
+      EXPECT_EQ(row, form->ListView1->rowCount());
+    } else {
+      ASSERT_LT(row, form->ListView1->rowCount());
+      EXPECT_EQ(Cell(row, IpColumn), QString::fromUtf8(c.ipShown));
+      EXPECT_EQ(form->ListView1->selectionModel()->selectedRows().value(0).row(), row) << "still selected";
+    }
   }
 }
 
@@ -841,7 +865,7 @@ TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
   QMenu* menu = ContextMenuAt(QPoint(50, 120));
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy &All"));
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("すべてコピー(&A)"));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
   const QString expected =
       QStringLiteral("No\tMAC Address\tIP Address\tSubnet Mask\tGateway\tDHCP\tPJLink IP Address\tInformation\n"

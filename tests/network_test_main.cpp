@@ -8,6 +8,8 @@
 #include "private_network.h"
 
 #if defined(TESSARO_TEST_WIDGETS)
+#include "language.h"
+
 #include <QApplication>
 #elif defined(TESSARO_TEST_QT)
 #include <QCoreApplication>
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // The window's own texts, as a Japanese PC shows them; a test of the
+  // other language switches and back.
+  tessaro::ui::UseLanguage(tessaro::ui::Language::Japanese);
 #elif defined(TESSARO_TEST_QT)
   QCoreApplication app(argc, argv);
 #endif

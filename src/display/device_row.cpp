@@ -13,6 +13,8 @@ const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions = {
     u"No", u"MAC Address", u"IP Address", u"Subnet Mask", u"Gateway", u"DHCP", u"PJLink IP Address", u"Information",
 };
 
+const char16_t* const AdapterCaption = u"Adapter";
+
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record) {
   std::u16string number;
   for (char c : std::to_string(index + 1)) {

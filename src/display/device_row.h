@@ -26,6 +26,10 @@ constexpr int DeviceColumnCount = InfoColumn + 1;
 
 extern const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions;
 
+// The caption of a column of the adapters a controller answered through,
+// where a list has one.
+extern const char16_t* const AdapterCaption;
+
 // No, MAC, IP, mask, gateway, DHCP ("Yes" or one space), PJLink, information
 // up to its first zero character.
 using DeviceRow = std::array<std::u16string, DeviceColumnCount>;

@@ -16,7 +16,7 @@ const std::array<ListFieldNames, 9> ListFields = {{
     {ListField::Dhcp, DeviceColumnCaptions[DhcpColumn], "dhcp", "mode"},
     {ListField::PJLink, DeviceColumnCaptions[PjlinkColumn], "pjlink", "pjlink"},
     {ListField::Info, DeviceColumnCaptions[InfoColumn], "info", ""},
-    {ListField::Adapter, u"Adapter", "adapters", ""},
+    {ListField::Adapter, AdapterCaption, "adapters", ""},
 }};
 
 const ListFieldNames& NamesOf(ListField field) { return *std::ranges::find(ListFields, field, &ListFieldNames::Field); }

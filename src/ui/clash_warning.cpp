@@ -2,31 +2,40 @@
 
 #include "address_text.h"
 
-namespace tessaro::ui {
+#include <QCoreApplication>
 
-QString ClashWarning(SettingsField field, std::uint32_t address, const Clash& clash) {
-  if (clash.ThisPc) {
-    return QStringLiteral("IPアドレス %1 はこの PC のアドレスです。")
-        .arg(QString::fromStdU16String(FormatIpv4(address)));
-  }
-  const QString refused =
-      field == SettingsField::PJLink ? QStringLiteral("PJLink IPアドレス") : QStringLiteral("IPアドレス");
-  QString heldAs;
-  switch (clash.HeldAs) {
+namespace tessaro::ui {
+namespace {
+
+// Whole sentences, one for each refused field and what the address is held
+// as, so that each language orders its words as it must.
+QString Sentence(SettingsField field, SettingsField heldAs) {
+  const bool pjlink = field == SettingsField::PJLink;
+  switch (heldAs) {
   case SettingsField::Gateway:
-    heldAs = QStringLiteral("ゲートウェイ");
-    break;
+    return pjlink ? QCoreApplication::translate("ClashWarning", "PJLink IP address %1 is the gateway of %2.")
+                  : QCoreApplication::translate("ClashWarning", "IP address %1 is the gateway of %2.");
   case SettingsField::PJLink:
-    heldAs = QStringLiteral("プロジェクター（PJLink）のアドレス");
-    break;
+    return pjlink
+               ? QCoreApplication::translate("ClashWarning",
+                                             "PJLink IP address %1 is the projector (PJLink) address of %2.")
+               : QCoreApplication::translate("ClashWarning", "IP address %1 is the projector (PJLink) address of %2.");
   case SettingsField::Ip:
   case SettingsField::Mask: // nothing clashes with a mask
-    heldAs = QStringLiteral(" IPアドレス");
     break;
   }
-  return QStringLiteral("%1 %2 は %3 の%4です。")
-      .arg(refused, QString::fromStdU16String(FormatIpv4(address)), QString::fromStdU16String(FormatMac(clash.By)),
-           heldAs);
+  return pjlink ? QCoreApplication::translate("ClashWarning", "PJLink IP address %1 is the IP address of %2.")
+                : QCoreApplication::translate("ClashWarning", "IP address %1 is the IP address of %2.");
+}
+
+} // namespace
+
+QString ClashWarning(SettingsField field, std::uint32_t address, const Clash& clash) {
+  const QString addressText = QString::fromStdU16String(FormatIpv4(address));
+  if (clash.ThisPc) {
+    return QCoreApplication::translate("ClashWarning", "IP address %1 is an address of this PC.").arg(addressText);
+  }
+  return Sentence(field, clash.HeldAs).arg(addressText, QString::fromStdU16String(FormatMac(clash.By)));
 }
 
 } // namespace tessaro::ui

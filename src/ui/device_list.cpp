@@ -62,8 +62,10 @@ void HideSelectionWithoutFocus(QAbstractItemView& view) { view.setItemDelegate(n
 QString RowText(const QTableWidget& list, int row) {
   QStringList texts;
   for (int column = 0; column < list.columnCount(); ++column) {
-    const QTableWidgetItem* item = list.item(row, column);
-    texts << (item != nullptr ? item->text() : QString());
+    if (!list.isColumnHidden(column)) {
+      const QTableWidgetItem* item = list.item(row, column);
+      texts << (item != nullptr ? item->text() : QString());
+    }
   }
   return LineOf(texts);
 }
@@ -76,8 +78,10 @@ QString ListText(const QTableWidget& list) {
 #endif
   QStringList captions;
   for (int column = 0; column < list.columnCount(); ++column) {
-    const QTableWidgetItem* header = list.horizontalHeaderItem(column);
-    captions << (header != nullptr ? header->text() : QString());
+    if (!list.isColumnHidden(column)) {
+      const QTableWidgetItem* header = list.horizontalHeaderItem(column);
+      captions << (header != nullptr ? header->text() : QString());
+    }
   }
   QString text = LineOf(captions) + lineEnd;
   for (int row = 0; row < list.rowCount(); ++row) {
@@ -116,11 +120,12 @@ QVariant SortKey(int column, int slot, const DiscoveryPacket& record) {
 
 QString PlainToolTip(const QString& text) {
   // A tooltip that looks like markup is shown as markup, so the text always
-  // goes in escaped, with its spaces kept.
+  // goes in escaped. Qt wraps a rich tooltip unless its paragraph keeps
+  // white space as it is.
   if (text.isEmpty()) {
     return {};
   }
-  return QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(text.toHtmlEscaped());
+  return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 } // namespace tessaro::ui

@@ -78,7 +78,7 @@ QLineEdit* AddressEdit(QWidget* parent, int left, int top) {
 
 TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle(QStringLiteral("ネットワークパラメータの設定"));
+  setWindowTitle(tr("Network settings"));
   setFixedSize(274, 292);
   ApplyProgramFont(*this);
   ApplyVisualStyle(*this);
@@ -87,7 +87,7 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   MacAddrEdit = Place(new QLineEdit(this), 112, 17, 137, 21);
   MacAddrEdit->setReadOnly(true);
   MacAddrEdit->setFocusPolicy(Qt::ClickFocus);
-  AutoIpRadio = Place(new QRadioButton(QStringLiteral("IPアドレスを自動的に取得する"), this), 35, 49, 200, 17);
+  AutoIpRadio = Place(new QRadioButton(tr("Obtain an IP address automatically"), this), 35, 49, 200, 17);
 
   GroupBox1 = Place(new QGroupBox(this), 12, 80, 252, 106);
   Label2 = Place(new QLabel(QStringLiteral("IP Address:"), GroupBox1), 14, 24, 56, 13);
@@ -98,7 +98,7 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   GatewayEdit = AddressEdit(GroupBox1, 100, 75);
 
   // Straddles the top edge of GroupBox1 and serves as its title.
-  StaticIpRadio = Place(new QRadioButton(QStringLiteral("次のIPアドレスを使用する"), this), 35, 73, 150, 17);
+  StaticIpRadio = Place(new QRadioButton(tr("Use the following IP address"), this), 35, 73, 150, 17);
   StaticIpRadio->setAutoFillBackground(true);
   StaticIpRadio->raise();
 
@@ -182,7 +182,7 @@ void TEditDlgForm::UpdateBtnClick() {
   if (const auto invalid = check.Invalid) {
     const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
     Warn(check.ClashWith ? ClashWarning(*invalid, FieldOf(check.Values, *invalid), *check.ClashWith)
-                         : QString::fromUtf8(FieldWarning(*invalid)));
+                         : FieldWarning(*invalid));
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;
   }
@@ -191,7 +191,7 @@ void TEditDlgForm::UpdateBtnClick() {
     IpAddrEdit->setFocus();
     return;
   }
-  if (!Confirm(unchecked + QStringLiteral("更新しますか？"))) {
+  if (!Confirm(unchecked + tr("Update the settings?"))) {
     return;
   }
   WriteNetworkSettings(ParamData, check.Values);
@@ -206,10 +206,9 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
   const QString address = FromUtf16(FormatIpv4(settings.Ip));
   switch (probe.Result) {
   case AddressProbe::Outcome::NotAsked:
-    unchecked =
-        QStringLiteral(
-            "IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。\n")
-            .arg(address);
+    unchecked = tr("IP address %1 is on none of this PC's networks, so whether another device uses it cannot be "
+                   "checked.\n")
+                    .arg(address);
     return true;
   case AddressProbe::Outcome::NoAdapter:
   case AddressProbe::Outcome::Silent:
@@ -224,14 +223,14 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
       (FoundControllers != nullptr && FoundControllers->Find(probe.AnsweredBy) != nullptr)) {
     return true;
   }
-  return Confirm(QStringLiteral("IPアドレス %1 には、ほかの機器（%2）が応答しています。\nこのアドレスを使いますか？")
+  return Confirm(tr("Another device (%2) answers for IP address %1.\nUse this address?")
                      .arg(address, FromUtf16(FormatMac(probe.AnsweredBy))),
                  Preselected::No);
 }
 
 void TEditDlgForm::ShowRefusedKey(QLineEdit* edit) {
-  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                     QStringLiteral("数字とピリオド（.）だけを入力できます。"), edit);
+  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tr("Only digits and dots (.) can be entered here."),
+                     edit);
 }
 
 bool TEditDlgForm::IpAddrEditKeyPress(QEvent* event) {

@@ -1,19 +1,21 @@
 #include "field_warning.h"
 
-namespace tessaro {
+#include <QCoreApplication>
 
-const char* FieldWarning(SettingsField field) {
+namespace tessaro::ui {
+
+QString FieldWarning(SettingsField field) {
   switch (field) {
   case SettingsField::Ip:
-    return "IPアドレスを正しく設定して下さい。";
+    return QCoreApplication::translate("FieldWarning", "Enter a valid IP address.");
   case SettingsField::Mask:
-    return "サブネットマスクを正しく設定して下さい。";
+    return QCoreApplication::translate("FieldWarning", "Enter a valid subnet mask.");
   case SettingsField::Gateway:
-    return "ゲートウェイアドレスを正しく設定して下さい。";
+    return QCoreApplication::translate("FieldWarning", "Enter a valid gateway address.");
   case SettingsField::PJLink:
     break;
   }
-  return "PJLinkのIPアドレスを正しく設定して下さい。";
+  return QCoreApplication::translate("FieldWarning", "Enter a valid PJLink IP address.");
 }
 
-} // namespace tessaro
+} // namespace tessaro::ui

@@ -5,9 +5,10 @@
 
 #include "network_settings.h"
 
-namespace tessaro {
+#include <QString>
 
-// The warning for a field, in UTF-8.
-const char* FieldWarning(SettingsField field);
+namespace tessaro::ui {
 
-} // namespace tessaro
+QString FieldWarning(SettingsField field);
+
+} // namespace tessaro::ui

@@ -8,11 +8,15 @@
 
 int main(int argc, char** argv) {
   tessaro::ui::PrepareApplication();
-  // The program has no command line: Qt sees the program's name only, so none
-  // of its own options (-style, -stylesheet, -reverse, ...) applies.
+  // Qt sees the program's name only, so none of its own options (-style,
+  // -stylesheet, -reverse, ...) applies; the program's own is --language.
   char name[] = "Tessaro2";
   char* qtArguments[] = {argc > 0 ? argv[0] : name, nullptr};
   int qtArgumentCount = 1;
   QApplication app(qtArgumentCount, qtArguments);
-  return tessaro::ui::RunProgram(app, tessaro::ui::ProgramStyleName);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    arguments << QString::fromLocal8Bit(argv[i]);
+  }
+  return tessaro::ui::RunProgram(app, tessaro::ui::ProgramStyleName, arguments);
 }

@@ -51,11 +51,16 @@ TMainForm::TMainForm()
 
   ListView1 = new QTableWidget(this);
   ListView1->setGeometry(6, 41, 770, 135);
-  ListView1->setColumnCount(DeviceColumnCount);
+  // The captions stay English in every language: a copied list is read back
+  // by the command line.
+  ListView1->setColumnCount(ListColumnCount);
   for (int c = 0; c < DeviceColumnCount; ++c) {
     ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumnCaptions[c])));
     ListView1->setColumnWidth(c, DeviceColumnWidths[c]);
   }
+  ListView1->setHorizontalHeaderItem(AdapterColumn, new QTableWidgetItem(QString::fromStdU16String(AdapterCaption)));
+  ListView1->setColumnWidth(AdapterColumn, AdapterColumnWidth);
+  ListView1->setColumnHidden(AdapterColumn, true);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // A click on a caption sorts by that column; until then the rows stand in
   // the table's order.
@@ -99,10 +104,11 @@ TMainForm::TMainForm()
   // A copy may be the one that came in where the set request went.
   connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteReply);
   connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
-    devices_.HandleCopy(reply, adapter);
     if (ClassifyPacket(reply) == PacketKind::SearchReply) {
       found_.AddHeardThrough(reply, adapter);
+      NoteAdapterHeard(adapter);
     }
+    devices_.HandleCopy(reply, adapter);
     NoteSetReply(reply, adapter);
   });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
@@ -111,11 +117,10 @@ TMainForm::TMainForm()
   // row whole; the menu names the key after a tab. The menu also copies the
   // whole list, for a report.
   listMenu_ = new QMenu(ListView1);
-  copyRowAction_ = listMenu_->addAction(QStringLiteral("&Copy\t") +
+  copyRowAction_ = listMenu_->addAction(tr("&Copy") + QLatin1Char('\t') +
                                             QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
                                         this, &TMainForm::CopySelectedRow);
-  listMenu_->addAction(QStringLiteral("Copy &All"), this,
-                       [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
+  listMenu_->addAction(tr("Copy &All"), this, [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
@@ -141,20 +146,27 @@ void TMainForm::FindBtnClick() {
   }
 }
 
-bool TMainForm::ConfirmSearch() {
-  return Confirm(QStringLiteral("ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？"));
-}
+bool TMainForm::ConfirmSearch() { return Confirm(tr("Search the local network for ZQ-DC810 display controllers?")); }
 
 void TMainForm::StartSearch() {
+  settling_.reset();
+  StatusBar1->showMessage(tr("Searching…"));
+  Search();
+}
+
+void TMainForm::Search() {
+  if (const int slot = SelectedSlot(); slot >= 0 && slot < devices_.DeviceCount()) {
+    reselect_.emplace(MacOf(devices_.Slot(slot)), devices_.HeardThrough(slot));
+  }
   // The list is emptied even when the table already was: after a failed
   // start it still holds its start-up row, which a search removes.
   ListView1->setRowCount(0);
   devices_.Clear();
   devices_.NewReplyWindow();
   found_ = {};
+  adaptersHeard_.clear();
   setSent_.reset();
   unplugged_ = false;
-  StatusBar1->showMessage(QStringLiteral("検索中…"));
   try {
     cycle_.SendSearchRequest();
   } catch (const NetworkFailure& failure) {
@@ -224,14 +236,14 @@ bool TMainForm::RefuseTwin(const MacAddress& mac) {
   const auto ip = [](const DiscoveryPacket& record) {
     return QString::fromStdU16String(FormatIpv4(ReadNetworkSettings(record).Ip));
   };
-  Warn(QStringLiteral(
-           "%1 には 2 台の機器が応答しています（IPアドレス %2 と %3）。\n設定の要求は両方に届くため、送信しません。")
+  Warn(tr("Two devices answer for %1 (IP addresses %2 and %3).\nA change would reach both, so nothing is sent.")
            .arg(QString::fromStdU16String(FormatMac(mac)), ip(twin->First), ip(twin->Second)));
   return true;
 }
 
 bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through) {
   searching_ = false;
+  settling_.reset();
   setSent_.reset();
   unplugged_ = false;
   devices_.NewReplyWindow();
@@ -257,7 +269,8 @@ void TMainForm::RefreshDeviceList() {
   // selected controller still selected; only cells whose text differs are
   // written, so each reply of a burst costs little here.
   const DeviceTable& table = devices_;
-  const int selectedSlot = SelectedSlot();
+  const int selectedSlot = SlotToSelect(SelectedSlot());
+  ListView1->setColumnHidden(AdapterColumn, adaptersHeard_.size() < 2);
   ListView1->clearSelection();
   ListView1->setCurrentItem(nullptr);
   if (sortColumn_ >= 0) {
@@ -266,9 +279,10 @@ void TMainForm::RefreshDeviceList() {
   ListView1->setRowCount(table.DeviceCount());
   for (int i = 0; i < table.DeviceCount(); ++i) {
     const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
-    const QString adaptersTip = PlainToolTip(HeardThroughText(i));
-    for (int c = 0; c < DeviceColumnCount; ++c) {
-      const QString text = QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
+    const QString adaptersTip = PlainToolTip(HeardThroughText(i, QStringLiteral("\n")));
+    for (int c = 0; c < ListColumnCount; ++c) {
+      const QString text = c == AdapterColumn ? HeardThroughText(i, QStringLiteral(", "))
+                                              : QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
       QTableWidgetItem* item = ListView1->item(i, c);
       if (item == nullptr) {
         item = NewDeviceCell();
@@ -306,13 +320,39 @@ void TMainForm::SortByColumn(int column) {
 }
 
 void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
-  devices_.HandleReply(reply, adapter);
+  // The store first: the list's refresh reads the adapters heard.
   if (ClassifyPacket(reply) == PacketKind::SearchReply) {
     found_.Add(reply, adapter);
+    NoteAdapterHeard(adapter);
   } else if (ClassifyPacket(reply) == PacketKind::SetReply) {
     found_.TakeSetReply(reply, adapter);
   }
+  devices_.HandleReply(reply, adapter);
   NoteSetReply(reply, adapter);
+}
+
+void TMainForm::NoteAdapterHeard(unsigned adapter) {
+  if (cycle_.KnownAdapter(adapter) != nullptr) {
+    adaptersHeard_.insert(adapter);
+  }
+}
+
+int TMainForm::SlotToSelect(int selectedSlot) {
+  if (selectedSlot >= 0 || !reselect_) {
+    return selectedSlot;
+  }
+  const auto& [mac, heard] = *reselect_;
+  for (int slot = 0; slot < devices_.DeviceCount(); ++slot) {
+    const std::vector<unsigned>& through = devices_.HeardThrough(slot);
+    const bool sameRoom = heard.empty() || std::ranges::any_of(through, [&heard](unsigned adapter) {
+                            return std::ranges::count(heard, adapter) > 0;
+                          });
+    if (MacOf(devices_.Slot(slot)) == mac && sameRoom) {
+      reselect_.reset();
+      return slot;
+    }
+  }
+  return -1;
 }
 
 void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
@@ -324,45 +364,77 @@ void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
   }
 }
 
-QString TMainForm::HeardThroughText(int slot) const {
-  QStringList lines;
+QString TMainForm::HeardThroughText(int slot, const QString& between) const {
+  QStringList texts;
   for (const unsigned index : devices_.HeardThrough(slot)) {
     if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
-      lines << QString::fromStdString(AdapterText(*adapter));
+      texts << QString::fromStdString(AdapterText(*adapter));
     }
   }
-  return lines.join(QLatin1Char('\n'));
+  return texts.join(between);
 }
 
 // Runs when a reply window ends.
 void TMainForm::ShowSearchResultCount() {
-  const int deviceCount = devices_.DeviceCount();
-  const int droppedReplies = devices_.DroppedReplies();
-  QString text = QStringLiteral("検索結果 %1 件").arg(deviceCount);
-  if (unplugged_) {
-    text += QStringLiteral("（接続されたネットワークアダプターがありません）");
-  } else if (setSent_ && !setConfirmed_) {
-    // Nothing confirmed the change: the row still shows what was known.
-    text +=
-        QStringLiteral("（%1 から設定の応答がありません）").arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));
-  } else if (droppedReplies > 0) {
-    // A full list says so, so that nobody takes it for the whole site.
-    text += QStringLiteral("（表示しきれない応答が %1 件あります）").arg(droppedReplies);
-  } else if (searching_ && deviceCount == 0) {
-    // Nobody answered: whether the search reached the controllers' cable at
-    // all is the first thing to check.
-    const std::vector<std::string> adapters = cycle_.AdaptersAsked();
-    QStringList asked;
-    for (const std::string& adapter : adapters) {
-      asked << QString::fromStdString(adapter);
-    }
-    text += asked.isEmpty()
-                ? QStringLiteral("（接続されたネットワークアダプターがありません）")
-                : QStringLiteral("（応答がありません。確認したアダプター: %1）").arg(asked.join(QStringLiteral("、")));
+  const QString text = CountText(devices_.DeviceCount());
+  const bool unconfirmed = setSent_ && !setConfirmed_ && !unplugged_;
+  if (unconfirmed) {
+    settling_ = setSent_;
   }
   searching_ = false;
   setSent_.reset();
   StatusBar1->showMessage(text);
+  if (unconfirmed) {
+    // One more search settles the change, without a question: the technician
+    // has just confirmed it. Until it ends the status bar keeps saying that
+    // no reply came.
+    RunHandler([this] { Search(); });
+  } else {
+    settling_.reset();
+  }
+}
+
+QString TMainForm::CountText(int deviceCount) const {
+  if (unplugged_) {
+    return tr("Controllers found: %1 (no network adapter is connected)").arg(deviceCount);
+  }
+  if (setSent_ && !setConfirmed_) {
+    // Nothing confirmed the change: the row still shows what was known.
+    return tr("Controllers found: %1 (no reply to the change from %2)")
+        .arg(deviceCount)
+        .arg(QString::fromStdU16String(FormatMac(MacOf(*setSent_))));
+  }
+  if (searching_ && settling_) {
+    const QString mac = QString::fromStdU16String(FormatMac(MacOf(*settling_)));
+    const DiscoveryPacket* now = found_.Find(MacOf(*settling_));
+    if (now == nullptr) {
+      return tr("Controllers found: %1 (no reply to the change from %2; a new search does not find it)")
+          .arg(deviceCount)
+          .arg(mac);
+    }
+    return (HoldsSentSettings(*now, *settling_)
+                ? tr("Controllers found: %1 (no reply to the change from %2; a new search shows it changed)")
+                : tr("Controllers found: %1 (no reply to the change from %2; a new search shows it unchanged)"))
+        .arg(deviceCount)
+        .arg(mac);
+  }
+  if (const int droppedReplies = devices_.DroppedReplies(); droppedReplies > 0) {
+    // A full list says so, so that nobody takes it for the whole site.
+    return tr("Controllers found: %1 (%2 more replies could not be shown)").arg(deviceCount).arg(droppedReplies);
+  }
+  if (searching_ && deviceCount == 0) {
+    // Nobody answered: whether the search reached the controllers' cable at
+    // all is the first thing to check.
+    QStringList asked;
+    for (const std::string& adapter : cycle_.AdaptersAsked()) {
+      asked << QString::fromStdString(adapter);
+    }
+    return asked.isEmpty() ? tr("Controllers found: %1 (no network adapter is connected)").arg(deviceCount)
+                           : tr("Controllers found: %1 (no reply; adapters asked: %2)")
+                                 .arg(deviceCount)
+                                 .arg(asked.join(tr(", ", "between adapters")));
+  }
+  return tr("Controllers found: %1").arg(deviceCount);
 }
 
 void TMainForm::CopySelectedRow() {

@@ -10,6 +10,9 @@
 #include <QWidget>
 
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QKeyEvent;
@@ -31,12 +34,12 @@ public:
 
   // Opens the endpoint (throws when that fails, leaving the
   // reply timer running and the list's empty row, both wanted: the window then
-  // shows "検索結果 0 件" a second later), stops the timer and empties the list.
+  // shows its count of 0 a second later), stops the timer and empties the list.
   void FormCreate();
   void FormDestroy();
 
   void FindBtnClick();
-  // FIND's two halves: the confirmation box (true for "はい"), and the search
+  // FIND's two halves: the confirmation box (true for Yes), and the search
   // itself, which empties the list and opens a reply window.
   bool ConfirmSearch();
   void StartSearch();
@@ -67,14 +70,23 @@ protected:
 
 private:
   void ShowSearchResultCount();
+  // The status bar's count, and what it adds after the count.
+  QString CountText(int deviceCount) const;
+  // Empties the list and sends a search request, keeping the selected
+  // controller to select again when it answers.
+  void Search();
   void NoteReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
+  void NoteAdapterHeard(unsigned adapter);
   // A MAC that two devices answered for: warns and returns true.
   bool RefuseTwin(const MacAddress& mac);
   // Sends the set request; with no adapter connected, says so instead.
   bool SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through);
-  // The adapters a slot's controller was heard through, a line each.
-  QString HeardThroughText(int slot) const;
+  // The adapters a slot's controller was heard through, joined by `between`.
+  QString HeardThroughText(int slot, const QString& between) const;
+  // The slot to select after the list was filled anew: the one selected, or
+  // the controller selected before a search once it answers again.
+  int SlotToSelect(int selectedSlot);
   void SortByColumn(int column);
   // The selected row as shown, and the table slot it shows; -1 for none.
   int SelectedRow() const;
@@ -96,6 +108,13 @@ private:
   std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
   bool unplugged_ = false; // the last request found no adapter connected
+  // The unconfirmed change that the search under way is to settle.
+  std::optional<DiscoveryPacket> settling_;
+  // The controller selected when a search began: its MAC and adapters.
+  std::optional<std::pair<MacAddress, std::vector<unsigned>>> reselect_;
+  // The adapters the last search heard controllers through (the list shows
+  // them in a column of their own when there are two or more).
+  std::set<unsigned> adaptersHeard_;
 };
 
 } // namespace tessaro::ui

@@ -1,6 +1,8 @@
 #include "message_boxes.h"
 
 #include "box_icons.h"
+#include "language.h"
+#include "network_failure_text.h"
 #include "visual_style.h"
 
 #include <QCoreApplication>
@@ -41,9 +43,9 @@ void PrepareStyledBox(QMessageBox& box, const QPixmap& picture, const QString& c
 
 bool Confirm(const QString& text, Preselected preselected) {
   QMessageBox box;
-  PrepareStyledBox(box, QuestionMarkPicture(), QStringLiteral("確認"), text);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  PrepareStyledBox(box, QuestionMarkPicture(), QCoreApplication::translate("Boxes", "Confirm"), text);
+  QPushButton* yes = box.addButton(QCoreApplication::translate("Boxes", "&Yes"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QCoreApplication::translate("Boxes", "&No"), QMessageBox::NoRole);
   QPushButton* first = preselected == Preselected::Yes ? yes : no;
   box.setDefaultButton(first);
   box.setEscapeButton(no);
@@ -56,7 +58,7 @@ bool Confirm(const QString& text, Preselected preselected) {
 
 void Warn(const QString& text) {
   QMessageBox box;
-  PrepareStyledBox(box, ExclamationMarkPicture(), QStringLiteral("警告"), text);
+  PrepareStyledBox(box, ExclamationMarkPicture(), QCoreApplication::translate("Boxes", "Warning"), text);
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
@@ -69,6 +71,18 @@ void ShowError(const QString& message) {
                   ErrorBoxText(message));
   box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
   box.exec();
+}
+
+QString ErrorMessage(const std::exception& error) {
+  const auto* failure = dynamic_cast<const NetworkFailure*>(&error);
+  if (failure == nullptr || CurrentLanguage() == Language::Japanese) {
+    return QString::fromUtf8(error.what());
+  }
+  QString text = QString::fromStdString(NetworkFailureText(*failure));
+  if (!text.isEmpty()) {
+    text[0] = text[0].toUpper(); // a sentence of its own here
+  }
+  return text;
 }
 
 QString ErrorBoxCaption(const QString& executableFileName) {
@@ -87,8 +101,9 @@ QString ErrorBoxText(const QString& message) {
 
 void ShowStyleNotFound(const QString& styleName) {
   QMessageBox box;
-  PreparePlainBox(box, QStringLiteral("エラー"), QStringLiteral("スタイル '%1' が見つかりません").arg(styleName));
-  box.setDefaultButton(box.addButton(QStringLiteral("閉じる(&C)"), QMessageBox::AcceptRole));
+  PreparePlainBox(box, QCoreApplication::translate("Boxes", "Error"),
+                  QCoreApplication::translate("Boxes", "Style '%1' not found").arg(styleName));
+  box.setDefaultButton(box.addButton(QCoreApplication::translate("Boxes", "&Close"), QMessageBox::AcceptRole));
   box.exec();
 }
 

@@ -30,13 +30,17 @@ QString ErrorBoxText(const QString& message);
 // Shown at start when the named style is not among the program's resources.
 void ShowStyleNotFound(const QString& styleName);
 
+// An error as the error box says it: a network failure in the window's
+// language (the endpoint's own words in Japanese), anything else as raised.
+QString ErrorMessage(const std::exception& error);
+
 // Runs an event handler; an error it raises ends it there, is shown in the
 // error box, and the program goes on.
 template <class Handler> void RunHandler(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    ShowError(QString::fromUtf8(error.what()));
+    ShowError(ErrorMessage(error));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "visual_style.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QScreen>
 
 namespace tessaro::ui {
@@ -14,7 +15,27 @@ void PrepareApplication() {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
-int RunProgram(QApplication& app, const QString& styleName) {
+std::optional<Language> ChosenLanguage(const QStringList& arguments) {
+  const QString option = QStringLiteral("--language");
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == option) {
+      return LanguageNamed(i + 1 < arguments.size() ? arguments[i + 1] : QString());
+    }
+    if (arguments[i].startsWith(option + QLatin1Char('='))) {
+      return LanguageNamed(arguments[i].mid(option.size() + 1));
+    }
+  }
+  return SystemLanguage();
+}
+
+int RunProgram(QApplication& app, const QString& styleName, const QStringList& arguments) {
+  const std::optional<Language> language = ChosenLanguage(arguments);
+  UseLanguage(language.value_or(SystemLanguage()));
+  if (!language) {
+    ShowError(QCoreApplication::translate("Program", "The language can be ja (Japanese) or en (English): "
+                                                     "--language ja or --language en"));
+    return 2;
+  }
   app.setWindowIcon(ProgramIcon());
   if (!LoadVisualStyle(styleName)) {
     ShowStyleNotFound(styleName);

@@ -2,7 +2,11 @@
 
 // Program start: the style, the main window, the hidden parameter dialog.
 
-#include <QString>
+#include "language.h"
+
+#include <QStringList>
+
+#include <optional>
 
 class QApplication;
 
@@ -13,8 +17,14 @@ namespace tessaro::ui {
 // Qt's scaling stays on, with fractional factors such as 1.5 passed through.
 void PrepareApplication();
 
-// Applies the named style (or shows why not), creates the windows, and runs
+// The language the program's arguments choose (`--language ja|en`), else the
+// system's; none for a language it does not know. Other arguments are not
+// the program's and change nothing.
+std::optional<Language> ChosenLanguage(const QStringList& arguments);
+
+// Takes the chosen language (or says that it is not known, and ends with 2),
+// applies the named style (or shows why not), creates the windows, and runs
 // the event loop until the main window closes.
-int RunProgram(QApplication& app, const QString& styleName);
+int RunProgram(QApplication& app, const QString& styleName, const QStringList& arguments);
 
 } // namespace tessaro::ui

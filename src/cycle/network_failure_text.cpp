@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace tessaro::cli {
+namespace tessaro {
 namespace {
 
 // Windows Sockets numbers, on every host, as the endpoint reports them.
@@ -72,4 +72,4 @@ std::string NetworkFailureText(const NetworkFailure& failure) {
          std::to_string(HostUdpPort);
 }
 
-} // namespace tessaro::cli
+} // namespace tessaro

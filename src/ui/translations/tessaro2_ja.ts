@@ -1,0 +1,189 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name>Boxes</name>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>はい(&amp;Y)</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>いいえ(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Style &apos;%1&apos; not found</source>
+        <translation>スタイル &apos;%1&apos; が見つかりません</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>閉じる(&amp;C)</translation>
+    </message>
+</context>
+<context>
+    <name>ClashWarning</name>
+    <message>
+        <source>PJLink IP address %1 is the gateway of %2.</source>
+        <translation>PJLink IPアドレス %1 は %2 のゲートウェイです。</translation>
+    </message>
+    <message>
+        <source>IP address %1 is the gateway of %2.</source>
+        <translation>IPアドレス %1 は %2 のゲートウェイです。</translation>
+    </message>
+    <message>
+        <source>PJLink IP address %1 is the projector (PJLink) address of %2.</source>
+        <translation>PJLink IPアドレス %1 は %2 のプロジェクター（PJLink）のアドレスです。</translation>
+    </message>
+    <message>
+        <source>IP address %1 is the projector (PJLink) address of %2.</source>
+        <translation>IPアドレス %1 は %2 のプロジェクター（PJLink）のアドレスです。</translation>
+    </message>
+    <message>
+        <source>PJLink IP address %1 is the IP address of %2.</source>
+        <translation>PJLink IPアドレス %1 は %2 の IPアドレスです。</translation>
+    </message>
+    <message>
+        <source>IP address %1 is the IP address of %2.</source>
+        <translation>IPアドレス %1 は %2 の IPアドレスです。</translation>
+    </message>
+    <message>
+        <source>IP address %1 is an address of this PC.</source>
+        <translation>IPアドレス %1 はこの PC のアドレスです。</translation>
+    </message>
+</context>
+<context>
+    <name>FieldWarning</name>
+    <message>
+        <source>Enter a valid IP address.</source>
+        <translation>IPアドレスを正しく設定して下さい。</translation>
+    </message>
+    <message>
+        <source>Enter a valid subnet mask.</source>
+        <translation>サブネットマスクを正しく設定して下さい。</translation>
+    </message>
+    <message>
+        <source>Enter a valid gateway address.</source>
+        <translation>ゲートウェイアドレスを正しく設定して下さい。</translation>
+    </message>
+    <message>
+        <source>Enter a valid PJLink IP address.</source>
+        <translation>PJLinkのIPアドレスを正しく設定して下さい。</translation>
+    </message>
+</context>
+<context>
+    <name>Program</name>
+    <message>
+        <source>The language can be ja (Japanese) or en (English): --language ja or --language en</source>
+        <translation>言語は ja（日本語）か en（英語）です: --language ja または --language en</translation>
+    </message>
+</context>
+<context>
+    <name>tessaro::ui::TEditDlgForm</name>
+    <message>
+        <source>Network settings</source>
+        <translation>ネットワークパラメータの設定</translation>
+    </message>
+    <message>
+        <source>Obtain an IP address automatically</source>
+        <translation>IPアドレスを自動的に取得する</translation>
+    </message>
+    <message>
+        <source>Use the following IP address</source>
+        <translation>次のIPアドレスを使用する</translation>
+    </message>
+    <message>
+        <source>Update the settings?</source>
+        <translation>更新しますか？</translation>
+    </message>
+    <message>
+        <source>IP address %1 is on none of this PC&apos;s networks, so whether another device uses it cannot be checked.
+</source>
+        <translation>IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。
+</translation>
+    </message>
+    <message>
+        <source>Another device (%2) answers for IP address %1.
+Use this address?</source>
+        <translation>IPアドレス %1 には、ほかの機器（%2）が応答しています。
+このアドレスを使いますか？</translation>
+    </message>
+    <message>
+        <source>Only digits and dots (.) can be entered here.</source>
+        <translation>数字とピリオド（.）だけを入力できます。</translation>
+    </message>
+</context>
+<context>
+    <name>tessaro::ui::TMainForm</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>コピー(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Copy &amp;All</source>
+        <translation>すべてコピー(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Search the local network for ZQ-DC810 display controllers?</source>
+        <translation>ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>検索中…</translation>
+    </message>
+    <message>
+        <source>Two devices answer for %1 (IP addresses %2 and %3).
+A change would reach both, so nothing is sent.</source>
+        <translation>%1 には 2 台の機器が応答しています（IPアドレス %2 と %3）。
+設定の要求は両方に届くため、送信しません。</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no network adapter is connected)</source>
+        <translation>検索結果 %1 件（接続されたネットワークアダプターがありません）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no reply to the change from %2)</source>
+        <translation>検索結果 %1 件（%2 から設定の応答がありません）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no reply to the change from %2; a new search does not find it)</source>
+        <translation>検索結果 %1 件（%2 から設定の応答がなく、再検索でも見つかりません）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no reply to the change from %2; a new search shows it changed)</source>
+        <translation>検索結果 %1 件（%2 から設定の応答はありませんでしたが、再検索で変更を確認しました）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no reply to the change from %2; a new search shows it unchanged)</source>
+        <translation>検索結果 %1 件（%2 から設定の応答がなく、再検索でも設定は変わっていません）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (%2 more replies could not be shown)</source>
+        <translation>検索結果 %1 件（表示しきれない応答が %2 件あります）</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no reply; adapters asked: %2)</source>
+        <translation>検索結果 %1 件（応答がありません。確認したアダプター: %2）</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between adapters</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1</source>
+        <translation>検索結果 %1 件</translation>
+    </message>
+</context>
+</TS>
