@@ -127,8 +127,10 @@ heard lan 3
 if [ -n "$window_test" ]; then
   QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
     --gtest_filter='MainWindow.DISABLED_FindListsTheControllersBehindEveryAdapter'
-  heard wifi 3
-  heard lan 4
+  # The window's search, and the search of the apply --dry-run that reads its
+  # copy back.
+  heard wifi 4
+  heard lan 5
 fi
 
 # With no controller answering, find names the adapters it asked.

@@ -1,9 +1,13 @@
 // The parameter dialog with real widgets and real modal boxes.
 
+#include "clash_warning.h"
 #include "edit_dialog.h"
+#include "field_warning.h"
+#include "language.h"
 #include "message_boxes.h"
 #include "modal_script.h"
 #include "network_settings.h"
+#include "program.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -11,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolTip>
@@ -20,6 +25,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
+#include <optional>
 
 using namespace tessaro;
 using namespace tessaro::ui;
@@ -564,4 +572,153 @@ TEST_F(Dialog, ReopensWhereItWasWithTheFocusItHad) {
   });
   dialog.DoExecute();
   EXPECT_EQ(thirdFocus, dialog.AutoIpRadio);
+}
+
+// The language: Japanese on a Japanese system or one that sets none, English
+// on any other; --language chooses.
+TEST(Language, ChosenBySystemAndByOption) {
+  const struct {
+    QStringList uiLanguages;
+    Language expected;
+  } systems[] = {
+      {{"ja-JP", "ja-Jpan-JP", "ja"}, Language::Japanese},
+      {{"ja"}, Language::Japanese},
+      {{"C"}, Language::Japanese},
+      {{}, Language::Japanese},
+      {{"en-US", "en-Latn-US", "en"}, Language::English},
+      {{"de-DE"}, Language::English},
+      {{"en-GB", "ja-JP"}, Language::English},
+  };
+  for (const auto& system : systems) {
+    EXPECT_EQ(LanguageFor(system.uiLanguages), system.expected) << system.uiLanguages.join(',').toStdString();
+  }
+  const struct {
+    QStringList arguments;
+    std::optional<Language> expected;
+  } options[] = {
+      {{"--language", "en"}, Language::English},
+      {{"--language=ja"}, Language::Japanese},
+      {{"--other", "--language", "ja"}, Language::Japanese},
+      {{"--language", "fr"}, std::nullopt},
+      {{"--language"}, std::nullopt},
+      {{"--language=EN"}, std::nullopt},
+      {{}, SystemLanguage()},
+  };
+  for (const auto& option : options) {
+    EXPECT_EQ(ChosenLanguage(option.arguments), option.expected) << option.arguments.join(' ').toStdString();
+  }
+}
+
+// Every text of the dialog and its boxes, read from the running widgets in
+// each language: the Japanese exactly as the design has it, the English
+// there and free of Japanese. Qt's own menu follows the language.
+TEST_F(Dialog, EveryTextInEitherLanguage) {
+  const std::map<std::string, QString> japanese = {
+      {"title", "ネットワークパラメータの設定"},
+      {"automatic", "IPアドレスを自動的に取得する"},
+      {"static", "次のIPアドレスを使用する"},
+      {"warning caption", "警告"},
+      {"ip warning", "IPアドレスを正しく設定して下さい。"},
+      {"mask warning", "サブネットマスクを正しく設定して下さい。"},
+      {"gateway warning", "ゲートウェイアドレスを正しく設定して下さい。"},
+      {"pjlink warning", "PJLinkのIPアドレスを正しく設定して下さい。"},
+      {"ip is ip", "IPアドレス 192.168.0.14 は 02-5A-51-00-00-05 の IPアドレスです。"},
+      {"ip is gateway", "IPアドレス 192.168.0.14 は 02-5A-51-00-00-05 のゲートウェイです。"},
+      {"ip is projector", "IPアドレス 192.168.0.14 は 02-5A-51-00-00-05 のプロジェクター（PJLink）のアドレスです。"},
+      {"pjlink is ip", "PJLink IPアドレス 192.168.0.14 は 02-5A-51-00-00-05 の IPアドレスです。"},
+      {"this pc", "IPアドレス 192.168.0.14 はこの PC のアドレスです。"},
+      {"question caption", "確認"},
+      {"yes", "はい(&Y)"},
+      {"no", "いいえ(&N)"},
+      {"answered", "IPアドレス 192.168.0.77 には、ほかの機器（02-5A-51-00-00-77）が応答しています。\n"
+                   "このアドレスを使いますか？"},
+      {"unchecked", "IPアドレス 192.168.0.78 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか"
+                    "確かめられません。\n更新しますか？"},
+      {"update", "更新しますか？"},
+      {"balloon", "数字とピリオド（.）だけを入力できます。"},
+      {"undo", "元に戻す(&U)"},
+  };
+  const auto hasJapanese = [](const QString& text) {
+    return std::ranges::any_of(text, [](QChar c) { return c.unicode() >= 0x3000; });
+  };
+  for (const Language language : {Language::Japanese, Language::English}) {
+    SCOPED_TRACE(language == Language::Japanese ? "Japanese" : "English");
+    UseLanguage(language);
+    TEditDlgForm shown(&mainWindow);
+    shown.ParamData = Record(0);
+    shown.ProbeAddress = [](std::uint32_t address) {
+      AddressProbe probe;
+      probe.Result = address == 0xC0A8004D ? AddressProbe::Outcome::Answered : AddressProbe::Outcome::NotAsked;
+      probe.AnsweredBy = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x77};
+      return probe;
+    };
+    std::map<std::string, QString> seen;
+    const Clash byController{SettingsField::Ip, {0x02, 0x5A, 0x51, 0x00, 0x00, 0x05}, false};
+    const auto clash = [&](SettingsField field, SettingsField heldAs) {
+      Clash held = byController;
+      held.HeldAs = heldAs;
+      return ClashWarning(field, 0xC0A8000E, held);
+    };
+    seen["ip is ip"] = clash(SettingsField::Ip, SettingsField::Ip);
+    seen["ip is gateway"] = clash(SettingsField::Ip, SettingsField::Gateway);
+    seen["ip is projector"] = clash(SettingsField::Ip, SettingsField::PJLink);
+    seen["pjlink is ip"] = clash(SettingsField::PJLink, SettingsField::Ip);
+    seen["this pc"] = ClashWarning(SettingsField::Ip, 0xC0A8000E, Clash{SettingsField::Ip, {}, true});
+    seen["mask warning"] = FieldWarning(SettingsField::Mask);
+    seen["gateway warning"] = FieldWarning(SettingsField::Gateway);
+    seen["pjlink warning"] = FieldWarning(SettingsField::PJLink);
+
+    // A box's caption and text under the given names, answered by Esc's
+    // button (No, or the warning's OK).
+    const auto readBox = [&](const char* caption, const char* text) {
+      script.OnMessageBox([&seen, caption, text](QMessageBox& box) {
+        seen[caption] = box.windowTitle();
+        seen[text] = box.text();
+        if (box.buttons().size() == 2) {
+          seen["yes"] = box.buttons()[0]->text();
+          seen["no"] = box.buttons()[1]->text();
+        }
+        box.escapeButton()->click();
+      });
+    };
+    const auto update = [&shown](const char* ip) {
+      shown.IpAddrEdit->setText(QString::fromLatin1(ip));
+      shown.UpdateBtn->click();
+    };
+    const auto dialogOnTop = [&shown] { return QApplication::activeModalWidget() == &shown; };
+    script.Then(dialogOnTop, [&] {
+      seen["title"] = shown.windowTitle();
+      seen["automatic"] = shown.AutoIpRadio->text();
+      seen["static"] = shown.StaticIpRadio->text();
+      update("");
+    });
+    readBox("warning caption", "ip warning");
+    script.Then(dialogOnTop, [&] { update("192.168.0.77"); });
+    readBox("question caption", "answered");
+    script.Then(dialogOnTop, [&] { update("192.168.0.78"); });
+    readBox("question caption", "unchecked");
+    script.Then(dialogOnTop, [&] {
+      shown.IpAddrEdit->setFocus();
+      QTest::keyClick(shown.IpAddrEdit, Qt::Key_X);
+      seen["balloon"] = QToolTip::text();
+      const std::unique_ptr<QMenu> menu(shown.IpAddrEdit->createStandardContextMenu());
+      seen["undo"] = menu->actions().front()->text().section(QLatin1Char('\t'), 0, 0);
+      update("192.168.0.10"); // the controller's own: asked no more
+    });
+    readBox("question caption", "update");
+    script.Then(dialogOnTop, [&shown] { shown.reject(); });
+    shown.DoExecute();
+    ASSERT_TRUE(script.Finished());
+
+    for (const auto& [where, text] : japanese) {
+      SCOPED_TRACE(where);
+      if (language == Language::Japanese) {
+        EXPECT_EQ(seen[where], text);
+      } else {
+        EXPECT_FALSE(seen[where].isEmpty());
+        EXPECT_FALSE(hasJapanese(seen[where])) << seen[where].toStdString();
+      }
+    }
+  }
+  UseLanguage(Language::Japanese);
 }

@@ -1,8 +1,10 @@
 // The main window end to end: real widgets, real modal boxes, the simulator
 // as the peer inside the private network namespace.
 
+#include "device_list.h"
 #include "device_row.h"
 #include "edit_dialog.h"
+#include "language.h"
 #include "main_form.h"
 #include "message_boxes.h"
 #include "modal_script.h"
@@ -16,21 +18,26 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 using namespace tessaro;
@@ -79,6 +86,7 @@ struct MainWindow : ::testing::Test {
   void TearDown() override {
     dialog = nullptr;
     form.reset();
+    UseLanguage(Language::Japanese);
   }
 
   QString Status() const { return form->StatusBar1->currentMessage(); }
@@ -224,6 +232,8 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
 
 // Run by adapters_test.sh from a laptop with two adapters, each to a segment
 // with two controllers; disabled everywhere else.
+// The list then shows the room of each row in its Adapter column, Copy All
+// carries it, and the command line reads that copy back as a saved list.
 TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
   Create(ReplyWindowMs); // as the program has it, across real links
   Find();
@@ -231,9 +241,32 @@ TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
   QStringList macs;
   for (int row = 0; row < 4; ++row) {
     macs << Cell(row, 1);
+    EXPECT_TRUE(Cell(row, AdapterColumn).endsWith(QStringLiteral("/24"))) << Cell(row, AdapterColumn).toStdString();
   }
   macs.sort();
   EXPECT_EQ(macs, (QStringList{"02-CC-00-00-00-01", "02-CC-00-00-00-02", "02-DD-00-00-00-01", "02-DD-00-00-00-02"}));
+  EXPECT_FALSE(form->ListView1->isColumnHidden(AdapterColumn));
+  const std::vector<QString> rooms = Column(AdapterColumn);
+  EXPECT_EQ(std::set<QString>(rooms.begin(), rooms.end()).size(), 2U);
+
+  QMenu* menu = ContextMenuAt(QPoint(50, 120));
+  ASSERT_NE(menu, nullptr);
+  menu->actions()[1]->trigger();
+  menu->close();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith(QStringLiteral("No\tMAC Address\t"))) << copied.toStdString();
+  EXPECT_TRUE(copied.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("\tInformation\tAdapter")));
+  EXPECT_TRUE(copied.contains(Cell(3, AdapterColumn)));
+  // The window gives the port back; the command line finds every row as copied.
+  form.reset();
+  QTemporaryFile list;
+  ASSERT_TRUE(list.open());
+  list.write(copied.toUtf8());
+  list.close();
+  QProcess cli;
+  cli.start(QStringLiteral(TESSARO_CLI_PATH), {QStringLiteral("apply"), QStringLiteral("--dry-run"), list.fileName()});
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 }
 
 // Run by adapters_test.sh from a laptop with two rooms, each behind an adapter
@@ -941,4 +974,66 @@ TEST_F(MainWindow, AReplyFromWhereTheRequestDidNotGoChangesNoRow) {
   ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, IpColumn) == QStringLiteral("10.67.67.67"); }));
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
   EXPECT_EQ(Cell(0, IpColumn), QStringLiteral("192.168.0.10"));
+}
+
+// A tooltip shows each of its lines whole: one adapter on one line, however
+// long its name, two on two.
+TEST(ListTooltip, EachLineWhole) {
+  const auto height = [](const QString& text) {
+    QToolTip::showText(QPoint(100, 100), PlainToolTip(text));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible()) {
+        return widget->height();
+      }
+    }
+    return -1;
+  };
+  const int oneLine = height(QStringLiteral("Ethernet"));
+  ASSERT_GT(oneLine, 0);
+  EXPECT_EQ(height(QStringLiteral("Ethernet 2 (Realtek USB GbE Family Controller) 192.168.100.205/24")), oneLine);
+  EXPECT_GT(height(QStringLiteral("Ethernet 192.168.0.5/24\nWi-Fi 192.168.1.6/24")), oneLine);
+  QToolTip::hideText();
+}
+
+// In English the window's texts, its boxes' and its menu's are English.
+TEST_F(MainWindow, TheWindowSpeaksEnglishWhereChosen) {
+  UseLanguage(Language::English);
+  Simulator sim({"--count", "2"});
+  Create();
+  BoxSeen question;
+  script.OnMessageBox([&question](QMessageBox& box) {
+    question = Describe(box);
+    Press(box, QStringLiteral("&Yes"));
+  });
+  form->FindBtn->click();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("Controllers found: 2")));
+  EXPECT_EQ(question.Title, QStringLiteral("Confirm"));
+  EXPECT_EQ(question.Text, QStringLiteral("Search the local network for ZQ-DC810 display controllers?"));
+  EXPECT_EQ(statusWhenRowsChanged.front(), QStringLiteral("Searching…"));
+  SelectRow(0);
+  QMenu* menu = ContextMenuAt(BlankCellCentre(0));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions()[0]->text().startsWith(QStringLiteral("&Copy\t")));
+  EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Copy &All"));
+  menu->close();
+}
+
+// The selected controller stays selected through FIND when it answers again,
+// so EDIT right after the search edits it.
+TEST_F(MainWindow, TheSelectedControllerIsStillSelectedAfterFind) {
+  Simulator sim({"--count", "4"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  ClickCaption(IpColumn);
+  ClickCaption(IpColumn); // reversed: row 1 shows the third controller
+  SelectRow(1);
+  const QString mac = Cell(1, MacColumn);
+  form->StatusBar1->clearMessage();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
+  form->EditBtn->click();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(QString::fromStdU16String(MakeDeviceRow(0, dialog->ParamData)[MacColumn]), mac);
 }

@@ -14,16 +14,16 @@ Language current = Language::English;
 
 } // namespace
 
-Language SystemLanguage() {
-  const QLocale system = QLocale::system();
-  const QStringList preferred = system.uiLanguages();
-  const QString first = preferred.isEmpty() ? QString() : preferred.front();
-  if (system.language() == QLocale::C || first.isEmpty() || first == QLatin1String("C") ||
-      first == QLatin1String("POSIX") || QLocale(first).language() == QLocale::Japanese) {
+Language LanguageFor(const QStringList& uiLanguages) {
+  // The C and POSIX locales list "C": a system that sets no language.
+  const QString first = uiLanguages.value(0);
+  if (first.isEmpty() || first == QLatin1String("C") || QLocale(first).language() == QLocale::Japanese) {
     return Language::Japanese;
   }
   return Language::English;
 }
+
+Language SystemLanguage() { return LanguageFor(QLocale::system().uiLanguages()); }
 
 std::optional<Language> LanguageNamed(const QString& name) {
   if (name == QLatin1String("ja")) {

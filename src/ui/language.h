@@ -4,6 +4,7 @@
 // English. The texts are written in English and translated (Qt Linguist).
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,8 +12,9 @@ namespace tessaro::ui {
 
 enum class Language { Japanese, English };
 
-// Japanese where the system's user-interface language is Japanese or none is
-// set (the C or POSIX locale), English for every other.
+// Japanese where the first of the system's user-interface languages is
+// Japanese or none is set (the C or POSIX locale), English for every other.
+Language LanguageFor(const QStringList& uiLanguages);
 Language SystemLanguage();
 
 // The language that `--language` names: "ja" or "en".
