@@ -2,13 +2,11 @@
 # Installs what the programs need, builds them (no tests), and starts
 # Tessaro2 on this display against simulated controllers in a private network
 # namespace; nothing reaches the real network. The simulator ends when the
-# window closes.
+# window closes. Arguments go to Tessaro2 (--language ja|en).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "demo.sh needs a display (DISPLAY or WAYLAND_DISPLAY)." >&2
-  exit 1
-fi
+source scripts/need-display.sh
+need_display demo.sh
 echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts, iproute2 (apt-get)"
 scripts/setup.sh demo
 scripts/build-programs.sh
@@ -22,5 +20,5 @@ exec scripts/in-private-net.sh bash -c '
   # Bounded like every sender: an hour at most, or until the window closes.
   start_simulator build-run/bin/zq-dc810-sim --count "$1" --dhcp-every 3 --info "Demo room" --jitter-ms 400 \
     --seconds 3600
-  build-run/bin/Tessaro2
-' demo "$count"
+  build-run/bin/Tessaro2 "${@:2}"
+' demo "$count" "$@"

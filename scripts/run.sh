@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The technician's command: installs what the programs need, builds them (no
 # tests), and starts Tessaro2 on this machine's display and its real network.
+# Arguments go to Tessaro2 (--language ja|en).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/need-display.sh
+need_display run.sh
 echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts (apt-get)"
 scripts/setup.sh run
 scripts/build-programs.sh
 echo "== Starting build-run/bin/Tessaro2"
-exec build-run/bin/Tessaro2
+exec build-run/bin/Tessaro2 "$@"

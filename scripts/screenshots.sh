@@ -2,7 +2,7 @@
 # Renders the README's pictures under Xvfb with a window manager (openbox, so
 # the windows are activated and focused as on a desktop), against simulated
 # controllers in a private network namespace: each picture at Qt's scale
-# factor 1 and at 1.5 (the "-150" pictures).
+# factor 1 and at 1.5 (the "-150" pictures), and in English (the "-en" ones).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh pictures
@@ -20,5 +20,6 @@ exec scripts/in-private-net.sh bash -c '
     sleep 0.5
     build/bin/tessaro2-screenshots docs
     QT_SCALE_FACTOR=1.5 build/bin/tessaro2-screenshots docs -150
+    build/bin/tessaro2-screenshots docs -en en
   "
 '

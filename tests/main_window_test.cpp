@@ -255,7 +255,7 @@ TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
   menu->close();
   const QString copied = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(copied.startsWith(QStringLiteral("No\tMAC Address\t"))) << copied.toStdString();
-  EXPECT_TRUE(copied.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("\tInformation\tAdapter")));
+  EXPECT_TRUE(copied.section(QLatin1Char('\n'), 0, 0).trimmed().endsWith(QStringLiteral("\tInformation\tAdapter")));
   EXPECT_TRUE(copied.contains(Cell(3, AdapterColumn)));
   // The window gives the port back; the command line finds every row as copied.
   form.reset();

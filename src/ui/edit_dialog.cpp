@@ -98,7 +98,7 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   GatewayEdit = AddressEdit(GroupBox1, 100, 75);
 
   // Straddles the top edge of GroupBox1 and serves as its title.
-  StaticIpRadio = Place(new QRadioButton(tr("Use the following IP address"), this), 35, 73, 150, 17);
+  StaticIpRadio = Place(new QRadioButton(tr("Use this IP address"), this), 35, 73, 150, 17);
   StaticIpRadio->setAutoFillBackground(true);
   StaticIpRadio->raise();
 

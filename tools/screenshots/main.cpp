@@ -2,13 +2,13 @@
 // search and one row selected, the parameter dialog for that row, the warning
 // for an address another controller has, and the status bar after a change
 // that the controller 02-5A-51-00-00-05 (silent to set requests) did not
-// confirm. Runs against the simulator, inside a private network namespace, on
-// any display (Xvfb); Qt's scale factor (QT_SCALE_FACTOR) is taken as the
-// program takes it.
+// confirm, settled by the search after it. Runs against the simulator, inside
+// a private network namespace, on any display (Xvfb); Qt's scale factor
+// (QT_SCALE_FACTOR) is taken as the program takes it.
 //
-// usage: tessaro2-screenshots [DIR [SUFFIX]]: DIR/main-window SUFFIX.png,
-// DIR/parameter-dialog SUFFIX.png, DIR/clash-warning SUFFIX.png and
-// DIR/unconfirmed-change SUFFIX.png
+// usage: tessaro2-screenshots [DIR [SUFFIX [LANGUAGE]]]: DIR/main-window
+// SUFFIX.png, DIR/parameter-dialog SUFFIX.png, DIR/clash-warning SUFFIX.png
+// and DIR/unconfirmed-change SUFFIX.png, in LANGUAGE (ja, the default, or en)
 
 #include "device_row.h"
 #include "edit_dialog.h"
@@ -73,6 +73,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QDir out(argc > 1 ? argv[1] : "docs");
   const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  const std::optional<Language> language = LanguageNamed(argc > 3 ? QString::fromLocal8Bit(argv[3]) : "ja");
+  if (!language) {
+    std::cerr << "the language is ja or en\n";
+    return 2;
+  }
+  UseLanguage(*language);
   LoadVisualStyle(ProgramStyleName);
 
   TMainForm form;
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
     dialog.UpdateBtn->click();
   });
   form.EditBtnClick();
-  Wait(1300);
+  Wait(2600); // the reply window, then the search that settles the change
   form.ListView1->setFocus();
   if (!Save(form, out.filePath("unconfirmed-change" + suffix + ".png"))) {
     return 1;

@@ -100,10 +100,6 @@
         <translation>IPアドレスを自動的に取得する</translation>
     </message>
     <message>
-        <source>Use the following IP address</source>
-        <translation>次のIPアドレスを使用する</translation>
-    </message>
-    <message>
         <source>Update the settings?</source>
         <translation>更新しますか？</translation>
     </message>
@@ -122,6 +118,10 @@ Use this address?</source>
     <message>
         <source>Only digits and dots (.) can be entered here.</source>
         <translation>数字とピリオド（.）だけを入力できます。</translation>
+    </message>
+    <message>
+        <source>Use this IP address</source>
+        <translation>次のIPアドレスを使用する</translation>
     </message>
 </context>
 <context>
