@@ -718,7 +718,8 @@ TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
 }
 #endif
 
-// A refused plan sends no set request at all, whatever its other rows hold.
+// A refused plan sends no set request at all, whatever its other rows hold,
+// and names every row at fault ("{plan}" stands for its path).
 TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   QTemporaryDir dir;
   Simulator sim({"--count", "4", "--dhcp-every", "4"}, RequestLog::On);
@@ -730,13 +731,15 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
   };
   const Case cases[] = {
       {"typo.csv", rowOne + "02-5A-51-00-00-02,static,192.168.O.22,255.255.255.0,192.168.0.1,\n" + rowOne,
-       R"(2: ip "192.168.O.22": is not an IPv4 address: "O" is not a number)"},
+       "2: ip \"192.168.O.22\": is not an IPv4 address: \"O\" is not a number\n"
+       "tessaro2-cli: {plan}:3: 02-5A-51-00-00-01 is already planned on line 1"},
       {"same-ip.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.30,,,\n02-5A-51-00-00-03,,192.168.0.30,,,\n",
        "3: ip \"192.168.0.30\": is also the IP address planned on line 2"},
       {"taken.csv", rowOne + "02-5A-51-00-00-02,,192.168.0.12,,,\n",
        "2: ip \"192.168.0.12\": is the IP address of controller 02-5A-51-00-00-03, which is left as it is"},
       {"dhcp.csv", rowOne + "02-5A-51-00-00-04,,192.168.0.40,,,\n",
-       "2: ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
+       "2: ip \"192.168.0.40\": is given, but with DHCP the controller would not use it (it reports 192.168.0.13); "
+       "make the row static to give it this address"},
       {"strand.csv", rowOne + "02-5A-51-00-00-02,,,255.255.255.248,,\n",
        "2: gateway \"192.168.0.1\" (the controller's current value): is outside the subnet 192.168.0.8/29 of the "
        "IP address 192.168.0.11"},
@@ -746,7 +749,8 @@ TEST(Cli, ApplyRefusesAWholePlanBeforeAnySetRequest) {
     const QString plan = WriteFile(dir, c.name, QByteArray::fromStdString(c.plan));
     const CliRun run = Cli({"apply", plan});
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Err, "tessaro2-cli: " + plan.toStdString() + ":" + c.err +
+    const std::string err = QString::fromStdString(c.err).replace("{plan}", plan).toStdString();
+    EXPECT_EQ(run.Err, "tessaro2-cli: " + plan.toStdString() + ":" + err +
                            "\ntessaro2-cli: the plan was refused; nothing was set\n");
     EXPECT_EQ(run.Out, "");
   }
@@ -855,10 +859,8 @@ TEST(CliSite, CheckReportsEachFindingWithItsMacs) {
   EXPECT_EQ(csv.Err, "tessaro2-cli: checked 6 controllers\n");
   EXPECT_EQ(csv.Out, "finding,macs,detail\r\n"
                      "same-ip,02-00-00-00-00-01 02-00-00-00-00-02,share the IP address 192.168.0.10\r\n"
-                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01,the IP address 192.168.0.100 of the first is "
-                     "the PJLink address of the second\r\n"
-                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-02,the IP address 192.168.0.100 of the first is "
-                     "the PJLink address of the second\r\n"
+                     "ip-is-projector,02-00-00-00-00-03 02-00-00-00-00-01 02-00-00-00-00-02,the IP address "
+                     "192.168.0.100 of the first is the PJLink address of the other 2\r\n"
                      "same-projector,02-00-00-00-00-01 02-00-00-00-00-02,drive one projector at 192.168.0.100\r\n"
                      "gateway,02-00-00-00-00-03,the gateway 10.0.0.1 is outside the subnet of 192.168.0.100 / "
                      "255.255.255.0\r\n"

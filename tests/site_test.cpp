@@ -5,6 +5,7 @@
 #include "network_settings.h"
 #include "record_text.h"
 #include "row_output.h"
+#include "saved_list.h"
 #include "site_check.h"
 #include "site_fixtures.h"
 #include "site_plan.h"
@@ -187,11 +188,11 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
            ",,255.0.0.0,, ,0.0.0.0,x\r\n",
        "", "0.0.0.0", 0, ""},
       {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
-       "unknown column \"Mask\" in the header row"},
+       "no column \"Subnet Mask\" in the header row"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
-    const auto [rows, error] = ParsePlan(c.plan);
+    const auto [rows, error, more] = ParsePlan(c.plan);
     if (c.ip == nullptr) {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->Line, c.line);
@@ -278,10 +279,12 @@ TEST(SitePlan, SiteCheckNamesEachFindingWithItsControllers) {
   }
 }
 
-// The site check looks addresses up instead of comparing every pair; on
-// random sites whose addresses often meet, it finds the pairs that comparing
-// every controller with every other finds, in the same order.
-TEST(SitePlan, SiteCheckFindsWhatComparingEveryPairFinds) {
+// The site check looks addresses up and groups by address: one finding for
+// each address where comparing every controller with every other finds one
+// whose IP is another's projector address, naming (up to MacsNamed) those
+// that hold it as IP, then those that drive a projector at it, and counting
+// the rest; on random sites whose addresses often meet.
+TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
   std::mt19937 random(20261216);
   for (int site = 0; site < 200; ++site) {
     SCOPED_TRACE("site " + std::to_string(site));
@@ -295,22 +298,37 @@ TEST(SitePlan, SiteCheckFindsWhatComparingEveryPairFinds) {
                                                                          static_cast<std::uint8_t>(i)},
                                        settings));
     }
-    std::vector<std::vector<std::string>> pairwise;
+    std::set<std::uint32_t> paired;
     for (const DiscoveryPacket& controller : records) {
       for (const DiscoveryPacket& other : records) {
         const std::uint32_t ip = ReadNetworkSettings(controller).Ip;
         if (&other != &controller && ip != 0 && ReadNetworkSettings(other).PJLink == ip) {
-          pairwise.push_back({MacText(controller), MacText(other)});
+          paired.insert(ip);
         }
       }
     }
-    std::vector<std::vector<std::string>> found;
+    std::multiset<std::pair<std::vector<std::string>, std::size_t>> expected;
+    for (const std::uint32_t address : paired) {
+      std::vector<std::string> involved;
+      for (const SettingsField field : {SettingsField::Ip, SettingsField::PJLink}) {
+        for (const DiscoveryPacket& record : records) {
+          const NetworkSettings settings = ReadNetworkSettings(record);
+          if (FieldOf(settings, field) == address) {
+            involved.push_back(MacText(record));
+          }
+        }
+      }
+      const std::size_t more = involved.size() > MacsNamed ? involved.size() - MacsNamed : 0;
+      involved.resize(involved.size() - more);
+      expected.emplace(involved, more);
+    }
+    std::multiset<std::pair<std::vector<std::string>, std::size_t>> found;
     for (const Finding& finding : CheckSite(records)) {
       if (finding.Kind == "ip-is-projector") {
-        found.push_back(finding.Macs);
+        found.emplace(finding.Macs, finding.MoreMacs);
       }
     }
-    EXPECT_EQ(found, pairwise);
+    EXPECT_EQ(found, expected);
   }
 }
 
@@ -355,9 +373,13 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
       {"02-00-00-00-00-02,,192.168.0.77,,,\n02-00-00-00-00-01,,,,,\n02-00-00-00-00-04,static,192.168.0.10,,,\n", 2,
        SettingsField::Ip, "ip \"192.168.0.10\": is also the IP address planned on line 2"},
       {"02-00-00-00-00-03,,192.168.0.40,,,\n", 0, SettingsField::Ip,
-       "ip \"192.168.0.40\": is given, but the controller stays on DHCP and would not use it"},
+       "ip \"192.168.0.40\": is given, but with DHCP the controller would not use it (it reports "
+       "192.168.0.12); make the row static to give it this address"},
+      // The address a DHCP controller reports, given again, changes nothing.
+      {"02-00-00-00-00-03,dhcp,192.168.0.12,,,\n", std::nullopt, SettingsField::Ip, ""},
       {"02-00-00-00-00-01,dhcp,,255.255.0.0,,\n", 0, SettingsField::Mask,
-       "mask \"255.255.0.0\": is given, but the controller stays on DHCP and would not use it"},
+       "mask \"255.255.0.0\": is given, but with DHCP the controller would not use it (it reports "
+       "255.255.255.0); make the row static to give it this address"},
       {"02-00-00-00-00-01,,10.0.0.5,,,\n", 0, SettingsField::Gateway,
        "gateway \"192.168.0.1\" (the controller's current value): is outside the subnet 10.0.0.0/24 of the IP "
        "address 10.0.0.5"},
@@ -384,18 +406,20 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
-    const auto [rows, error] = ParsePlan(c.plan);
+    const auto [rows, error, more] = ParsePlan(c.plan);
     ASSERT_FALSE(error);
     const PlanCheck check = CheckPlan(rows, found);
     if (!c.row) {
-      EXPECT_FALSE(check.Refusal) << RefusalText(*check.Refusal, FieldName(check.Refusal->Field));
+      EXPECT_TRUE(check.Refusals.empty())
+          << RefusalText(check.Refusals.front(), FieldName(check.Refusals.front().Field));
       EXPECT_EQ(check.Changes.size(), rows.size());
       continue;
     }
-    ASSERT_TRUE(check.Refusal);
-    EXPECT_EQ(check.Refusal->Row, *c.row);
-    EXPECT_EQ(check.Refusal->Field, c.field);
-    EXPECT_EQ(RefusalText(*check.Refusal, FieldName(check.Refusal->Field)), c.text);
+    ASSERT_EQ(check.Refusals.size(), 1U);
+    const PlanRefusal& refusal = check.Refusals.front();
+    EXPECT_EQ(refusal.Row, *c.row);
+    EXPECT_EQ(refusal.Field, c.field);
+    EXPECT_EQ(RefusalText(refusal, FieldName(refusal.Field)), c.text);
     EXPECT_TRUE(check.Changes.empty());
   }
 
@@ -404,6 +428,164 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
                                                "\n02-00-00-00-00-04,,192.168.0.50,,,\n")
                                          .Value;
   const PlanCheck check = CheckPlan(chain, found);
-  ASSERT_FALSE(check.Refusal);
+  ASSERT_TRUE(check.Refusals.empty());
   EXPECT_EQ(check.HeldBy, (std::vector<std::vector<std::size_t>>{{1}, {2}, {}}));
+}
+
+// A header row says what the plan sets: the other names spreadsheets give
+// its columns are taken, a name close to one that is not is refused with
+// what it may mean, a plan that sets nothing is refused naming what it
+// named, and a first row that is neither header nor controller says so.
+TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
+  const std::string mac = "02-5A-51-00-00-01";
+  struct Case {
+    std::string header;
+    std::string row;
+    std::vector<const char*> set; // ip, mask, gateway, pjlink of the row, when taken
+    std::vector<std::string> ignored;
+    const char* refusal; // when refused
+  };
+  const Case cases[] = {
+      {"MAC;Old IP;New IP", mac + ";192.168.0.10;10.0.0.1", {"10.0.0.1", "", "", ""}, {"Old IP"}, nullptr},
+      {"MAC;IP Address (new)", mac + ";10.0.0.1", {"10.0.0.1", "", "", ""}, {}, nullptr},
+      {"MAC,GW,Subnet,Projector,Room",
+       mac + ",10.0.0.254,255.0.0.0,10.0.0.99,B-204",
+       {"", "255.0.0.0", "10.0.0.254", "10.0.0.99"},
+       {"Room"},
+       nullptr},
+      {"mac,dhcp,ip",
+       mac + ",Yes,",
+       {},
+       {},
+       "the header row names columns that are not a plan's: \"dhcp\" (did you mean mode, which holds dhcp or "
+       "static?)"},
+      {"MAC,Subnet Mask 2,IP Adress",
+       mac + ",255.0.0.0,10.0.0.1",
+       {},
+       {},
+       "\"Subnet Mask 2\" (did you mean mask?), \"IP Adress\" (did you mean ip?)"},
+      {"MAC;Old IP;Room",
+       mac + ";192.168.0.10;B-204",
+       {},
+       {},
+       "the plan sets nothing: its header row names no column to set (it names \"Old IP\", \"Room\", which are not "
+       "a plan's)"},
+      {"MACアドレス;IPアドレス", mac + ";10.0.0.1", {}, {}, "\"MACアドレス\" (did you mean mac?)"},
+      {"番号;名前",
+       "1;A",
+       {},
+       {},
+       "the first row is neither a header row that names a plan's columns nor a controller's row (\"番号\" is not a "
+       "MAC address)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::vector<std::string> ignored;
+    const auto read = ParsePlan(c.header + "\n" + c.row + "\n", &ignored);
+    if (c.refusal != nullptr) {
+      ASSERT_TRUE(read.Error);
+      EXPECT_EQ(read.Error->Line, 1);
+      EXPECT_NE(read.Error->Message.find(c.refusal), std::string::npos) << read.Error->Message;
+      EXPECT_NE(read.Error->Message.find("the columns are mac (required), mode, ip"), std::string::npos);
+      continue;
+    }
+    ASSERT_FALSE(read.Error) << read.Error->Message;
+    ASSERT_EQ(read.Value.size(), 1U);
+    const PlanRow& row = read.Value.front();
+    EXPECT_EQ((std::vector<std::string>{row.Ip, row.Mask, row.Gateway, row.PJLink}),
+              (std::vector<std::string>(c.set.begin(), c.set.end())));
+    EXPECT_EQ(ignored, c.ignored);
+  }
+}
+
+// A refused plan names every row at fault in one run, each on its line: as
+// the reader finds them, and as the check against the controllers does.
+TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
+  const auto read = ParsePlan("mac,mode,ip\n"
+                              "02-00-00-00-00-01,static,10.0.0.1\n"
+                              "02-00-00-00-00-0X,static,10.0.0.2\n"
+                              "02-00-00-00-00-03,auto,10.0.0.3\n"
+                              "02-00-00-00-00-04,static,10.0.0.256\n"
+                              "02-00-00-00-00-01,dhcp,\n");
+  ASSERT_TRUE(read.Error);
+  EXPECT_TRUE(read.Value.empty());
+  std::vector<int> lines{read.Error->Line};
+  for (const ReadError& more : read.More) {
+    lines.push_back(more.Line);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_NE(read.More.back().Message.find("already planned on line 2"), std::string::npos);
+
+  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
+                                              ControllerRecord(3, 0xC0A8000C), ControllerRecord(4, 0xC0A8000D)};
+  const auto rows = ParsePlan("02-00-00-00-00-01,,192.168.0.0,,,\n"
+                              "02-00-00-00-00-02,,,,,192.168.0.10\n"
+                              "02-00-00-00-00-03,,,,10.0.0.1,\n"
+                              "02-00-00-00-00-04,,127.0.0.1,,,\n")
+                        .Value;
+  const PlanCheck check = CheckPlan(rows, found);
+  std::vector<std::size_t> refused;
+  for (const PlanRefusal& refusal : check.Refusals) {
+    refused.push_back(refusal.Row);
+  }
+  // Row 1's projector is the IP address of row 0's controller, which its
+  // refusal leaves as it is.
+  EXPECT_EQ(refused, (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
+// A list that find saved, as technicians edit it: a column added is read
+// past and named; a row left on DHCP ("Yes") whose address was typed over is
+// refused, since it would keep DHCP and drop what was typed.
+TEST(SitePlan, ASavedListWithAColumnAddedIsReadAndAnEditedDhcpRowRefused) {
+  const std::string header =
+      "No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information,Room\r\n";
+  std::vector<std::string> ignored;
+  const auto list =
+      ParseSavedList(header + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,,x,B-204\r\n", &ignored);
+  ASSERT_FALSE(list.Error) << list.Error->Message;
+  EXPECT_EQ(list.Value.size(), 1U);
+  EXPECT_EQ(ignored, (std::vector<std::string>{"Room"}));
+
+  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A, true)};
+  for (const auto& [ip, refused] : {std::pair{"192.168.0.10", false}, std::pair{"192.168.0.50", true}}) {
+    SCOPED_TRACE(ip);
+    const auto plan =
+        ParsePlan(header + "1,02-00-00-00-00-01," + ip + ",255.255.255.0,192.168.0.1,Yes,,x,B-204\r\n", &ignored);
+    ASSERT_FALSE(plan.Error) << plan.Error->Message;
+    const PlanCheck check = CheckPlan(plan.Value, found);
+    ASSERT_EQ(check.Refusals.size(), refused ? 1U : 0U);
+    if (refused) {
+      EXPECT_EQ(RefusalText(check.Refusals.front(), "ip"),
+                "ip \"192.168.0.50\": is listed, but the row's DHCP is \"Yes\", which keeps the controller on DHCP and "
+                "drops it (it reports 192.168.0.10): empty the address cells to keep DHCP, or the DHCP cell to give it "
+                "this address");
+    }
+  }
+}
+
+// A plan saved in the PC's code page shows its names as written.
+TEST(SitePlan, AShiftJisPlanShowsItsNamesAsWritten) {
+  const std::string text = TextOfOtherEncoding("mac,ip,\x95\x94\x89\xAE\n02-00-00-00-00-01,10.0.0.1,\x82\x60\n");
+  std::vector<std::string> ignored;
+  const auto read = ParsePlan(text, &ignored);
+  ASSERT_FALSE(read.Error) << read.Error->Message;
+  EXPECT_EQ(ignored, (std::vector<std::string>{"部屋"}));
+}
+
+// Findings grow with the controllers, not with their pairs: a site of forged
+// replies that all hold one address gives one short finding per kind.
+TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
+  std::vector<DiscoveryPacket> records;
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    const std::array<std::uint8_t, MacSize> mac{
+        2, 0, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    records.push_back(ReportedRecord(mac, {false, 0xC0A80005, 0xFFFFFF00, 0, 0xC0A80005}));
+  }
+  std::vector<std::string> kinds;
+  for (const Finding& finding : CheckSite(records)) {
+    kinds.push_back(finding.Kind);
+    EXPECT_LE(finding.Macs.size(), MacsNamed);
+    EXPECT_EQ(finding.Macs.size() + finding.MoreMacs, finding.Kind == "ip-is-projector" ? 6000U : 3000U);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"same-ip", "ip-is-projector", "same-projector"}));
 }

@@ -60,8 +60,7 @@ RowOutcome Prospect(const SearchResult& search, const PlanRow& row, const Planne
   if (!change.Record) {
     return RowOutcome::NotFound;
   }
-  return HoldsSentSettings(*FindRecord(search.Records, row.Mac), *change.Record) ? RowOutcome::AlreadySo
-                                                                                 : RowOutcome::WouldChange;
+  return HoldsSentSettings(*search.Find(row.Mac), *change.Record) ? RowOutcome::AlreadySo : RowOutcome::WouldChange;
 }
 
 bool EndedOk(RowOutcome outcome) {
@@ -100,15 +99,26 @@ void AddOptions(QCommandLineParser& parser) {
                                "each row would change, send no set request."});
 }
 
-// The plan, refused whole with its line when it cannot be read.
+// A refused plan names this many rows at most, then how many more.
+constexpr std::size_t RowsNamed = 20;
+
+// The plan, refused whole with every row at fault and its line.
 struct ReadPlan {
   std::string Name;
   std::vector<PlanRow> Rows;
 
-  CommandFailure Refuse(int line, const std::string& message) const {
-    return CommandFailure(ExitBadInput,
-                          ReadError{line, message, Name}.Text() + "\nthe plan was refused; nothing was set");
+  CommandFailure Refuse(std::vector<ReadError> faults) const {
+    std::string text;
+    for (std::size_t i = 0; i < faults.size() && i < RowsNamed; ++i) {
+      faults[i].File = Name;
+      text += faults[i].Text() + "\n";
+    }
+    if (faults.size() > RowsNamed) {
+      text += std::to_string(faults.size() - RowsNamed) + " more rows refused\n";
+    }
+    return CommandFailure(ExitBadInput, text + "the plan was refused; nothing was set");
   }
+  CommandFailure Refuse(int line, const std::string& message) const { return Refuse({{line, message}}); }
 };
 
 ReadPlan ReadPlanFile(const QString& path) {
@@ -116,7 +126,9 @@ ReadPlan ReadPlanFile(const QString& path) {
   std::vector<std::string> ignored;
   const auto rows = ParsePlan(ReadOrRefuse(ReadSiteFile(plan.Name, true)), &ignored);
   if (rows.Error) {
-    throw plan.Refuse(rows.Error->Line, rows.Error->Message);
+    std::vector<ReadError> faults{*rows.Error};
+    faults.insert(faults.end(), rows.More.begin(), rows.More.end());
+    throw plan.Refuse(faults);
   }
   plan.Rows = rows.Value;
   if (!ignored.empty()) {
@@ -135,8 +147,7 @@ void RefuseHeldAddresses(const ReadPlan& plan, const SearchResult& search, const
   std::vector<std::optional<DiscoveryPacket>> changes;
   for (std::size_t i = 0; i < plan.Rows.size(); ++i) {
     const PlannedChange& change = check.Changes[i];
-    const bool sent =
-        change.Record && !HoldsSentSettings(*FindRecord(search.Records, plan.Rows[i].Mac), *change.Record);
+    const bool sent = change.Record && !HoldsSentSettings(*search.Find(plan.Rows[i].Mac), *change.Record);
     changes.push_back(sent ? change.Record : std::nullopt);
   }
   const std::vector<std::optional<std::string>> holders = HostsHoldingNewIps(search, changes);
@@ -190,9 +201,9 @@ public:
     if (std::ranges::count(outcomes_, RowOutcome::InDoubt) == 0) {
       return;
     }
-    std::vector<DiscoveryPacket> again;
+    SearchResult again;
     try {
-      again = session_.Search(options).Records;
+      again = session_.Search(options);
     } catch (const NetworkFailure& failure) {
       Note("no new search could be made, so the rows without a reply stay in doubt: " + NetworkFailureText(failure));
       return;
@@ -324,16 +335,19 @@ int Run(const QCommandLineParser& parser) {
     }
   }
   const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(session, search));
-  if (check.Refusal) {
-    const PlanRefusal& refusal = *check.Refusal;
-    throw plan.Refuse(rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
+  if (!check.Refusals.empty()) {
+    std::vector<ReadError> refused;
+    for (const PlanRefusal& refusal : check.Refusals) {
+      refused.push_back({rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field))});
+    }
+    throw plan.Refuse(refused);
   }
   RefuseHeldAddresses(plan, search, check, parser.isSet("ignore-arp"));
   if (parser.isSet("dry-run")) {
     std::vector<RowOutcome> outcomes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string mac = Utf8(FormatMac(rows[i].Mac));
-      const DiscoveryPacket* now = FindRecord(search.Records, rows[i].Mac);
+      const DiscoveryPacket* now = search.Find(rows[i].Mac);
       const RowOutcome prospect = Prospect(search, rows[i], check.Changes[i]);
       outcomes.push_back(prospect);
       Print(prospect == RowOutcome::WouldChange ? PlannedChanges(mac, *now, *check.Changes[i].Record)
@@ -406,7 +420,7 @@ const Command ApplyCommand = {
     "  2  bad command line, or the plan was refused; nothing was sent\n"
     "  5  some rows did not end so (--dry-run: some controllers not found)\n"
     "  8  stopped before every row was sent\n"
-    "  9  more than 65536 controllers answered; nothing was sent\n",
+    "  9  more than {kept} controllers answered; nothing was sent\n",
     AddOptions,
     Run,
 };

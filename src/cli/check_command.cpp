@@ -6,10 +6,12 @@
 #include "csv.h"
 #include "output.h"
 #include "record_text.h"
+#include "row_output.h"
 #include "saved_list.h"
 #include "site_check.h"
 #include "site_file.h"
 #include "site_search.h"
+#include "visible_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,12 +20,13 @@
 namespace tessaro::cli {
 namespace {
 
-std::string Joined(const std::vector<std::string>& macs) {
+// The MACs a finding names, and how many more it involves.
+std::string Joined(const Finding& finding) {
   std::string text;
-  for (const std::string& mac : macs) {
+  for (const std::string& mac : finding.Macs) {
     AppendListed(text, mac, " ");
   }
-  return text;
+  return finding.MoreMacs == 0 ? text : text + " and " + std::to_string(finding.MoreMacs) + " more";
 }
 
 std::string Render(const std::vector<Finding>& findings, OutputFormat format) {
@@ -36,10 +39,11 @@ std::string Render(const std::vector<Finding>& findings, OutputFormat format) {
       }
       array.append(QJsonObject{{"finding", QString::fromStdString(finding.Kind)},
                                {"macs", macs},
+                               {"more", static_cast<qint64>(finding.MoreMacs)},
                                {"detail", QString::fromStdString(finding.Detail)},
                                {"information", finding.Information}});
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+    return JsonText(QJsonDocument(array));
   }
   std::string out = format == OutputFormat::Csv ? "finding,macs,detail\r\n" : "";
   std::size_t width = 0;
@@ -48,10 +52,11 @@ std::string Render(const std::vector<Finding>& findings, OutputFormat format) {
   }
   for (const Finding& finding : findings) {
     if (format == OutputFormat::Csv) {
-      out += CsvCell(finding.Kind) + "," + CsvCell(Joined(finding.Macs)) + "," + CsvCell(finding.Detail) + "\r\n";
+      out +=
+          CsvCell(finding.Kind) + "," + CsvCell(Joined(finding)) + "," + CsvCell(VisibleText(finding.Detail)) + "\r\n";
     } else {
-      out += finding.Kind + std::string(width - finding.Kind.size() + 2, ' ') + Joined(finding.Macs) + "  " +
-             finding.Detail + "\n";
+      out += finding.Kind + std::string(width - finding.Kind.size() + 2, ' ') + Joined(finding) + "  " +
+             VisibleText(finding.Detail) + "\n";
     }
   }
   return out;
@@ -133,7 +138,7 @@ const Command CheckCommand = {
     "     standard output could not be written\n"
     "  2  bad command line, or a list that cannot be read\n"
     "  6  a finding other than information\n"
-    "  9  no other finding, but more than 65536 controllers answered: the rest\n"
+    "  9  no other finding, but more than {kept} controllers answered: the rest\n"
     "     were not kept, nor checked\n",
     AddOptions,
     Run,

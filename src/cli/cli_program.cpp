@@ -4,6 +4,7 @@
 #include "cli_program.h"
 
 #include "command.h"
+#include "controller_store.h"
 #include "network_failure_text.h"
 #include "output.h"
 #include "tessaro_version.h"
@@ -45,8 +46,11 @@ std::string MainHelp() {
 
 std::string CommandHelp(const Command& command, const QCommandLineParser& parser) {
   const QString generated = parser.helpText();
-  return "Usage: tessaro2-cli " + std::string(command.Name) + " " + command.Usage + "\n\n" + command.Details + "\n\n" +
-         generated.mid(generated.indexOf("Options:")).toStdString() + "\nExit codes:\n" + command.ExitCodes;
+  QString help = QString::fromStdString("Usage: tessaro2-cli " + std::string(command.Name) + " " + command.Usage +
+                                        "\n\n" + command.Details + "\n\n") +
+                 generated.mid(generated.indexOf("Options:")) + "\nExit codes:\n" + command.ExitCodes;
+  // The store's limit as the code has it.
+  return help.replace(QStringLiteral("{kept}"), QString::number(MaxControllersKept)).toStdString();
 }
 
 int Run(const QStringList& arguments) {
@@ -97,7 +101,7 @@ int RunCli(const QStringList& arguments) {
   try {
     code = Run(arguments);
   } catch (const CommandFailure& failure) {
-    Note(failure.what());
+    Note(failure.Message);
     code = failure.Code;
   } catch (const NetworkFailure& failure) {
     Note(NetworkFailureText(failure));

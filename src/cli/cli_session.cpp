@@ -10,6 +10,11 @@ namespace tessaro::cli {
 
 CliSession::CliSession() { cycle_.Start(); }
 
+const DiscoveryPacket* SearchResult::Find(const MacAddress& mac) const {
+  const auto place = Places.find(mac);
+  return place != Places.end() ? &Records[place->second] : nullptr;
+}
+
 SearchResult CliSession::Search(const SearchOptions& options) {
   ControllerStore store;
   const auto expected = [&] {
@@ -36,7 +41,7 @@ SearchResult CliSession::Search(const SearchOptions& options) {
     cycle_.SendSearchRequest();
     loop.exec();
   }
-  return {store.TakeRecords(), store.TakeHeardThrough(), store.Conflicts(), store.RepliesNotKept()};
+  return {store.TakeRecords(), store.TakeHeardThrough(), store.Conflicts(), store.RepliesNotKept(), store.TakePlaces()};
 }
 
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace tessaro::cli {
@@ -32,6 +33,11 @@ struct SearchResult {
   std::vector<MacConflict> Conflicts; // at most one per MAC
   // Replies from further MACs once MaxControllersKept were kept.
   std::size_t RepliesNotKept = 0;
+  // Per MAC: its record's place in Records.
+  std::map<MacAddress, std::size_t> Places;
+
+  // The record of this MAC; nullptr when none answered.
+  const DiscoveryPacket* Find(const MacAddress& mac) const;
 };
 
 class CliSession {

@@ -34,8 +34,9 @@ enum ExitCode {
 // Ends the command: the exit code, and the line for standard error.
 class CommandFailure : public std::runtime_error {
 public:
-  CommandFailure(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  CommandFailure(int code, const std::string& message) : std::runtime_error(message), Code(code), Message(message) {}
   int Code;
+  std::string Message; // whole, where what() would end at a zero byte
 };
 
 struct Command {

@@ -76,14 +76,14 @@ const Command FindCommand = {
     "with two different records (two devices with one MAC) is listed once and\n"
     "named in a warning on standard error. Each request goes out through every\n"
     "network adapter that is up and has an IPv4 address; when none answered,\n"
-    "standard error lists those adapters. A search keeps 65536 controllers;\n"
+    "standard error lists those adapters. A search keeps {kept} controllers;\n"
     "replies from further MACs are counted on standard error (exit 9).",
     "  0  done\n"
     "  1  the network failed (UDP port 50002 in use, or a socket error), or\n"
     "     standard output could not be written\n"
     "  2  bad command line\n"
     "  3  (--expect) fewer controllers answered than expected\n"
-    "  9  more than 65536 controllers answered: the rest were not kept\n",
+    "  9  more than {kept} controllers answered: the rest were not kept\n",
     AddOptions,
     Run,
 };

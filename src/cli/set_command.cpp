@@ -89,7 +89,7 @@ int Run(const QCommandLineParser& parser) {
   const SearchResult search = SearchSite(session, options);
   RefuseUnlessAllKept(search);
   const std::vector<DiscoveryPacket>& found = search.Records;
-  const DiscoveryPacket* slot = FindRecord(found, row.Mac);
+  const DiscoveryPacket* slot = search.Find(row.Mac);
   if (slot == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
   }
@@ -97,8 +97,8 @@ int Run(const QCommandLineParser& parser) {
     throw CommandFailure(ExitBadInput, *twin);
   }
   const PlanCheck check = CheckPlan({row}, found, SegmentsOf(session, search));
-  if (check.Refusal) {
-    const PlanRefusal& refusal = *check.Refusal;
+  if (!check.Refusals.empty()) {
+    const PlanRefusal& refusal = check.Refusals.front();
     // A value the controller keeps that no longer fits what was given.
     throw CommandFailure(ExitBadInput, RefusalText(refusal, Label(refusal.Field)) +
                                            (refusal.Current ? "; give " + Label(refusal.Field) : ""));
@@ -131,9 +131,9 @@ int Run(const QCommandLineParser& parser) {
     break;
   }
   // A late or lost reply: one more search shows what the controller holds now.
-  std::vector<DiscoveryPacket> again;
+  SearchResult again;
   try {
-    again = session.Search(options).Records;
+    again = session.Search(options);
   } catch (const NetworkFailure& failure) {
     throw CommandFailure(ExitMayHaveChanged, "the set request for " + mac + " went out, then the network failed (" +
                                                  NetworkFailureText(failure) +
@@ -151,7 +151,7 @@ int Run(const QCommandLineParser& parser) {
     break;
   }
   Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
-  Print(row_of(*FindRecord(again, row.Mac)));
+  Print(row_of(*again.Find(row.Mac)));
   return ExitOk;
 }
 
@@ -189,7 +189,7 @@ const Command SetCommand = {
     "  4  no confirming reply, and one more search shows it not changed\n"
     "  6  the controller answered with other settings than those sent\n"
     "  7  no confirming reply, and one more search does not find it\n"
-    "  9  more than 65536 controllers answered; nothing was sent\n"
+    "  9  more than {kept} controllers answered; nothing was sent\n"
     "  10 the set request went out, then the network failed: the controller\n"
     "     may have changed (a new find shows it)\n",
     AddOptions,

@@ -51,7 +51,7 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
       continue;
     }
     const NetworkSettings planned = ReadNetworkSettings(*changes[i]);
-    const DiscoveryPacket* now = FindRecord(search.Records, MacOf(*changes[i]));
+    const DiscoveryPacket* now = search.Find(MacOf(*changes[i]));
     if (planned.Dhcp || now == nullptr || ReadNetworkSettings(*now).Ip == planned.Ip) {
       continue;
     }
@@ -78,7 +78,7 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
       // The controllers found are held to the clash rules already; an answer
       // from one of them (an old entry of one that moved, or one that a row
       // moves away) is no other host's.
-      if (FindRecord(search.Records, probes[k].AnsweredBy) == nullptr) {
+      if (search.Find(probes[k].AnsweredBy) == nullptr) {
         holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(probes[k].AskedThrough) +
                                " (MAC " + Utf8(FormatMac(probes[k].AnsweredBy)) + ")";
       }
@@ -93,7 +93,7 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
 }
 
 std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac) {
-  const DiscoveryPacket* record = FindRecord(result.Records, mac);
+  const DiscoveryPacket* record = result.Find(mac);
   return record != nullptr
              ? std::span<const unsigned>(result.HeardThrough[static_cast<std::size_t>(record - result.Records.data())])
              : std::span<const unsigned>();
@@ -122,8 +122,8 @@ std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vect
   return ConflictText(*conflict) + "; a set request to it would reach both, so it is not set";
 }
 
-SeenAfter SeenInSearch(const std::vector<DiscoveryPacket>& found, const DiscoveryPacket& sent) {
-  const DiscoveryPacket* now = FindRecord(found, MacOf(sent));
+SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent) {
+  const DiscoveryPacket* now = found.Find(MacOf(sent));
   if (now == nullptr) {
     return SeenAfter::NotFound;
   }

@@ -53,6 +53,6 @@ enum class SeenAfter {
   NotChanged, // it answers with others
   NotFound,   // it does not answer (it may have moved)
 };
-SeenAfter SeenInSearch(const std::vector<DiscoveryPacket>& found, const DiscoveryPacket& sent);
+SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent);
 
 } // namespace tessaro::cli

@@ -53,6 +53,8 @@ public:
   // Per record, in the same order: the adapters its MAC was heard through.
   const std::vector<std::vector<unsigned>>& HeardThrough() const { return heardThrough_; }
   std::vector<std::vector<unsigned>> TakeHeardThrough() { return std::move(heardThrough_); }
+  // Per MAC: its record's place in Records().
+  std::map<MacAddress, std::size_t> TakePlaces() { return std::move(places_); }
   const std::vector<MacConflict>& Conflicts() const { return conflicts_; } // at most one per MAC
   std::size_t RepliesNotKept() const { return repliesNotKept_; }
 

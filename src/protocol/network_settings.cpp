@@ -1,5 +1,7 @@
 #include "network_settings.h"
 
+#include "clash_index.h"
+
 #include "address_text.h"
 
 #include <algorithm>
@@ -126,21 +128,28 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
   if (field == SettingsField::Ip && std::ranges::count(others.OwnAdapterAddresses, address) > 0) {
     return Clash{SettingsField::Ip, MacAddress{}, true};
   }
-  for (std::size_t i = 0; i < others.Found.size(); ++i) {
+  // Whether record i holds the address as `held` where it clashes.
+  const auto clashes = [&](std::size_t i, SettingsField held) {
     const DiscoveryPacket& record = others.Found[i];
-    if (std::ranges::equal(MacBytes(record), others.OwnMac)) {
-      continue;
-    }
     const std::span<const unsigned> theirs = i < others.FoundHeardThrough.size()
                                                  ? std::span<const unsigned>(others.FoundHeardThrough[i])
                                                  : std::span<const unsigned>();
-    if (!OnOneSegment(theirs, others.OwnHeardThrough)) {
-      continue;
+    return std::ranges::count(heldAs, held) > 0 && !std::ranges::equal(MacBytes(record), others.OwnMac) &&
+           OnOneSegment(theirs, others.OwnHeardThrough);
+  };
+  if (others.Index != nullptr) {
+    for (const auto& [i, held] : others.Index->HoldersOf(address)) {
+      if (clashes(i, held)) {
+        return Clash{held, MacOf(others.Found[i])};
+      }
     }
-    const NetworkSettings other = ReadNetworkSettings(record);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < others.Found.size(); ++i) {
+    const NetworkSettings other = ReadNetworkSettings(others.Found[i]);
     for (const SettingsField held : heldAs) {
-      if (FieldOf(other, held) == address) {
-        return Clash{held, MacOf(record)};
+      if (FieldOf(other, held) == address && clashes(i, held)) {
+        return Clash{held, MacOf(others.Found[i])};
       }
     }
   }

@@ -64,12 +64,14 @@ template <class Fields> void FieldOf(const Fields&& fields, SettingsField field)
 // controllers heard through no common adapter stand on different segments
 // and clash with nothing of each other's; and the edited controller's IP must
 // not be the address of an adapter it is reached through.
+class ClashIndex;
 struct OtherControllers {
   std::span<const DiscoveryPacket> Found;
   std::span<const std::uint8_t, MacSize> OwnMac;
   std::span<const std::vector<unsigned>> FoundHeardThrough = {}; // per Found record; empty: unknown
   std::span<const unsigned> OwnHeardThrough = {};
   std::span<const std::uint32_t> OwnAdapterAddresses = {};
+  const ClashIndex* Index = nullptr; // of Found, where a caller checks many rows against it
 };
 
 // Two controllers on one segment, as far as is known: heard through a common

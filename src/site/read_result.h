@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaro {
 
@@ -36,6 +37,7 @@ struct ReadError {
 template <class T> struct ReadResult {
   T Value{}; // empty when refused
   std::optional<ReadError> Error;
+  std::vector<ReadError> More = {}; // where a reader names every row at fault: the others after Error
 };
 
 } // namespace tessaro

@@ -52,9 +52,15 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
     }
     controllers.append(controller);
   }
+  return JsonText(QJsonDocument(controllers));
+}
+
+} // namespace
+
+std::string JsonText(const QJsonDocument& document) {
   // Qt leaves DEL and the C1 controls as they are, and a terminal obeys C1
   // controls; they occur only inside strings, where \u00XX says the same.
-  const std::string json = QJsonDocument(controllers).toJson(QJsonDocument::Indented).toStdString();
+  const std::string json = document.toJson(QJsonDocument::Indented).toStdString();
   std::string escaped;
   escaped.reserve(json.size());
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -73,6 +79,8 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
   }
   return escaped;
 }
+
+namespace {
 
 std::string RenderTable(const std::vector<std::vector<std::string>>& cells) {
   const std::size_t columns = cells.front().size();

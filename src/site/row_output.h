@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class QJsonDocument;
+
 namespace tessaro {
 
 enum class OutputFormat { Table, Csv, Json };
@@ -30,5 +32,9 @@ struct NumberedRecord {
 // controller's adapters are known, a last column "Adapter" with them. JSON:
 // one object per controller, from the record's fields, with "adapters" then.
 std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat format);
+
+// A JSON document as the command line writes it: indented, with DEL and the
+// C1 controls inside its strings escaped as well, since a terminal obeys them.
+std::string JsonText(const QJsonDocument& document);
 
 } // namespace tessaro

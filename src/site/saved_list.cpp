@@ -78,13 +78,22 @@ std::string AcceptedSavedColumns() {
   return text;
 }
 
-SavedList ParseCsv(const std::string& text) {
-  std::vector<SavedController> list;
+SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
+  SavedList list;
   CsvLineReader lines(text);
   std::string line;
   std::map<ListField, std::size_t> columns;
   std::size_t width = 0;
   auto refuse = [&](std::string message) { return Refused(std::max(lines.Number(), 1), std::move(message)); };
+  // A row at fault is named and the reading goes on, so that every one is.
+  const auto fault = [&](std::string message) {
+    ReadError error{std::max(lines.Number(), 1), std::move(message)};
+    if (!list.Error) {
+      list.Error = std::move(error);
+    } else {
+      list.More.push_back(std::move(error));
+    }
+  };
   while (lines.Next(line)) {
     if (line.empty()) {
       continue;
@@ -96,9 +105,12 @@ SavedList ParseCsv(const std::string& text) {
     if (columns.empty()) {
       for (std::size_t c = 0; c < cells.size(); ++c) {
         const auto column = SavedColumnOf(cells[c]);
+        // A column the technician added (a room, a note) is theirs.
         if (!column) {
-          return refuse("unknown column \"" + VisibleText(cells[c]) + "\" in the header row; " +
-                        AcceptedSavedColumns());
+          if (ignored != nullptr && !cells[c].empty()) {
+            ignored->push_back(cells[c]);
+          }
+          continue;
         }
         if (!columns.emplace(*column, c).second) {
           return refuse("column \"" + CaptionText(*column) + "\" is named twice in the header row");
@@ -114,8 +126,9 @@ SavedList ParseCsv(const std::string& text) {
     }
     // A row that ends early would read as 0.0.0.0 and erase addresses.
     if (cells.size() != width) {
-      return refuse("expected " + std::to_string(width) + " cells as the header row has, found " +
-                    std::to_string(cells.size()));
+      fault("expected " + std::to_string(width) + " cells as the header row has, found " +
+            std::to_string(cells.size()));
+      continue;
     }
     const auto cell = [&](ListField field) -> std::string { return cells[columns.at(field)]; };
     SavedController saved;
@@ -126,18 +139,23 @@ SavedList ParseCsv(const std::string& text) {
     }
     const std::string dhcp = cell(ListField::Dhcp);
     if (dhcp != "Yes" && dhcp != " " && !dhcp.empty()) {
-      return refuse("DHCP must be Yes or empty, not \"" + dhcp + "\"");
+      fault("DHCP must be Yes or empty, not \"" + dhcp + "\"");
+      continue;
     }
-    if (auto fault = Fill(saved, cell(ListField::Mac), addresses, dhcp == "Yes")) {
-      return refuse(*std::move(fault));
+    if (auto fillFault = Fill(saved, cell(ListField::Mac), addresses, dhcp == "Yes")) {
+      fault(*std::move(fillFault));
+      continue;
     }
     saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
-    list.push_back(saved);
+    list.Value.push_back(saved);
   }
   if (columns.empty()) {
     return refuse("no header row");
   }
-  return {list, std::nullopt};
+  if (list.Error) {
+    list.Value.clear();
+  }
+  return list;
 }
 
 SavedList ParseJson(const std::string& text) {
@@ -207,18 +225,24 @@ bool IsSavedList(const std::string& text) {
   return false;
 }
 
-ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text) {
+ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text, std::vector<std::string>* ignored) {
   const std::string body = WithoutByteOrderMark(text);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
-  SavedList list = first != std::string::npos && body[first] == '[' ? ParseJson(body) : ParseCsv(body);
+  SavedList list = first != std::string::npos && body[first] == '[' ? ParseJson(body) : ParseCsv(body, ignored);
   std::map<MacAddress, int> lines;
+  SavedList twice;
   for (const SavedController& saved : list.Value) {
     if (const auto [it, added] = lines.emplace(MacOf(saved.Record), saved.Line); !added) {
-      return Refused(saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
-                                     std::to_string(it->second));
+      ReadError error{saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
+                                      std::to_string(it->second)};
+      if (!twice.Error) {
+        twice.Error = std::move(error);
+      } else {
+        twice.More.push_back(std::move(error));
+      }
     }
   }
-  return list;
+  return twice.Error ? twice : list;
 }
 
 } // namespace tessaro

@@ -26,8 +26,11 @@ struct SavedController {
 // True when the text is find's CSV (its header row) or JSON (an array).
 bool IsSavedList(const std::string& text);
 
-// Reads the whole list or refuses it whole: a missing column or field, a
-// value that is not a MAC or an address text, or a MAC listed twice.
-ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text);
+// Reads the whole list or refuses it whole, naming every row at fault: a
+// missing column or field, a value that is not a MAC or an address text, or a
+// MAC listed twice. Columns a technician added are read past, their names
+// added to `ignored`.
+ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text,
+                                                        std::vector<std::string>* ignored = nullptr);
 
 } // namespace tessaro

@@ -13,28 +13,56 @@ namespace {
 
 std::string AddressText(std::uint32_t value) { return Utf8(FormatIpv4(value)); }
 
-// Controllers that share a nonzero address in `field`, in list order.
-void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, const std::string& kind,
-            const std::string& what, bool information, std::vector<Finding>& findings) {
-  std::map<std::uint32_t, std::vector<std::string>> holders;
-  std::vector<std::uint32_t> order;
-  for (const DiscoveryPacket& record : records) {
-    const NetworkSettings settings = ReadNetworkSettings(record);
+// The records holding each nonzero address in `field` (indexes, in list
+// order), and the addresses in the order they first appear.
+struct Holders {
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> Of;
+  std::vector<std::uint32_t> Order;
+};
+
+Holders HoldersOf(const std::vector<DiscoveryPacket>& records, SettingsField field) {
+  Holders holders;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const NetworkSettings settings = ReadNetworkSettings(records[i]);
     const std::uint32_t address = FieldOf(settings, field);
     if (address == 0) {
       continue;
     }
-    auto& macs = holders[address];
-    if (macs.empty()) {
-      order.push_back(address);
+    auto& held = holders.Of[address];
+    if (held.empty()) {
+      holders.Order.push_back(address);
     }
-    macs.push_back(MacText(record));
+    held.push_back(i);
   }
-  for (std::uint32_t address : order) {
-    if (holders[address].size() > 1) {
-      findings.push_back({kind, holders[address], what + " " + AddressText(address), information});
+  return holders;
+}
+
+// A finding of these controllers, naming the first MacsNamed.
+Finding Involving(std::string kind, const std::vector<DiscoveryPacket>& records, const std::vector<std::size_t>& who,
+                  std::string detail, bool information = false) {
+  Finding finding{std::move(kind), {}, std::move(detail), information};
+  for (std::size_t k = 0; k < who.size() && k < MacsNamed; ++k) {
+    finding.Macs.push_back(MacText(records[who[k]]));
+  }
+  finding.MoreMacs = who.size() - finding.Macs.size();
+  return finding;
+}
+
+// Controllers that share a nonzero address in `field`, one finding each.
+void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, const std::string& kind,
+            const std::string& what, bool information, std::vector<Finding>& findings) {
+  const Holders holders = HoldersOf(records, field);
+  for (const std::uint32_t address : holders.Order) {
+    const std::vector<std::size_t>& held = holders.Of.at(address);
+    if (held.size() > 1) {
+      findings.push_back(Involving(kind, records, held, what + " " + AddressText(address), information));
     }
   }
+}
+
+// "the first" for one, "the first 3" for more.
+std::string Counted(const char* which, std::size_t count) {
+  return count == 1 ? std::string(which) : std::string(which) + " " + std::to_string(count);
 }
 
 } // namespace
@@ -42,25 +70,28 @@ void Shared(const std::vector<DiscoveryPacket>& records, SettingsField field, co
 std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
   std::vector<Finding> findings;
   Shared(records, SettingsField::Ip, "same-ip", "share the IP address", false, findings);
-  // Each controller's IP address looked up among the projector addresses:
-  // the pairs in list order, as comparing every pair would give them.
-  std::unordered_map<std::uint32_t, std::vector<std::size_t>> drivenBy;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    drivenBy[ReadNetworkSettings(records[i]).PJLink].push_back(i);
-  }
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::uint32_t ip = ReadNetworkSettings(records[i]).Ip;
-    const auto drivers = drivenBy.find(ip);
-    if (ip == 0 || drivers == drivenBy.end()) {
+  // Per address: the controllers holding it as IP address, then those that
+  // drive a projector at it; one finding where two different ones meet, so
+  // that the findings grow with the controllers, not with their pairs.
+  const Holders ips = HoldersOf(records, SettingsField::Ip);
+  const Holders projectors = HoldersOf(records, SettingsField::PJLink);
+  for (const std::uint32_t address : ips.Order) {
+    const auto drivers = projectors.Of.find(address);
+    if (drivers == projectors.Of.end()) {
       continue;
     }
-    for (const std::size_t other : drivers->second) {
-      if (other != i) {
-        findings.push_back({"ip-is-projector",
-                            {MacText(records[i]), MacText(records[other])},
-                            "the IP address " + AddressText(ip) + " of the first is the PJLink address of the second"});
-      }
+    const std::vector<std::size_t>& held = ips.Of.at(address);
+    const std::vector<std::size_t>& driving = drivers->second;
+    if (held.size() == 1 && driving.size() == 1 && held.front() == driving.front()) {
+      continue; // its own projector: the rule for one controller's settings
     }
+    std::vector<std::size_t> involved = held;
+    involved.insert(involved.end(), driving.begin(), driving.end());
+    findings.push_back(Involving("ip-is-projector", records, involved,
+                                 "the IP address " + AddressText(address) + " of " + Counted("the first", held.size()) +
+                                     " is the PJLink address of " +
+                                     (held.size() == 1 && driving.size() == 1 ? std::string("the second")
+                                                                              : Counted("the other", driving.size()))));
   }
   // A projector switcher lets two controllers drive one projector: worth
   // knowing, nothing to mend, so set and apply may write it.

@@ -12,15 +12,21 @@
 
 namespace tessaro {
 
+// A finding names this many controllers at most, then how many more, so that
+// a site of forged replies that all share one address gives one short line.
+constexpr std::size_t MacsNamed = 10;
+
 struct Finding {
   std::string Kind;              // a short name, such as "same-ip"
-  std::vector<std::string> Macs; // the controllers involved
+  std::vector<std::string> Macs; // the controllers involved, up to MacsNamed
   std::string Detail;
   bool Information = false; // reported, but nothing to mend
+  std::size_t MoreMacs = 0; // involved beyond those named
 };
 
-// Two controllers with one IP address; a controller whose IP address is
-// another's projector address; a gateway outside its subnet; a mask that is
+// Per address: controllers that share it as their IP address; controllers
+// whose IP address is another's projector address (those holding it as IP,
+// then those holding it as PJLink address); a gateway outside its subnet; a mask that is
 // not contiguous; a static IP address that is its subnet's network or
 // broadcast address; as information, two controllers driving one projector
 // and a controller on DHCP. DHCP controllers' addresses are not their own to fix,

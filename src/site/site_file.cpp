@@ -45,7 +45,7 @@ ReadResult<std::string> ReadSiteFile(const std::string& path, bool otherEncoding
     return {*std::move(text), std::nullopt};
   }
   if (otherEncodings) {
-    return {AsciiOfOtherEncoding(WithoutByteOrderMark(bytes.toStdString())), std::nullopt};
+    return {TextOfOtherEncoding(WithoutByteOrderMark(bytes.toStdString())), std::nullopt};
   }
   return refuse(badLine, "not UTF-8 text, nor UTF-16 text with a byte-order mark");
 }

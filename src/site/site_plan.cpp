@@ -1,6 +1,7 @@
 #include "site_plan.h"
 
 #include "address_text.h"
+#include "clash_index.h"
 #include "csv.h"
 #include "list_fields.h"
 #include "record_text.h"
@@ -16,12 +17,6 @@
 
 namespace tessaro {
 
-const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac) {
-  const auto it =
-      std::ranges::find_if(found, [&](const auto& record) { return std::ranges::equal(MacBytes(record), mac); });
-  return it == found.end() ? nullptr : &*it;
-}
-
 namespace {
 
 // A plan's columns in their order without a header row.
@@ -30,21 +25,34 @@ constexpr std::array<ListField, 6> PlanOrder = {ListField::Mac,  ListField::Dhcp
 
 std::string_view PlanColumn(std::size_t k) { return NamesOf(PlanOrder[k]).PlanColumn; }
 
-// A name in lower case, with spaces, "-" and "_" left out.
+// A name in lower case, with spaces, "-", "_" and brackets left out.
 std::string Normalized(std::u16string_view name) {
   std::string text;
   for (const char16_t c : name) {
-    if (c != u' ' && c != u'-' && c != u'_') {
+    if (std::u16string_view(u" -_()").find(c) == std::u16string_view::npos) {
       text += static_cast<char>(c < 0x80 ? std::tolower(static_cast<int>(c)) : 0x7F);
     }
   }
   return text;
 }
 
-// The plan column a header cell names, in any case and with spaces, "-" and
-// "_" left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip" name
-// theirs; the captions of a list that find saved name them too, but for its
-// DHCP column, which holds "Yes" or nothing, not a mode.
+// Other names a spreadsheet gives a plan's columns: what a technician calls
+// the new value, and the short forms.
+struct Alias {
+  std::string_view Name; // normalized
+  std::size_t Column;
+};
+constexpr std::array<Alias, 20> Aliases = {{
+    {"newip", 2},          {"newipaddress", 2}, {"ipaddressnew", 2},     {"ipnew", 2},         {"subnet", 3},
+    {"netmask", 3},        {"newmask", 3},      {"newsubnetmask", 3},    {"subnetmasknew", 3}, {"gw", 4},
+    {"defaultgateway", 4}, {"newgateway", 4},   {"gatewaynew", 4},       {"pjlinkip", 5},      {"pjlinkipaddress", 5},
+    {"projector", 5},      {"projectorip", 5},  {"projectoraddress", 5}, {"ipaddressvp", 5},   {"newpjlink", 5},
+}};
+
+// The plan column a header cell names, in any case and with spaces, "-", "_"
+// and brackets left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip"
+// name theirs; the captions of a list that find saved name them too, but for
+// its DHCP column, which holds "Yes" or nothing, not a mode.
 std::optional<std::size_t> ColumnOf(const std::string& cell) {
   const std::string name = Normalized(Utf16(cell));
   for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
@@ -53,8 +61,49 @@ std::optional<std::size_t> ColumnOf(const std::string& cell) {
       return k;
     }
   }
-  // What spreadsheets call the projector's column, short of the caption.
-  return name == "pjlinkip" ? std::optional(PlanOrder.size() - 1) : std::nullopt;
+  const auto alias = std::ranges::find(Aliases, std::string_view(name), &Alias::Name);
+  return alias != Aliases.end() ? std::optional(alias->Column) : std::nullopt;
+}
+
+// The words of a header cell, in lower case.
+std::vector<std::string> WordsOf(const std::string& cell) {
+  std::vector<std::string> words(1);
+  for (const char c : cell) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  return words;
+}
+
+// The plan column that a header cell which names none comes close to: a word
+// of one of the columns (the list's DHCP caption for the mode), unless it
+// says that it holds what is there now ("Old IP"), which a plan never needs.
+std::optional<std::size_t> NearColumnOf(const std::string& cell) {
+  constexpr std::array<Alias, 10> words = {{{"mac", 0},
+                                            {"mode", 1},
+                                            {"dhcp", 1},
+                                            {"ip", 2},
+                                            {"mask", 3},
+                                            {"subnet", 3},
+                                            {"gateway", 4},
+                                            {"gw", 4},
+                                            {"pjlink", 5},
+                                            {"projector", 5}}};
+  const std::vector<std::string> cellWords = WordsOf(cell);
+  for (const std::string_view now : {"old", "current", "previous", "present"}) {
+    if (std::ranges::count(cellWords, now) > 0) {
+      return std::nullopt;
+    }
+  }
+  for (const std::string& word : cellWords) {
+    if (const auto near = std::ranges::find(words, std::string_view(word), &Alias::Name); near != words.end()) {
+      return near->Column;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string AcceptedColumns() {
@@ -62,8 +111,11 @@ std::string AcceptedColumns() {
   for (std::size_t k = 1; k < PlanOrder.size(); ++k) {
     text += (k + 1 < PlanOrder.size() ? ", " : " and ") + std::string(PlanColumn(k));
   }
-  return text;
+  return text + " (see tessaro2-cli apply --help for the other names they take)";
 }
+
+// A header cell for a message: as written, made visible.
+std::string Quoted(const std::string& cell) { return "\"" + VisibleText(cell) + "\""; }
 
 // A cell without the spaces a spreadsheet leaves around it.
 std::string Trimmed(const std::string& cell) {
@@ -124,15 +176,15 @@ struct StaticIp {
 
 // Per row: the other rows whose controllers hold, now, the static IP address
 // the row's controller ends at, on its segment.
-template <class HeardOf>
+template <class RecordOf, class HeardOf>
 std::vector<std::vector<std::size_t>> HoldersOfNewIps(const std::vector<PlanRow>& rows,
-                                                      const std::vector<DiscoveryPacket>& found,
-                                                      const std::vector<PlannedChange>& changes, HeardOf heardOf) {
+                                                      const std::vector<PlannedChange>& changes, RecordOf recordOf,
+                                                      HeardOf heardOf) {
   // Each row's controller once, and the rows by the IP address theirs has now.
   std::vector<const DiscoveryPacket*> records(rows.size());
   std::multimap<std::uint32_t, std::size_t> rowsByIp;
   for (std::size_t j = 0; j < rows.size(); ++j) {
-    records[j] = FindRecord(found, rows[j].Mac);
+    records[j] = recordOf(rows[j].Mac);
     if (records[j] != nullptr) {
       rowsByIp.emplace(ReadNetworkSettings(*records[j]).Ip, j);
     }
@@ -205,10 +257,10 @@ using PlanColumns = std::array<std::optional<std::size_t>, PlanOrder.size()>;
 
 // A list that find saved, as a plan: each controller back to the settings it
 // had; a blank cell keeps the controller's value, as in a plan.
-Plan PlanOfSavedList(const std::string& text) {
-  const auto list = ParseSavedList(text);
+Plan PlanOfSavedList(const std::string& text, std::vector<std::string>& ignored) {
+  auto list = ParseSavedList(text, &ignored);
   if (list.Error) {
-    return {{}, list.Error};
+    return {{}, list.Error, std::move(list.More)};
   }
   std::vector<PlanRow> rows;
   for (const SavedController& saved : list.Value) {
@@ -217,9 +269,12 @@ Plan PlanOfSavedList(const std::string& text) {
     row.Line = saved.Line;
     row.Mac = MacOf(saved.Record);
     row.Dhcp = settings.Dhcp;
+    row.Listed = true;
     for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
       const SettingsField field = SettingsFields[f];
-      if (!saved.Blank[f] && (!settings.Dhcp || field == SettingsField::PJLink)) {
+      // A DHCP row's addresses too: the check refuses one that differs from
+      // what its controller reports, which the row would drop.
+      if (!saved.Blank[f]) {
         FieldOf(row, field) = Utf8(FieldOf(settings, field));
       }
     }
@@ -231,17 +286,23 @@ Plan PlanOfSavedList(const std::string& text) {
   return {rows, std::nullopt};
 }
 
-// The plan's columns a header row names; the fault when it names one twice
-// or has no mac. Other columns (a room, a note, the saved list's number or
-// information: the technician's, not the plan's) are added to `ignored`.
+// The plan's columns a header row names; the fault when it names one twice,
+// has no mac, names a column close to a plan's that it is not, or sets
+// nothing. Other columns (a room, a note, the saved list's number or
+// information, an old address: the technician's, not the plan's) are added to
+// `ignored`.
 std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, PlanColumns& columns,
-                                      std::vector<std::string>* ignored) {
+                                      std::vector<std::string>& ignored) {
   columns = {};
+  std::string near;
   for (std::size_t c = 0; c < cells.size(); ++c) {
     const auto column = ColumnOf(cells[c]);
     if (!column) {
-      if (ignored != nullptr && !cells[c].empty()) {
-        ignored->push_back(cells[c]);
+      if (const auto close = NearColumnOf(cells[c])) {
+        AppendListed(near, Quoted(cells[c]) + " (did you mean " + std::string(PlanColumn(*close)) +
+                               (*close == 1 ? ", which holds dhcp or static?)" : "?)"));
+      } else if (!cells[c].empty()) {
+        ignored.push_back(cells[c]);
       }
       continue;
     }
@@ -250,8 +311,20 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     }
     columns[*column] = c;
   }
+  if (!near.empty()) {
+    return "the header row names columns that are not a plan's: " + near + "; " + AcceptedColumns();
+  }
   if (!columns[0]) {
     return "no column \"mac\" in the header row; " + AcceptedColumns();
+  }
+  if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
+    std::string names;
+    for (const std::string& name : ignored) {
+      AppendListed(names, Quoted(name));
+    }
+    return "the plan sets nothing: its header row names no column to set" +
+           (names.empty() ? std::string() : " (it names " + names + ", which are not a plan's)") + "; " +
+           AcceptedColumns();
   }
   return std::nullopt;
 }
@@ -291,18 +364,22 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
   return std::nullopt;
 }
 
-} // namespace
-
-ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
-  if (IsSavedList(text)) {
-    return PlanOfSavedList(text);
-  }
-  std::vector<PlanRow> rows;
+// A plan's rows; every row at fault is named, each on its line.
+Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
+  Plan plan;
   std::map<MacAddress, int> macLines;
   CsvLineReader lines(text);
   std::string line;
   auto refuse = [&](std::string message) {
     return Plan{{}, ReadError{std::max(lines.Number(), 1), std::move(message)}};
+  };
+  const auto fault = [&](std::string message) {
+    ReadError error{std::max(lines.Number(), 1), std::move(message)};
+    if (!plan.Error) {
+      plan.Error = std::move(error);
+    } else {
+      plan.More.push_back(std::move(error));
+    }
   };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
@@ -312,6 +389,7 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
     header.emplace_back(PlanColumn(k));
   }
   bool headerSeen = false;
+  bool rowSeen = false;
   while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
       continue;
@@ -325,19 +403,25 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
     if (std::ranges::all_of(cells, &std::string::empty)) {
       continue;
     }
+    const bool first = !rowSeen && !headerSeen;
+    rowSeen = true;
     // A first row that names a column, and is no controller's row, is the header.
-    if (rows.empty() && !headerSeen && !ParseMacText(cells[0]) &&
-        std::ranges::any_of(cells, [](const std::string& cell) { return ColumnOf(cell).has_value(); })) {
+    if (first && !ParseMacText(cells[0])) {
+      if (std::ranges::none_of(cells, [](const std::string& cell) { return ColumnOf(cell) || NearColumnOf(cell); })) {
+        return refuse("the first row is neither a header row that names a plan's columns nor a controller's row (" +
+                      Quoted(cells[0]) + " is not a MAC address); " + AcceptedColumns());
+      }
       headerSeen = true;
-      if (auto fault = ReadHeader(cells, columns, ignoredColumns)) {
-        return refuse(*std::move(fault));
+      if (auto headerFault = ReadHeader(cells, columns, ignored)) {
+        return refuse(*std::move(headerFault));
       }
       header = cells;
       continue;
     }
     if (cells.size() != header.size()) {
-      return refuse("expected " + std::to_string(header.size()) + " cells (" + CellNames(header) + "), found " +
-                    std::to_string(cells.size()));
+      fault("expected " + std::to_string(header.size()) + " cells (" + VisibleText(CellNames(header)) + "), found " +
+            std::to_string(cells.size()));
+      continue;
     }
     std::array<std::string, PlanOrder.size()> named;
     for (std::size_t k = 0; k < named.size(); ++k) {
@@ -345,18 +429,35 @@ ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<
     }
     PlanRow row;
     row.Line = lines.Number();
-    if (auto fault = ReadRow(named, row)) {
-      return refuse(*std::move(fault));
+    if (auto rowFault = ReadRow(named, row)) {
+      fault(*std::move(rowFault));
+      continue;
     }
     if (const auto [it, added] = macLines.emplace(row.Mac, row.Line); !added) {
-      return refuse(named[0] + " is already planned on line " + std::to_string(it->second));
+      fault(named[0] + " is already planned on line " + std::to_string(it->second));
+      continue;
     }
-    rows.push_back(row);
+    plan.Value.push_back(row);
   }
-  if (rows.empty() && WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") != std::string::npos) {
+  if (plan.Error) {
+    plan.Value.clear();
+    return plan;
+  }
+  if (plan.Value.empty() && WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") != std::string::npos) {
     return refuse("the plan has no rows");
   }
-  return {rows, std::nullopt};
+  return plan;
+}
+
+} // namespace
+
+ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
+  std::vector<std::string> ignored;
+  Plan plan = IsSavedList(text) ? PlanOfSavedList(text, ignored) : PlanOfRows(text, ignored);
+  if (ignoredColumns != nullptr) {
+    *ignoredColumns = std::move(ignored);
+  }
+  return plan;
 }
 
 std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {
@@ -366,7 +467,9 @@ std::string RefusalText(const PlanRefusal& refusal, const std::string& label) {
 
 namespace {
 
-// A plan held against the controllers found, one rule after the other.
+// A plan held against the controllers found, one rule after the other, each
+// row refused once at most: a refused row's controller counts as left as it
+// is for the rules after it, so that one run names every row at fault.
 class PlanChecker {
 public:
   PlanChecker(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found, const SiteSegments& where)
@@ -374,19 +477,37 @@ public:
     for (const auto& [adapter, address] : where.ThisPc) {
       thisPc_.push_back(address);
     }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      places_.emplace(MacOf(found[i]), i);
+    }
   }
 
   PlanCheck Run() {
-    for (const auto rule :
-         {&PlanChecker::EachRow, &PlanChecker::LeftAlone, &PlanChecker::Clashes, &PlanChecker::Rings}) {
-      if (auto refusal = (this->*rule)()) {
-        return {{}, {}, std::move(refusal)};
-      }
+    EachRow();
+    LeftAlone();
+    Clashes();
+    // The order of the rows' turns is only worth finding for a plan that passes.
+    if (refusals_.empty()) {
+      Rings();
     }
-    return {std::move(changes_), std::move(heldBy_), std::nullopt};
+    if (!refusals_.empty()) {
+      std::ranges::stable_sort(refusals_, {}, &PlanRefusal::Row);
+      return {{}, {}, std::move(refusals_)};
+    }
+    return {std::move(changes_), std::move(heldBy_), {}};
   }
 
 private:
+  std::optional<std::size_t> PlaceOf(const MacAddress& mac) const {
+    const auto place = places_.find(mac);
+    return place != places_.end() ? std::optional(place->second) : std::nullopt;
+  }
+
+  const DiscoveryPacket* RecordOf(const MacAddress& mac) const {
+    const auto place = PlaceOf(mac);
+    return place ? &found_[*place] : nullptr;
+  }
+
   std::span<const unsigned> HeardOf(const DiscoveryPacket* record) const {
     return record != nullptr && !where_.HeardThrough.empty()
                ? std::span<const unsigned>(where_.HeardThrough[static_cast<std::size_t>(record - found_.data())])
@@ -394,63 +515,87 @@ private:
   }
 
   // Each row, its empty cells taken from its controller: the settings rule,
-  // no address for a controller that stays on DHCP, and no two rows that end
-  // static with one IP address.
-  std::optional<PlanRefusal> EachRow() {
+  // no address for a controller that stays on DHCP other than the one it
+  // reports, and no two rows that end static with one IP address.
+  void EachRow() {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      const PlanRow& row = rows_[i];
-      const DiscoveryPacket* record = FindRecord(found_, row.Mac);
-      NetworkSettingsText settings =
-          record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
-      settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
-      for (SettingsField field : SettingsFields) {
-        if (!Cell(row, field).empty()) {
-          FieldOf(settings, field) = Utf16(Cell(row, field));
-        }
+      if (auto refusal = Row(i)) {
+        Refuse(*std::move(refusal));
+        changes_.resize(i + 1); // nothing to send
       }
-      const auto text = [&](SettingsField field) { return Utf8(FieldOf(settings, field)); };
-      if (record != nullptr && settings.Dhcp) {
-        for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
-          if (!Cell(row, field).empty()) {
-            return PlanRefusal{i, field, Cell(row, field), false,
-                               "is given, but the controller stays on DHCP and would not use it"};
-          }
-        }
-      }
-      const SettingsCheck checked = CheckSettingsText(settings);
-      if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
-        return PlanRefusal{i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldFault(*invalid, settings)};
-      }
-      // A row whose controller was not found is not sent, but the static
-      // address it names still counts.
-      const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
-      if (endsStatic) {
-        const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), HeardOf(record)};
-        const auto [first, last] = staticIps_.equal_range(checked.Values.Ip);
-        for (auto other = first; other != last; ++other) {
-          if (OnOneSegment(other->second.Heard, ip.Heard)) {
-            return PlanRefusal{i, SettingsField::Ip, ip.Text, ip.Current,
-                               "is also the IP address planned on line " +
-                                   std::to_string(rows_[other->second.Row].Line)};
-          }
-        }
-        staticIps_.emplace(checked.Values.Ip, ip);
-      }
-      if (record == nullptr) {
-        changes_.emplace_back();
-        continue;
-      }
-      DiscoveryPacket change = *record;
-      WriteNetworkSettings(change, checked.Values);
-      changes_.push_back({change});
-      texts_[i] = settings;
-      settings_[i] = checked.Values;
     }
+  }
+
+  void Refuse(PlanRefusal refusal) {
+    if (refusedRows_.insert(refusal.Row).second) {
+      refusals_.push_back(std::move(refusal));
+    }
+  }
+
+  std::optional<PlanRefusal> Row(std::size_t i) {
+    const PlanRow& row = rows_[i];
+    const DiscoveryPacket* record = RecordOf(row.Mac);
+    const NetworkSettingsText current =
+        record != nullptr ? SettingsText(ReadNetworkSettings(*record)) : NetworkSettingsText{};
+    NetworkSettingsText settings = current;
+    settings.Dhcp = row.Dhcp.value_or(settings.Dhcp);
+    for (SettingsField field : SettingsFields) {
+      if (!Cell(row, field).empty()) {
+        FieldOf(settings, field) = Utf16(Cell(row, field));
+      }
+    }
+    const auto text = [&](SettingsField field) { return Utf8(FieldOf(settings, field)); };
+    // An address that is the controller's own changes nothing; another would
+    // be dropped without a word. A saved list's DHCP row of a controller that
+    // is static now lists the lease it had, and puts it back on DHCP.
+    if (record != nullptr && settings.Dhcp && (!row.Listed || current.Dhcp)) {
+      for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
+        const std::string& cell = Cell(row, field);
+        if (!cell.empty() && ParseIpv4Text(Utf16(cell)) != ParseIpv4Text(FieldOf(current, field))) {
+          const std::string reports = "(it reports " + Utf8(FieldOf(current, field)) + ")";
+          return PlanRefusal{i, field, cell, false,
+                             row.Listed ? "is listed, but the row's DHCP is \"Yes\", which keeps the controller on "
+                                          "DHCP and drops it " +
+                                              reports +
+                                              ": empty the address cells to keep DHCP, or the DHCP cell to give it "
+                                              "this address"
+                                        : "is given, but with DHCP the controller would not use it " + reports +
+                                              "; make the row static to give it this address"};
+        }
+      }
+    }
+    const SettingsCheck checked = CheckSettingsText(settings);
+    if (const auto invalid = record != nullptr ? checked.Invalid : std::nullopt) {
+      return PlanRefusal{i, *invalid, text(*invalid), Cell(row, *invalid).empty(), FieldFault(*invalid, settings)};
+    }
+    // A row whose controller was not found is not sent, but the static
+    // address it names still counts.
+    const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
+    if (endsStatic) {
+      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), HeardOf(record)};
+      const auto [first, last] = staticIps_.equal_range(checked.Values.Ip);
+      for (auto other = first; other != last; ++other) {
+        if (OnOneSegment(other->second.Heard, ip.Heard)) {
+          return PlanRefusal{i, SettingsField::Ip, ip.Text, ip.Current,
+                             "is also the IP address planned on line " + std::to_string(rows_[other->second.Row].Line)};
+        }
+      }
+      staticIps_.emplace(checked.Values.Ip, ip);
+    }
+    if (record == nullptr) {
+      changes_.emplace_back();
+      return std::nullopt;
+    }
+    DiscoveryPacket change = *record;
+    WriteNetworkSettings(change, checked.Values);
+    changes_.push_back({change});
+    texts_[i] = settings;
+    settings_[i] = checked.Values;
     return std::nullopt;
   }
 
   // No row ends at the IP address of a found controller the plan leaves alone.
-  std::optional<PlanRefusal> LeftAlone() {
+  void LeftAlone() {
     std::set<MacAddress> planned;
     for (const PlanRow& row : rows_) {
       planned.insert(row.Mac);
@@ -464,65 +609,68 @@ private:
       for (auto taken = first; taken != last; ++taken) {
         const StaticIp& ip = taken->second;
         if (OnOneSegment(ip.Heard, HeardOf(&record))) {
-          return PlanRefusal{ip.Row, SettingsField::Ip, ip.Text, ip.Current,
-                             "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is"};
+          Refuse({ip.Row, SettingsField::Ip, ip.Text, ip.Current,
+                  "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is"});
         }
       }
     }
-    return std::nullopt;
   }
 
   // Each controller's settings against every other one as the plan leaves it.
-  std::optional<PlanRefusal> Clashes() {
+  void Clashes() {
     std::vector<DiscoveryPacket> after = found_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (changes_[i].Record) {
-        after[static_cast<std::size_t>(FindRecord(found_, rows_[i].Mac) - found_.data())] = *changes_[i].Record;
+        after[*PlaceOf(rows_[i].Mac)] = *changes_[i].Record;
       }
     }
+    const ClashIndex index(after);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (!changes_[i].Record) {
+      if (!changes_[i].Record || refusedRows_.count(i) != 0) {
         continue;
       }
-      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, HeardOf(FindRecord(found_, rows_[i].Mac)),
-                                    thisPc_};
+      const OtherControllers others{after,   rows_[i].Mac, where_.HeardThrough, HeardOf(RecordOf(rows_[i].Mac)),
+                                    thisPc_, &index};
       if (const auto clash = FirstInvalidField(settings_[i], others)) {
-        return PlanRefusal{i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
-                           ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)};
+        Refuse({i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
+                ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)});
       }
     }
-    return std::nullopt;
   }
 
   // Rows that wait for each other's addresses in a ring.
-  std::optional<PlanRefusal> Rings() {
-    heldBy_ = HoldersOfNewIps(rows_, found_, changes_, [this](const DiscoveryPacket* r) { return HeardOf(r); });
+  void Rings() {
+    heldBy_ = HoldersOfNewIps(
+        rows_, changes_, [this](const MacAddress& mac) { return RecordOf(mac); },
+        [this](const DiscoveryPacket* r) { return HeardOf(r); });
     const auto ring = RowsInARing(heldBy_);
     if (!ring) {
-      return std::nullopt;
+      return;
     }
     std::string lines;
     for (const std::size_t row : *ring) {
       AppendListed(lines, std::to_string(rows_[row].Line));
     }
     const std::size_t first = ring->front();
-    return PlanRefusal{first, SettingsField::Ip, Utf8(FieldOf(texts_[first], SettingsField::Ip)),
-                       rows_[first].Ip.empty(),
-                       "is held now by the controller of another row, and the rows on lines " + lines +
-                           " each take an address another of them holds (a swap): one would have to take it while "
-                           "it is still held. Do it in two plans: first move one of them to a free address, then "
-                           "the others"};
+    Refuse({first, SettingsField::Ip, Utf8(FieldOf(texts_[first], SettingsField::Ip)), rows_[first].Ip.empty(),
+            "is held now by the controller of another row, and the rows on lines " + lines +
+                " each take an address another of them holds (a swap): one would have to take it while "
+                "it is still held. Do it in two plans: first move one of them to a free address, then "
+                "the others"});
   }
 
   const std::vector<PlanRow>& rows_;
   const std::vector<DiscoveryPacket>& found_;
   const SiteSegments& where_;
-  std::vector<NetworkSettingsText> texts_; // per row, as planned
-  std::vector<NetworkSettings> settings_;  // per row, as planned
+  std::map<MacAddress, std::size_t> places_; // of found_, by MAC
+  std::vector<NetworkSettingsText> texts_;   // per row, as planned
+  std::vector<NetworkSettings> settings_;    // per row, as planned
   std::multimap<std::uint32_t, StaticIp> staticIps_;
   std::vector<std::uint32_t> thisPc_; // every address of this PC
   std::vector<PlannedChange> changes_;
   std::vector<std::vector<std::size_t>> heldBy_;
+  std::vector<PlanRefusal> refusals_;
+  std::set<std::size_t> refusedRows_;
 };
 
 } // namespace

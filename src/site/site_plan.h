@@ -24,6 +24,8 @@ struct PlanRow {
   MacAddress Mac{};
   std::optional<bool> Dhcp; // empty mode: as it is
   std::string Ip, Mask, Gateway, PJLink;
+  // A saved list's row: a DHCP row's addresses are the lease it listed.
+  bool Listed = false;
 };
 
 // Parses the whole plan or refuses it whole. A list that find saved (CSV or
@@ -37,9 +39,6 @@ struct PlanRow {
 // one MAC, and no rows in a text that is not empty. A UTF-8 byte-order mark,
 // blank lines, rows of empty cells and lines starting with "#" are skipped.
 ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns = nullptr);
-
-// The record of this MAC among those a search found; nullptr when none is.
-const DiscoveryPacket* FindRecord(const std::vector<DiscoveryPacket>& found, const MacAddress& mac);
 
 // The plan row's cell for a field ("" when empty).
 const std::string& Cell(const PlanRow& row, SettingsField field);
@@ -68,13 +67,18 @@ struct PlanCheck {
   // Per row: the rows whose controllers hold, now, the IP address it ends
   // at; it may be sent only once each of them has moved away.
   std::vector<std::vector<std::size_t>> HeldBy;
-  std::optional<PlanRefusal> Refusal;
+  // Every row refused, once each with the first rule it breaks, in row
+  // order; none when the plan passes.
+  std::vector<PlanRefusal> Refusals;
 };
 
 // Holds every row against the controllers a search found (empty cells take
 // the controller's current values): each row's settings pass the settings
-// rule; no row gives addresses to a controller that stays on DHCP; no two
-// rows end static with one IP address, and none ends at the IP address of a
+// rule; no row gives a controller that ends on DHCP addresses other than
+// those it reports (they would be dropped; a saved list's DHCP row lists its
+// lease then, which counts only where the controller is on DHCP now); no
+// two rows end static with one IP address, and none ends at the IP address
+// of a
 // found controller that the plan leaves alone; and, with every controller as
 // the plan leaves it, no static IP is another's IP, gateway or PJLink address
 // and no PJLink address is another's IP. Rows that wait for each other's

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace tessaro {
 
 std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
@@ -39,6 +41,29 @@ std::optional<std::string> DecodeText(const std::string& bytes, int& badLine) {
     return decode(QStringDecoder::Utf16BE, all.substr(2));
   }
   return decode(QStringDecoder::Utf8, WithoutByteOrderMark(bytes));
+}
+
+std::string TextOfOtherEncoding(const std::string& bytes) {
+  // The PC's own code page first where the system names it (Windows: cp932
+  // on a Japanese PC, cp1252 on a Western one); elsewhere those two by name,
+  // where Qt can decode them.
+  std::vector<QStringDecoder> decoders;
+#ifdef Q_OS_WIN
+  decoders.emplace_back(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+#endif
+  for (const char* name : {"Shift_JIS", "windows-1252"}) {
+    decoders.emplace_back(name, QStringDecoder::Flag::Stateless);
+  }
+  for (QStringDecoder& decoder : decoders) {
+    if (!decoder.isValid()) {
+      continue;
+    }
+    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0'))) {
+      return text.toStdString();
+    }
+  }
+  return AsciiOfOtherEncoding(bytes);
 }
 
 std::string AsciiOfOtherEncoding(const std::string& bytes) {

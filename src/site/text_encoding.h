@@ -24,9 +24,14 @@ std::string WithoutByteOrderMark(const std::string& text);
 // else, with `badLine` the line where it stops being text.
 std::optional<std::string> DecodeText(const std::string& bytes, int& badLine);
 
-// What spreadsheets save in the PC's code page (cp1252, Shift_JIS), where only
-// plain ASCII can be trusted: its ASCII as it is, every other byte as U+FFFD
-// (OtherEncodingMark), so that the cells a command uses can be held to ASCII.
+// What spreadsheets save in the PC's code page (Shift_JIS, cp1252), as UTF-8,
+// so that messages show its names and cells as written; where it cannot be
+// decoded, AsciiOfOtherEncoding.
+std::string TextOfOtherEncoding(const std::string& bytes);
+
+// Where only plain ASCII can be trusted: its ASCII as it is, every other byte
+// as U+FFFD (OtherEncodingMark), so that the cells a command uses can be held
+// to ASCII.
 std::string AsciiOfOtherEncoding(const std::string& bytes);
 inline constexpr std::string_view OtherEncodingMark = "\xEF\xBF\xBD";
 
