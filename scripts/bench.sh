@@ -27,4 +27,5 @@ exec scripts/in-private-net.sh bash -c '
   DISPLAY=":$display" build-bench/bin/tessaro2-bench --runs "$1"
   bench/cli_find.sh build-bench/bin "$1"
   bench/segment_probe.sh build-bench/bin "$1"
+  bench/site_scale.sh build-bench/bin "$1"
 ' bench "$runs"

@@ -4,10 +4,12 @@
 // private network namespace.
 
 #include "controller_fleet.h"
+#include "network_settings.h"
 #include "private_network.h"
 #include "tessaro_version.h"
 #include "udp_socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
   double seconds = 10;
   bool surplusReplies = false;
   bool newMacs = false;
+  bool projectorAtIp = false;
+  unsigned long long macs = 1ULL << 32;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--count" && i + 1 < argc) {
@@ -30,15 +34,23 @@ int main(int argc, char** argv) {
       surplusReplies = true;
     } else if (arg == "--new-macs") {
       newMacs = true;
+    } else if (arg == "--macs" && i + 1 < argc) {
+      macs = std::max(1ULL, std::strtoull(argv[++i], nullptr, 10));
+    } else if (arg == "--projector-at-ip") {
+      projectorAtIp = true;
     } else if (arg == "--version") {
       std::cout << "udp-flood " << TESSARO_VERSION << "\n";
       return 0;
     } else {
-      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies | --new-macs] [--version]\n"
+      std::cout << "usage: udp-flood [--count N] [--seconds S] [--surplus-replies | --new-macs [--macs M]]\n"
+                   "                 [--projector-at-ip] [--version]\n"
                    "Sends N junk datagrams (sizes 0 to 9000, wrong signatures, requests, unknown\n"
                    "commands; with --surplus-replies also well-formed search replies) to\n"
                    "127.0.0.1:50002, stopping after S seconds at the latest. With --new-macs\n"
-                   "every datagram is a well-formed search reply from a MAC not sent before.\n";
+                   "every datagram is a well-formed search reply from a MAC not sent before, or\n"
+                   "with --macs from M MACs in turn (M forged controllers answering again and\n"
+                   "again); with --projector-at-ip each drives a projector at the IP address they\n"
+                   "all share.\n";
       return arg == "--help" ? 0 : 2;
     }
   }
@@ -52,7 +64,12 @@ int main(int argc, char** argv) {
   sim::FleetOptions options;
   options.Count = 1;
   options.MacPrefix = {0x0E, 0xF1};
-  const DiscoveryPacket sample = sim::ControllerFleet(options).Records()[0];
+  DiscoveryPacket sample = sim::ControllerFleet(options).Records()[0];
+  if (projectorAtIp) {
+    NetworkSettings settings = ReadNetworkSettings(sample);
+    settings.PJLink = settings.Ip;
+    WriteNetworkSettings(sample, settings);
+  }
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
   long long sent = 0;
@@ -64,7 +81,7 @@ int main(int argc, char** argv) {
     if (newMacs) {
       bytes.assign(sample.begin(), sample.end());
       for (std::size_t i = 0; i < 4; ++i) { // the MAC's last four bytes count
-        bytes[MacOffset + 5 - i] = static_cast<std::uint8_t>(static_cast<unsigned long long>(sent) >> (8 * i));
+        bytes[MacOffset + 5 - i] = static_cast<std::uint8_t>(static_cast<unsigned long long>(sent) % macs >> (8 * i));
       }
     } else if (surplusReplies && sent % 5 == 4) {
       bytes.assign(sample.begin(), sample.end());
