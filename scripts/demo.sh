@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-display.sh
-need_display demo.sh
+need_display demo.sh "bash scripts/cli-session.sh offers the command line against simulated controllers"
 echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts, iproute2 (apt-get)"
 scripts/setup.sh demo
 scripts/build-programs.sh

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-display.sh
-need_display run.sh
+need_display run.sh "the command line works: bash scripts/build-programs.sh, then build-run/bin/tessaro2-cli find"
 echo "== Installing what is missing of: the compiler, CMake, Qt 6, the fonts (apt-get)"
 scripts/setup.sh run
 scripts/build-programs.sh

@@ -1033,3 +1033,16 @@ TEST(CliSite, DiffNamesAddedAndRemovedControllersAndRefusesBadLists) {
   EXPECT_EQ(Cli({"diff", a}).ExitCode, 2);
   EXPECT_EQ(Cli({"diff", a, dir.filePath("missing")}).ExitCode, 2);
 }
+
+// A message says the whole of what it quotes: a zero byte in a file is shown
+// escaped, never the message's end.
+TEST(CliSite, AMessageKeepsEveryByteOfWhatItQuotes) {
+  QTemporaryDir dir;
+  const QString list = WriteFile(dir, "list.json",
+                                 R"([{"mac": "02-5A\u0000-51", "ip": "192.168.0.10", "mask": "255.255.255.0",)"
+                                 R"( "gateway": "192.168.0.1", "dhcp": false, "pjlink": "0.0.0.0"}])");
+  const CliRun run = Cli({"check", "--from", list});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err,
+            "tessaro2-cli: " + list.toStdString() + ":1: controller 1: not a MAC address: \"02-5A\\x00-51\"\n");
+}

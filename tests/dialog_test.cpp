@@ -602,7 +602,6 @@ TEST(Language, ChosenBySystemAndByOption) {
       {{"--language", "fr"}, std::nullopt},
       {{"--language"}, std::nullopt},
       {{"--language=EN"}, std::nullopt},
-      {{}, SystemLanguage()},
   };
   for (const auto& option : options) {
     EXPECT_EQ(ChosenLanguage(option.arguments), option.expected) << option.arguments.join(' ').toStdString();

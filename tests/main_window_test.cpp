@@ -694,6 +694,17 @@ TEST(ErrorBox, CaptionAndTextRules) {
   EXPECT_EQ(ErrorBoxText(""), QString());
 }
 
+// A network failure in the error box: the endpoint's own words in Japanese,
+// the command line's in English.
+TEST(ErrorBox, ANetworkFailureInTheWindowsLanguage) {
+  const NetworkFailure failure(NetworkFailure::Cause::SocketError, 10051,
+                               "Socket エラー # 10051\r\nネットワークに到達できません。");
+  EXPECT_EQ(ErrorMessage(failure), QStringLiteral("Socket エラー # 10051\r\nネットワークに到達できません。"));
+  UseLanguage(Language::English);
+  EXPECT_EQ(ErrorMessage(failure), QStringLiteral("Socket error 10051: the network is unreachable"));
+  UseLanguage(Language::Japanese);
+}
+
 TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_TRUE(LoadVisualStyle(ProgramStyleName));
   ModalScript script;
@@ -869,9 +880,8 @@ TEST_F(MainWindow, AChangeThatIsNotConfirmedIsSettledByOneMoreSearch) {
     form->StatusBar1->clearMessage();
     SelectRow(rowOf(c.mac));
     EditAndConfirm([this, &c] { dialog->IpAddrEdit->setText(c.ipSent); });
-    ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 %1 件（%2 から設定の応答がありません）")
-                                  .arg(form->ListView1->rowCount())
-                                  .arg(QString::fromUtf8(c.mac))));
+    ASSERT_TRUE(
+        WaitForStatus(QStringLiteral("検索中…（%1 から設定の応答がありません）").arg(QString::fromUtf8(c.mac))));
     ASSERT_TRUE(WaitForStatus(QString::fromUtf8(c.settled)));
     const int row = rowOf(c.mac);
     if (c.ipShown == nullptr) {
@@ -1036,4 +1046,30 @@ TEST_F(MainWindow, TheSelectedControllerIsStillSelectedAfterFind) {
   form->EditBtn->click();
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(QString::fromStdU16String(MakeDeviceRow(0, dialog->ParamData)[MacColumn]), mac);
+}
+
+// The dialog opened again before a change's reply window ended: the search
+// that settles the change waits until it closes, so that no search empties
+// the list under it, and then tells.
+TEST_F(MainWindow, AChangeIsSettledOnceTheDialogOverTheListCloses) {
+  Simulator sim({"--count", "2", "--silent-mac", "02-5A-51-00-00-01"}, test::RequestLog::On);
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+  SelectRow(0);
+  EditAndConfirm([this] { dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.50")); });
+  SelectRow(1);
+  int searchesWhileOpen = -1;
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+              [&] {
+                test::RunLoopFor(700); // past the change's reply window
+                searchesWhileOpen = static_cast<int>(sim.Log().count("search request"));
+                EXPECT_EQ(Status(), QStringLiteral("検索結果 2 件（02-5A-51-00-00-01 から設定の応答がありません）"));
+                EXPECT_EQ(form->ListView1->rowCount(), 2);
+                dialog->CancelBtn->click();
+              });
+  form->EditBtn->click();
+  EXPECT_EQ(searchesWhileOpen, 1);
+  EXPECT_TRUE(WaitForStatus(
+      QStringLiteral("検索結果 2 件（02-5A-51-00-00-01 から設定の応答がなく、再検索でも設定は変わっていません）")));
 }

@@ -206,8 +206,8 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
   const QString address = FromUtf16(FormatIpv4(settings.Ip));
   switch (probe.Result) {
   case AddressProbe::Outcome::NotAsked:
-    unchecked = tr("IP address %1 is on none of this PC's networks, so whether another device uses it cannot be "
-                   "checked.\n")
+    unchecked = tr("IP address %1 is on none of this PC's networks, so it cannot be checked whether another device "
+                   "uses it.\n")
                     .arg(address);
     return true;
   case AddressProbe::Outcome::NoAdapter:

@@ -9,6 +9,7 @@
 #include "network_settings.h"
 #include "visual_style.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -18,12 +19,16 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace tessaro::ui {
 
 namespace {
 
 constexpr int ListRowHeight = 17;
+// How often an unsettled change looks whether the box or dialog over the
+// window has closed.
+constexpr int SettleRetryMs = 100;
 constexpr int ListHeaderHeight = 18;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
@@ -149,12 +154,34 @@ void TMainForm::FindBtnClick() {
 bool TMainForm::ConfirmSearch() { return Confirm(tr("Search the local network for ZQ-DC810 display controllers?")); }
 
 void TMainForm::StartSearch() {
-  settling_.reset();
-  StatusBar1->showMessage(tr("Searching…"));
+  // A change still unsettled is settled by this search as well.
+  ShowSearching();
   Search();
 }
 
+void TMainForm::ShowSearching() {
+  StatusBar1->showMessage(settling_ ? tr("Searching… (no reply to the change from %1)")
+                                          .arg(QString::fromStdU16String(FormatMac(MacOf(*settling_))))
+                                    : tr("Searching…"));
+}
+
+void TMainForm::SettleWhenFree() {
+  if (!settling_ || searching_) {
+    return; // a new change or a search took its place
+  }
+  // Not behind a box or the dialog: the list they were opened over stays.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(SettleRetryMs, this, &TMainForm::SettleWhenFree);
+    return;
+  }
+  RunHandler([this] {
+    ShowSearching();
+    Search();
+  });
+}
+
 void TMainForm::Search() {
+  reselect_.reset();
   if (const int slot = SelectedSlot(); slot >= 0 && slot < devices_.DeviceCount()) {
     reselect_.emplace(MacOf(devices_.Slot(slot)), devices_.HeardThrough(slot));
   }
@@ -165,6 +192,7 @@ void TMainForm::Search() {
   devices_.NewReplyWindow();
   found_ = {};
   adaptersHeard_.clear();
+  ListView1->setColumnHidden(AdapterColumn, true);
   setSent_.reset();
   unplugged_ = false;
   try {
@@ -383,12 +411,12 @@ void TMainForm::ShowSearchResultCount() {
   }
   searching_ = false;
   setSent_.reset();
+  reselect_.reset(); // a controller that did not answer is not selected later
   StatusBar1->showMessage(text);
   if (unconfirmed) {
     // One more search settles the change, without a question: the technician
-    // has just confirmed it. Until it ends the status bar keeps saying that
-    // no reply came.
-    RunHandler([this] { Search(); });
+    // has just confirmed it.
+    SettleWhenFree();
   } else {
     settling_.reset();
   }

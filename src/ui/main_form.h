@@ -75,6 +75,10 @@ private:
   // Empties the list and sends a search request, keeping the selected
   // controller to select again when it answers.
   void Search();
+  // "Searching…", with the change that the search is to settle.
+  void ShowSearching();
+  // Searches to settle an unconfirmed change once no box or dialog is open.
+  void SettleWhenFree();
   void NoteReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteAdapterHeard(unsigned adapter);

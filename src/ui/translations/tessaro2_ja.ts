@@ -104,12 +104,6 @@
         <translation>更新しますか？</translation>
     </message>
     <message>
-        <source>IP address %1 is on none of this PC&apos;s networks, so whether another device uses it cannot be checked.
-</source>
-        <translation>IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。
-</translation>
-    </message>
-    <message>
         <source>Another device (%2) answers for IP address %1.
 Use this address?</source>
         <translation>IPアドレス %1 には、ほかの機器（%2）が応答しています。
@@ -122,6 +116,12 @@ Use this address?</source>
     <message>
         <source>Use this IP address</source>
         <translation>次のIPアドレスを使用する</translation>
+    </message>
+    <message>
+        <source>IP address %1 is on none of this PC&apos;s networks, so it cannot be checked whether another device uses it.
+</source>
+        <translation>IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。
+</translation>
     </message>
 </context>
 <context>
@@ -184,6 +184,10 @@ A change would reach both, so nothing is sent.</source>
     <message>
         <source>Controllers found: %1</source>
         <translation>検索結果 %1 件</translation>
+    </message>
+    <message>
+        <source>Searching… (no reply to the change from %1)</source>
+        <translation>検索中…（%1 から設定の応答がありません）</translation>
     </message>
 </context>
 </TS>
