@@ -266,7 +266,7 @@ void BenchSearch() {
     {
       RequestCycle cycle;
       std::int64_t lastSlot = 0;
-      DeviceTable table([&] {
+      DeviceTable table([&](int) {
         if (table.DeviceCount() == 32) {
           lastSlot = NowNs();
         }

@@ -33,7 +33,7 @@ namespace {
 struct Cycle : ::testing::Test {
   RequestCycle cycle;
   int refreshes = 0;
-  DeviceTable devices{[this] { ++refreshes; }};
+  DeviceTable devices{[this](int) { ++refreshes; }};
   std::vector<int> windowsEnded;
   QElapsedTimer sinceRequest;
   qint64 windowEndedAfterMs = -1;

@@ -28,7 +28,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   RequestCycle cycle;
   int windows = 0;
   QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { ++windows; });
-  DeviceTable devices([] {});
+  DeviceTable devices([](int) {});
   QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
                    [&](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
   cycle.Start();

@@ -29,7 +29,11 @@ DiscoveryPacket Reply(std::uint8_t command, std::uint8_t macLast, std::uint8_t f
 
 struct TableFixture : ::testing::Test {
   int refreshes = 0;
-  DeviceTable table{[this] { ++refreshes; }};
+  int changedSlot = 0; // the last one the table named
+  DeviceTable table{[this](int slot) {
+    ++refreshes;
+    changedSlot = slot;
+  }};
 };
 
 } // namespace
@@ -102,11 +106,16 @@ TEST_F(TableFixture, SearchRepliesAppendInOrderUpToThirtyTwo) {
   }
   EXPECT_EQ(table.DeviceCount(), 32);
   EXPECT_EQ(refreshes, 32);
+  EXPECT_EQ(changedSlot, 31);
   EXPECT_EQ(table.Slot(31)[MacOffset + 5], 31);
+  table.HandleReply(Reply(CmdSetNetwork, 5)); // a set reply: its slot alone
+  EXPECT_EQ(changedSlot, 5);
+  refreshes = 32;
 
   table.Clear();
   EXPECT_EQ(table.DeviceCount(), 0);
   EXPECT_EQ(refreshes, 33); // the clearing is a change
+  EXPECT_EQ(changedSlot, DeviceTable::AllSlots);
   table.Clear();
   EXPECT_EQ(refreshes, 33); // clearing an empty table is none
   table.HandleReply(Reply(CmdSearch, 7));

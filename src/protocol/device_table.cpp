@@ -7,14 +7,15 @@
 
 namespace tessaro {
 
-DeviceTable::DeviceTable(std::function<void()> refreshDeviceList) : refreshDeviceList_(std::move(refreshDeviceList)) {}
+DeviceTable::DeviceTable(std::function<void(int slot)> refreshDeviceList)
+    : refreshDeviceList_(std::move(refreshDeviceList)) {}
 
 void DeviceTable::Clear() {
   if (count_ == 0) {
     return;
   }
   count_ = 0;
-  refreshDeviceList_();
+  refreshDeviceList_(AllSlots);
 }
 
 void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
@@ -25,8 +26,9 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
       return;
     }
     heardThrough_[static_cast<std::size_t>(count_)].assign(adapter != 0 ? 1 : 0, adapter);
-    slots_[static_cast<std::size_t>(count_++)] = packet;
-    break;
+    slots_[static_cast<std::size_t>(count_)] = packet;
+    refreshDeviceList_(count_++);
+    return;
   case PacketKind::SetReply: {
     // Two rooms behind two adapters may each hold a device with this MAC:
     // the reply belongs to the one heard where it came from.
@@ -41,12 +43,12 @@ void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
       return;
     }
     slots_[match] = packet;
-    break;
+    refreshDeviceList_(static_cast<int>(match));
+    return;
   }
   case PacketKind::Other:
     return;
   }
-  refreshDeviceList_();
 }
 
 void DeviceTable::HandleCopy(const DiscoveryPacket& packet, unsigned adapter) {
@@ -67,7 +69,7 @@ void DeviceTable::AddHeardThrough(int index, unsigned adapter) {
     return;
   }
   heard.push_back(adapter);
-  refreshDeviceList_();
+  refreshDeviceList_(index);
 }
 
 } // namespace tessaro

@@ -16,8 +16,10 @@ namespace tessaro {
 class DeviceTable {
 public:
   // Called after every change of the table, Clear() included, and never
-  // without one.
-  explicit DeviceTable(std::function<void()> refreshDeviceList);
+  // without one, with the slot that changed (AllSlots for Clear()), so that
+  // a reply repaints its own row.
+  static constexpr int AllSlots = -1;
+  explicit DeviceTable(std::function<void(int slot)> refreshDeviceList);
 
   std::int32_t DeviceCount() const { return count_; }
   const DiscoveryPacket& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
@@ -55,7 +57,7 @@ private:
   std::array<std::vector<unsigned>, MaxDevices> heardThrough_{};
   std::int32_t count_ = 0;
   int dropped_ = 0;
-  std::function<void()> refreshDeviceList_;
+  std::function<void(int slot)> refreshDeviceList_;
 };
 
 } // namespace tessaro

@@ -114,8 +114,14 @@ std::string AcceptedColumns() {
   return text + " (see tessaro2-cli apply --help for the other names they take)";
 }
 
-// A header cell for a message: as written, made visible.
-std::string Quoted(const std::string& cell) { return "\"" + VisibleText(cell) + "\""; }
+// A header cell for a message: as written, made visible. (Appended: GCC 12
+// at -O3 warns falsely, -Wrestrict, on a literal + a temporary string.)
+std::string Quoted(const std::string& cell) {
+  std::string text = "\"";
+  text += VisibleText(cell);
+  text += '"';
+  return text;
+}
 
 // A cell without the spaces a spreadsheet leaves around it.
 std::string Trimmed(const std::string& cell) {
@@ -322,9 +328,11 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     for (const std::string& name : ignored) {
       AppendListed(names, Quoted(name));
     }
-    return "the plan sets nothing: its header row names no column to set" +
-           (names.empty() ? std::string() : " (it names " + names + ", which are not a plan's)") + "; " +
-           AcceptedColumns();
+    std::string fault = "the plan sets nothing: its header row names no column to set";
+    if (!names.empty()) {
+      fault += " (it names " + names + ", which are not a plan's)";
+    }
+    return fault + "; " + AcceptedColumns();
   }
   return std::nullopt;
 }
@@ -552,7 +560,9 @@ private:
       for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
         const std::string& cell = Cell(row, field);
         if (!cell.empty() && ParseIpv4Text(Utf16(cell)) != ParseIpv4Text(FieldOf(current, field))) {
-          const std::string reports = "(it reports " + Utf8(FieldOf(current, field)) + ")";
+          std::string reports = "(it reports ";
+          reports += Utf8(FieldOf(current, field));
+          reports += ')';
           return PlanRefusal{i, field, cell, false,
                              row.Listed ? "is listed, but the row's DHCP is \"Yes\", which keeps the controller on "
                                           "DHCP and drops it " +

@@ -239,18 +239,13 @@ void TMainForm::EditBtnClick() {
   // Automatic addressing: the controller picks its address, so the row shows
   // "???" until its set reply arrives. The dialog was modal, but replies came
   // in meanwhile: the slot's row is looked up now.
-  if (ReadNetworkSettings(record).Dhcp) {
+  if (const int row = RowOfSlot(index); row >= 0 && ReadNetworkSettings(record).Dhcp) {
     const DeviceRow shown = MakeDeviceRow(index, record);
-    for (int row = 0; row < ListView1->rowCount(); ++row) {
-      if (ListView1->item(row, NoColumn)->data(Qt::UserRole).toInt() != index) {
-        continue;
-      }
-      for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
-        ListView1->item(row, column)->setText(QStringLiteral("???"));
-      }
-      for (int column : {DhcpColumn, PjlinkColumn}) {
-        ListView1->item(row, column)->setText(QString::fromStdU16String(shown[column]));
-      }
+    for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
+      ListView1->item(row, column)->setText(QStringLiteral("???"));
+    }
+    for (int column : {DhcpColumn, PjlinkColumn}) {
+      ListView1->item(row, column)->setText(QString::fromStdU16String(shown[column]));
     }
   }
 }
@@ -294,9 +289,7 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigne
 
 void TMainForm::RefreshDeviceList() {
   // The list shows the whole table anew, in the chosen order, with the
-  // selected controller still selected; only cells whose text differs are
-  // written, so each reply of a burst costs little here.
-  const DeviceTable& table = devices_;
+  // selected controller still selected.
   const int selectedSlot = SlotToSelect(SelectedSlot());
   ListView1->setColumnHidden(AdapterColumn, adaptersHeard_.size() < 2);
   ListView1->clearSelection();
@@ -304,39 +297,72 @@ void TMainForm::RefreshDeviceList() {
   if (sortColumn_ >= 0) {
     ListView1->sortItems(NoColumn); // row i is slot i again
   }
-  ListView1->setRowCount(table.DeviceCount());
-  for (int i = 0; i < table.DeviceCount(); ++i) {
-    const DeviceRow row = MakeDeviceRow(i, table.Slot(i));
-    const QString adaptersTip = PlainToolTip(HeardThroughText(i, QStringLiteral("\n")));
-    for (int c = 0; c < ListColumnCount; ++c) {
-      const QString text = c == AdapterColumn ? HeardThroughText(i, QStringLiteral(", "))
-                                              : QString::fromStdU16String(row[static_cast<std::size_t>(c)]);
-      QTableWidgetItem* item = ListView1->item(i, c);
-      if (item == nullptr) {
-        item = NewDeviceCell();
-        ListView1->setItem(i, c, item);
-      }
-      if (item->text() != text) {
-        item->setText(text);
-      }
-      item->setData(Qt::UserRole, SortKey(c, i, table.Slot(i)));
-      // The column may cut the information text: its tooltip shows it whole.
-      // The other cells name the adapters the controller answered through.
-      const QString tip = c == InfoColumn ? PlainToolTip(text) : adaptersTip;
-      if (item->toolTip() != tip) {
-        item->setToolTip(tip);
-      }
+  ListView1->setRowCount(devices_.DeviceCount());
+  for (int i = 0; i < devices_.DeviceCount(); ++i) {
+    FillRow(i, i);
+  }
+  ShowOrderAndSelection(selectedSlot);
+}
+
+void TMainForm::RefreshDeviceRow(int slot) {
+  // A reply changes one slot: its row alone is written (a new slot is a new
+  // row at the end), then put in its place when the list is sorted.
+  const int selectedSlot = SlotToSelect(SelectedSlot());
+  ListView1->setColumnHidden(AdapterColumn, adaptersHeard_.size() < 2);
+  int row = slot;
+  if (slot >= ListView1->rowCount()) {
+    ListView1->setRowCount(slot + 1);
+  } else if (sortColumn_ >= 0) {
+    row = RowOfSlot(slot);
+  }
+  FillRow(row, slot);
+  ShowOrderAndSelection(selectedSlot);
+}
+
+void TMainForm::FillRow(int row, int slot) {
+  // Only cells whose text differs are written.
+  const DiscoveryPacket& record = devices_.Slot(slot);
+  const DeviceRow texts = MakeDeviceRow(slot, record);
+  const QString adaptersTip = PlainToolTip(HeardThroughText(slot, QStringLiteral("\n")));
+  for (int c = 0; c < ListColumnCount; ++c) {
+    const QString text = c == AdapterColumn ? HeardThroughText(slot, QStringLiteral(", "))
+                                            : QString::fromStdU16String(texts[static_cast<std::size_t>(c)]);
+    QTableWidgetItem* item = ListView1->item(row, c);
+    if (item == nullptr) {
+      item = NewDeviceCell();
+      ListView1->setItem(row, c, item);
+    }
+    if (item->text() != text) {
+      item->setText(text);
+    }
+    item->setData(Qt::UserRole, SortKey(c, slot, record));
+    // The column may cut the information text: its tooltip shows it whole.
+    // The other cells name the adapters the controller answered through.
+    const QString tip = c == InfoColumn ? PlainToolTip(text) : adaptersTip;
+    if (item->toolTip() != tip) {
+      item->setToolTip(tip);
     }
   }
+}
+
+void TMainForm::ShowOrderAndSelection(int selectedSlot) {
   if (sortColumn_ >= 0) {
     ListView1->sortItems(sortColumn_, sortOrder_);
   }
-  for (int row = 0; row < ListView1->rowCount() && selectedSlot >= 0; ++row) {
-    if (ListView1->item(row, NoColumn)->data(Qt::UserRole).toInt() == selectedSlot) {
-      ListView1->selectRow(row);
-    }
+  if (selectedSlot >= 0 && selectedSlot != SelectedSlot()) {
+    ListView1->selectRow(RowOfSlot(selectedSlot));
   }
   emit DeviceListChanged();
+}
+
+int TMainForm::RowOfSlot(int slot) const {
+  for (int row = 0; row < ListView1->rowCount(); ++row) {
+    const QTableWidgetItem* number = ListView1->item(row, NoColumn);
+    if (number != nullptr && number->data(Qt::UserRole).toInt() == slot) {
+      return row;
+    }
+  }
+  return -1;
 }
 
 void TMainForm::SortByColumn(int column) {

@@ -45,6 +45,8 @@ public:
   void StartSearch();
   void EditBtnClick();
   void RefreshDeviceList();
+  // The row of one slot anew, as a reply changed it.
+  void RefreshDeviceRow(int slot);
 
   RequestCycle& Cycle() { return cycle_; }
   // The controllers the list shows: the replies of the last search, up to 32.
@@ -92,13 +94,20 @@ private:
   // the controller selected before a search once it answers again.
   int SlotToSelect(int selectedSlot);
   void SortByColumn(int column);
+  // Writes a slot's cells into a row of the list.
+  void FillRow(int row, int slot);
+  // Sorts the list when a column was chosen, and selects the slot's row.
+  void ShowOrderAndSelection(int selectedSlot);
+  // The row that shows the slot; -1 for none.
+  int RowOfSlot(int slot) const;
   // The selected row as shown, and the table slot it shows; -1 for none.
   int SelectedRow() const;
   int SelectedSlot() const;
   void CopySelectedRow();
 
   RequestCycle cycle_;
-  DeviceTable devices_{[this] { RefreshDeviceList(); }};
+  DeviceTable devices_{
+      [this](int slot) { slot == DeviceTable::AllSlots ? RefreshDeviceList() : RefreshDeviceRow(slot); }};
   ControllerStore found_;
   QMenu* listMenu_;
   QAction* copyRowAction_;
