@@ -1,3 +1,4 @@
+#include "clash_index.h"
 #include "device_row.h"
 #include "device_table.h"
 #include "discovery_packet.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,5 +399,47 @@ TEST(NetworkSettings, AReplyConfirmsOnlyTheSettingsThatWereSent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(HoldsSentSettings(ReportedRecord(mac, c.answered), ReportedRecord(mac, c.sent)), c.confirms);
+  }
+}
+
+// The index a plan check uses finds, on random sites whose addresses often
+// meet, the clash that going through every controller finds: the same
+// controller, field and this-PC answer.
+TEST(Clashes, TheIndexFindsWhatAScanOfEveryControllerFinds) {
+  std::mt19937 random(20261217);
+  for (int site = 0; site < 100; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    std::vector<DiscoveryPacket> records;
+    std::vector<std::vector<unsigned>> heard;
+    const int size = 1 + static_cast<int>(random() % 30);
+    const auto address = [&]() -> std::uint32_t { return random() % 5 == 0 ? 0U : 0xC0A80001U + random() % 4; };
+    // Heard through adapter 1 or 2, or where unknown.
+    const auto adapters = [&] {
+      return random() % 3 == 0 ? std::vector<unsigned>{}
+                               : std::vector<unsigned>{1U + static_cast<unsigned>(random() % 2)};
+    };
+    for (int i = 0; i < size; ++i) {
+      const std::array<std::uint8_t, MacSize> mac{2, 0, 0, 0, 0, static_cast<std::uint8_t>(random() % 20)};
+      records.push_back(ReportedRecord(mac, {random() % 4 == 0, address(), 0xFFFFFF00, address(), address()}));
+      heard.push_back(adapters());
+    }
+    const ClashIndex index(records);
+    const std::vector<std::uint32_t> thisPc = {0xC0A80002};
+    for (int query = 0; query < 50; ++query) {
+      const std::array<std::uint8_t, MacSize> own{2, 0, 0, 0, 0, static_cast<std::uint8_t>(random() % 20)};
+      const std::vector<unsigned> ownHeard = adapters();
+      const SettingsField field = random() % 2 == 0 ? SettingsField::Ip : SettingsField::PJLink;
+      const std::uint32_t at = address();
+      OtherControllers others{records, own, heard, ownHeard, thisPc};
+      const auto scanned = FindClash(field, at, others);
+      others.Index = &index;
+      const auto indexed = FindClash(field, at, others);
+      ASSERT_EQ(scanned.has_value(), indexed.has_value());
+      if (scanned) {
+        EXPECT_EQ(scanned->HeldAs, indexed->HeldAs);
+        EXPECT_EQ(scanned->By, indexed->By);
+        EXPECT_EQ(scanned->ThisPc, indexed->ThisPc);
+      }
+    }
   }
 }

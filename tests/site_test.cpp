@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -188,7 +192,7 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
            ",,255.0.0.0,, ,0.0.0.0,x\r\n",
        "", "0.0.0.0", 0, ""},
       {"No,MAC Address,IP Address,Mask,Gateway,DHCP,PJLink IP Address\r\n", nullptr, nullptr, 1,
-       "no column \"Subnet Mask\" in the header row"},
+       "column \"Mask\" in a saved list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -281,9 +285,10 @@ TEST(SitePlan, SiteCheckNamesEachFindingWithItsControllers) {
 
 // The site check looks addresses up and groups by address: one finding for
 // each address where comparing every controller with every other finds one
-// whose IP is another's projector address, naming (up to MacsNamed) those
-// that hold it as IP, then those that drive a projector at it, and counting
-// the rest; on random sites whose addresses often meet.
+// whose IP is another's projector address, naming each controller once (up
+// to MacsNamed), those that hold it as IP, then those that only drive a
+// projector at it, and counting the rest; on random sites whose addresses
+// often meet.
 TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
   std::mt19937 random(20261216);
   for (int site = 0; site < 200; ++site) {
@@ -313,7 +318,7 @@ TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
       for (const SettingsField field : {SettingsField::Ip, SettingsField::PJLink}) {
         for (const DiscoveryPacket& record : records) {
           const NetworkSettings settings = ReadNetworkSettings(record);
-          if (FieldOf(settings, field) == address) {
+          if (FieldOf(settings, field) == address && std::ranges::count(involved, MacText(record)) == 0) {
             involved.push_back(MacText(record));
           }
         }
@@ -471,6 +476,12 @@ TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
        "the plan sets nothing: its header row names no column to set (it names \"Old IP\", \"Room\", which are not "
        "a plan's)"},
       {"MACアドレス;IPアドレス", mac + ";10.0.0.1", {}, {}, "\"MACアドレス\" (did you mean mac?)"},
+      // What a column holds besides an address of the plan's is the technician's.
+      {"MAC;IP;Projector name;Original IP;PJLink password",
+       mac + ";10.0.0.1;EB-L1500U;192.168.0.10;x",
+       {"10.0.0.1", "", "", ""},
+       {"Projector name", "Original IP", "PJLink password"},
+       nullptr},
       {"番号;名前",
        "1;A",
        {},
@@ -531,6 +542,17 @@ TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
   // Row 1's projector is the IP address of row 0's controller, which its
   // refusal leaves as it is.
   EXPECT_EQ(refused, (std::vector<std::size_t>{0, 1, 2, 3}));
+
+  // The same across rules: row 0 is refused for the address of a controller
+  // left alone, so its controller keeps 192.168.0.10, which row 1 may not take.
+  const PlanCheck across =
+      CheckPlan(ParsePlan("02-00-00-00-00-01,,192.168.0.13,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n").Value,
+                {found[0], found[1], found[3]});
+  refused.clear();
+  for (const PlanRefusal& refusal : across.Refusals) {
+    refused.push_back(refusal.Row);
+  }
+  EXPECT_EQ(refused, (std::vector<std::size_t>{0, 1}));
 }
 
 // A list that find saved, as technicians edit it: a column added is read
@@ -545,6 +567,12 @@ TEST(SitePlan, ASavedListWithAColumnAddedIsReadAndAnEditedDhcpRowRefused) {
   ASSERT_FALSE(list.Error) << list.Error->Message;
   EXPECT_EQ(list.Value.size(), 1U);
   EXPECT_EQ(ignored, (std::vector<std::string>{"Room"}));
+  // A column a plan would set from sets nothing in a saved list: refused.
+  const auto newIp =
+      ParseSavedList("No,MAC Address,IP Address,Subnet Mask,Gateway,DHCP,PJLink IP Address,Information,New IP\r\n"
+                     "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,,x,192.168.0.50\r\n");
+  ASSERT_TRUE(newIp.Error);
+  EXPECT_NE(newIp.Error->Message.find("column \"New IP\" in a saved list"), std::string::npos) << newIp.Error->Message;
 
   const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A, true)};
   for (const auto& [ip, refused] : {std::pair{"192.168.0.10", false}, std::pair{"192.168.0.50", true}}) {
@@ -563,8 +591,14 @@ TEST(SitePlan, ASavedListWithAColumnAddedIsReadAndAnEditedDhcpRowRefused) {
   }
 }
 
-// A plan saved in the PC's code page shows its names as written.
+// A plan saved in the PC's code page shows its names as written: Shift_JIS
+// on a Japanese PC (on Windows, the system's code page decides).
 TEST(SitePlan, AShiftJisPlanShowsItsNamesAsWritten) {
+#ifdef _WIN32
+  if (GetACP() != 932) {
+    GTEST_SKIP() << "this PC's code page is " << GetACP() << ", not Shift_JIS";
+  }
+#endif
   const std::string text = TextOfOtherEncoding("mac,ip,\x95\x94\x89\xAE\n02-00-00-00-00-01,10.0.0.1,\x82\x60\n");
   std::vector<std::string> ignored;
   const auto read = ParsePlan(text, &ignored);
@@ -585,7 +619,7 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
   for (const Finding& finding : CheckSite(records)) {
     kinds.push_back(finding.Kind);
     EXPECT_LE(finding.Macs.size(), MacsNamed);
-    EXPECT_EQ(finding.Macs.size() + finding.MoreMacs, finding.Kind == "ip-is-projector" ? 6000U : 3000U);
+    EXPECT_EQ(finding.Macs.size() + finding.MoreMacs, 3000U);
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"same-ip", "ip-is-projector", "same-projector"}));
 }

@@ -7,10 +7,10 @@
 #include "discovery_packet.h"
 #include "network_settings.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -19,14 +19,13 @@ class ClashIndex {
 public:
   explicit ClashIndex(std::span<const DiscoveryPacket> found);
 
-  // The records holding the address, each with the field it holds it as, in
-  // the records' order (and per record: IP, gateway, PJLink), as a scan of
-  // them would meet them.
-  using Holder = std::pair<std::size_t, SettingsField>;
-  std::span<const Holder> HoldersOf(std::uint32_t address) const;
+  // The records holding the address in this field (IP, gateway or PJLink),
+  // in the records' order.
+  std::span<const std::size_t> HoldersOf(std::uint32_t address, SettingsField field) const;
 
 private:
-  std::unordered_map<std::uint32_t, std::vector<Holder>> holders_;
+  // Per field: IP, gateway, PJLink.
+  std::array<std::unordered_map<std::uint32_t, std::vector<std::size_t>>, 3> holders_;
 };
 
 } // namespace tessaro

@@ -138,12 +138,21 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
            OnOneSegment(theirs, others.OwnHeardThrough);
   };
   if (others.Index != nullptr) {
-    for (const auto& [i, held] : others.Index->HoldersOf(address)) {
-      if (clashes(i, held)) {
-        return Clash{held, MacOf(others.Found[i])};
+    // The first clashing holder in each field; of those, the earliest record
+    // (and within it the field that comes first), as the scan below finds.
+    std::optional<std::pair<std::size_t, SettingsField>> first;
+    for (const SettingsField held : heldAs) {
+      for (const std::size_t i : others.Index->HoldersOf(address, held)) {
+        if (first && i >= first->first) {
+          break;
+        }
+        if (clashes(i, held)) {
+          first.emplace(i, held);
+          break;
+        }
       }
     }
-    return std::nullopt;
+    return first ? std::optional(Clash{first->second, MacOf(others.Found[first->first])}) : std::nullopt;
   }
   for (std::size_t i = 0; i < others.Found.size(); ++i) {
     const NetworkSettings other = ReadNetworkSettings(others.Found[i]);

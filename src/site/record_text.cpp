@@ -10,7 +10,13 @@
 
 namespace tessaro {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  // Appended: see AppendListed.
+  std::string quoted = "\"";
+  quoted += VisibleText(text);
+  quoted += '"';
+  return quoted;
+}
 
 std::string InfoText(const DiscoveryPacket& record) { return VisibleText(Utf8(ShownInfoText(record))); }
 

@@ -12,7 +12,8 @@
 
 namespace tessaro {
 
-// A value quoted for a message: "192.168.001.010".
+// A value quoted for a message, its control characters escaped:
+// "192.168.001.010".
 std::string Quoted(const std::string& text);
 
 // Appends an item to a list, after the separator unless it is the first.

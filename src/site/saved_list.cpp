@@ -4,6 +4,8 @@
 #include "csv.h"
 #include "list_fields.h"
 #include "network_settings.h"
+#include "plan_columns.h"
+#include "record_text.h"
 #include "row_output.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -105,8 +107,17 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
     if (columns.empty()) {
       for (std::size_t c = 0; c < cells.size(); ++c) {
         const auto column = SavedColumnOf(cells[c]);
-        // A column the technician added (a room, a note) is theirs.
+        // A column the technician added (a room, a note) is theirs; one that
+        // a plan would set from ("New IP") sets nothing here, so it is no
+        // column to pass over in silence.
         if (!column) {
+          if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
+            return refuse("column " + Quoted(cells[c]) +
+                          " in a saved list: the list sets each controller to its own columns (" +
+                          CaptionText(ListField::Ip) +
+                          ", ...), so a value there would be read as nothing; edit "
+                          "those, or write a plan (see tessaro2-cli apply --help)");
+          }
           if (ignored != nullptr && !cells[c].empty()) {
             ignored->push_back(cells[c]);
           }
@@ -210,7 +221,7 @@ bool IsSavedList(const std::string& text) {
   // find's CSV, quoted or not, in any case: its header names "MAC Address"
   // and "DHCP" (a spreadsheet's plan names a mode, if anything). Read as a
   // plan, its DHCP column would be lost, so a list with a column added is
-  // refused as a saved list, not taken as a plan.
+  // still read as a saved list.
   CsvLineReader lines(body);
   std::string line;
   std::vector<std::string> cells;

@@ -5,7 +5,10 @@
 #include "record_text.h"
 #include "text_encoding.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace tessaro {
@@ -85,13 +88,21 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     if (held.size() == 1 && driving.size() == 1 && held.front() == driving.front()) {
       continue; // its own projector: the rule for one controller's settings
     }
+    // Each controller once: those with the address as IP, then those that
+    // only drive a projector at it.
     std::vector<std::size_t> involved = held;
-    involved.insert(involved.end(), driving.begin(), driving.end());
-    findings.push_back(Involving("ip-is-projector", records, involved,
-                                 "the IP address " + AddressText(address) + " of " + Counted("the first", held.size()) +
-                                     " is the PJLink address of " +
-                                     (held.size() == 1 && driving.size() == 1 ? std::string("the second")
-                                                                              : Counted("the other", driving.size()))));
+    const std::set<std::size_t> holding(held.begin(), held.end());
+    std::ranges::copy_if(driving, std::back_inserter(involved),
+                         [&holding](std::size_t i) { return holding.count(i) == 0; });
+    std::string detail = "the IP address " + AddressText(address) + " of ";
+    if (involved.size() == held.size() + driving.size()) {
+      detail += Counted("the first", held.size()) + " is the PJLink address of " +
+                (driving.size() == 1 ? std::string("the second") : Counted("the other", driving.size()));
+    } else {
+      detail += std::to_string(held.size()) + " of them is the PJLink address of " + std::to_string(driving.size()) +
+                " of them";
+    }
+    findings.push_back(Involving("ip-is-projector", records, involved, std::move(detail)));
   }
   // A projector switcher lets two controllers drive one projector: worth
   // knowing, nothing to mend, so set and apply may write it.

@@ -4,6 +4,7 @@
 #include "clash_index.h"
 #include "csv.h"
 #include "list_fields.h"
+#include "plan_columns.h"
 #include "record_text.h"
 #include "saved_list.h"
 #include "settings_faults.h"
@@ -19,108 +20,12 @@ namespace tessaro {
 
 namespace {
 
-// A plan's columns in their order without a header row.
-constexpr std::array<ListField, 6> PlanOrder = {ListField::Mac,  ListField::Dhcp,    ListField::Ip,
-                                                ListField::Mask, ListField::Gateway, ListField::PJLink};
-
-std::string_view PlanColumn(std::size_t k) { return NamesOf(PlanOrder[k]).PlanColumn; }
-
-// A name in lower case, with spaces, "-", "_" and brackets left out.
-std::string Normalized(std::u16string_view name) {
-  std::string text;
-  for (const char16_t c : name) {
-    if (std::u16string_view(u" -_()").find(c) == std::u16string_view::npos) {
-      text += static_cast<char>(c < 0x80 ? std::tolower(static_cast<int>(c)) : 0x7F);
-    }
-  }
-  return text;
-}
-
-// Other names a spreadsheet gives a plan's columns: what a technician calls
-// the new value, and the short forms.
-struct Alias {
-  std::string_view Name; // normalized
-  std::size_t Column;
-};
-constexpr std::array<Alias, 20> Aliases = {{
-    {"newip", 2},          {"newipaddress", 2}, {"ipaddressnew", 2},     {"ipnew", 2},         {"subnet", 3},
-    {"netmask", 3},        {"newmask", 3},      {"newsubnetmask", 3},    {"subnetmasknew", 3}, {"gw", 4},
-    {"defaultgateway", 4}, {"newgateway", 4},   {"gatewaynew", 4},       {"pjlinkip", 5},      {"pjlinkipaddress", 5},
-    {"projector", 5},      {"projectorip", 5},  {"projectoraddress", 5}, {"ipaddressvp", 5},   {"newpjlink", 5},
-}};
-
-// The plan column a header cell names, in any case and with spaces, "-", "_"
-// and brackets left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip"
-// name theirs; the captions of a list that find saved name them too, but for
-// its DHCP column, which holds "Yes" or nothing, not a mode.
-std::optional<std::size_t> ColumnOf(const std::string& cell) {
-  const std::string name = Normalized(Utf16(cell));
-  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
-    const ListFieldNames& field = NamesOf(PlanOrder[k]);
-    if (name == field.PlanColumn || (field.Field != ListField::Dhcp && name == Normalized(field.Caption))) {
-      return k;
-    }
-  }
-  const auto alias = std::ranges::find(Aliases, std::string_view(name), &Alias::Name);
-  return alias != Aliases.end() ? std::optional(alias->Column) : std::nullopt;
-}
-
-// The words of a header cell, in lower case.
-std::vector<std::string> WordsOf(const std::string& cell) {
-  std::vector<std::string> words(1);
-  for (const char c : cell) {
-    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-      words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    } else if (!words.back().empty()) {
-      words.emplace_back();
-    }
-  }
-  return words;
-}
-
-// The plan column that a header cell which names none comes close to: a word
-// of one of the columns (the list's DHCP caption for the mode), unless it
-// says that it holds what is there now ("Old IP"), which a plan never needs.
-std::optional<std::size_t> NearColumnOf(const std::string& cell) {
-  constexpr std::array<Alias, 10> words = {{{"mac", 0},
-                                            {"mode", 1},
-                                            {"dhcp", 1},
-                                            {"ip", 2},
-                                            {"mask", 3},
-                                            {"subnet", 3},
-                                            {"gateway", 4},
-                                            {"gw", 4},
-                                            {"pjlink", 5},
-                                            {"projector", 5}}};
-  const std::vector<std::string> cellWords = WordsOf(cell);
-  for (const std::string_view now : {"old", "current", "previous", "present"}) {
-    if (std::ranges::count(cellWords, now) > 0) {
-      return std::nullopt;
-    }
-  }
-  for (const std::string& word : cellWords) {
-    if (const auto near = std::ranges::find(words, std::string_view(word), &Alias::Name); near != words.end()) {
-      return near->Column;
-    }
-  }
-  return std::nullopt;
-}
-
 std::string AcceptedColumns() {
   std::string text = "the columns are mac (required)";
   for (std::size_t k = 1; k < PlanOrder.size(); ++k) {
     text += (k + 1 < PlanOrder.size() ? ", " : " and ") + std::string(PlanColumn(k));
   }
   return text + " (see tessaro2-cli apply --help for the other names they take)";
-}
-
-// A header cell for a message: as written, made visible. (Appended: GCC 12
-// at -O3 warns falsely, -Wrestrict, on a literal + a temporary string.)
-std::string Quoted(const std::string& cell) {
-  std::string text = "\"";
-  text += VisibleText(cell);
-  text += '"';
-  return text;
 }
 
 // A cell without the spaces a spreadsheet leaves around it.
@@ -630,7 +535,7 @@ private:
   void Clashes() {
     std::vector<DiscoveryPacket> after = found_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (changes_[i].Record) {
+      if (changes_[i].Record && refusedRows_.count(i) == 0) {
         after[*PlaceOf(rows_[i].Mac)] = *changes_[i].Record;
       }
     }

@@ -59,7 +59,10 @@ std::string TextOfOtherEncoding(const std::string& bytes) {
       continue;
     }
     const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0'))) {
+    // Qt's Shift_JIS puts SUB (U+001A) for a byte it cannot decode, and says
+    // nothing.
+    if (!decoder.hasError() && !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(u'\0')) &&
+        !text.contains(QChar(u'\x1A'))) {
       return text.toStdString();
     }
   }
