@@ -18,12 +18,8 @@ source "$(dirname "$0")/../scripts/simulator.sh"
 scratch=$(mktemp -d)
 trap 'kill "${sim_pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
-row() { # name unit goal values...
-  local name="$1" unit="$2" goal="$3"
-  shift 3
-  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | $goal |"
-}
+# shellcheck source=bench/table.sh
+source "$(dirname "$0")/table.sh"
 stop_simulators() {
   kill "${sim_pids[@]}" 2>/dev/null || true
   wait "${sim_pids[@]}" 2>/dev/null || true

@@ -53,12 +53,8 @@ plan() {
     done
   } >"$1"
 }
-row() { # name unit values...
-  local name="$1" unit="$2"
-  shift 2
-  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | at most 300 ms added |"
-}
+# shellcheck source=bench/table.sh
+source "$(dirname "$0")/table.sh"
 for rows in 1 150; do
   plan "$scratch/ip.csv" "$rows" ip
   plan "$scratch/pjlink.csv" "$rows" pjlink
@@ -73,5 +69,6 @@ for rows in 1 150; do
     done
     added+=("$((times[0] - times[1]))")
   done
-  row "time a segment probe adds to apply --dry-run of $rows new address(es), nobody answering" ms "${added[@]}"
+  row "time a segment probe adds to apply --dry-run of $rows new address(es), nobody answering" ms \
+    "at most 300 ms added" "${added[@]}"
 done

@@ -13,12 +13,8 @@ runs="${2:-5}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-row() { # name unit goal values...
-  local name="$1" unit="$2" goal="$3"
-  shift 3
-  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-  echo "| $name | ${sorted[0]} $unit | ${sorted[$((${#sorted[@]} / 2))]} $unit | ${sorted[-1]} $unit | $goal |"
-}
+# shellcheck source=bench/table.sh
+source "$(dirname "$0")/table.sh"
 
 # The flood's MACs are 0E-F1 and a count in four bytes, from 0; a plan row
 # is short enough for 17,000 of them to stay under a plan's 1 MiB.

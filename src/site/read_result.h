@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -38,6 +39,15 @@ template <class T> struct ReadResult {
   T Value{}; // empty when refused
   std::optional<ReadError> Error;
   std::vector<ReadError> More = {}; // where a reader names every row at fault: the others after Error
+
+  // A row at fault, for a reader that reads on to name every one.
+  void Fault(ReadError error) {
+    if (!Error) {
+      Error = std::move(error);
+    } else {
+      More.push_back(std::move(error));
+    }
+  }
 };
 
 } // namespace tessaro

@@ -88,14 +88,7 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
   std::size_t width = 0;
   auto refuse = [&](std::string message) { return Refused(std::max(lines.Number(), 1), std::move(message)); };
   // A row at fault is named and the reading goes on, so that every one is.
-  const auto fault = [&](std::string message) {
-    ReadError error{std::max(lines.Number(), 1), std::move(message)};
-    if (!list.Error) {
-      list.Error = std::move(error);
-    } else {
-      list.More.push_back(std::move(error));
-    }
-  };
+  const auto fault = [&](std::string message) { list.Fault({std::max(lines.Number(), 1), std::move(message)}); };
   while (lines.Next(line)) {
     if (line.empty()) {
       continue;
@@ -244,13 +237,8 @@ ReadResult<std::vector<SavedController>> ParseSavedList(const std::string& text,
   SavedList twice;
   for (const SavedController& saved : list.Value) {
     if (const auto [it, added] = lines.emplace(MacOf(saved.Record), saved.Line); !added) {
-      ReadError error{saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
-                                      std::to_string(it->second)};
-      if (!twice.Error) {
-        twice.Error = std::move(error);
-      } else {
-        twice.More.push_back(std::move(error));
-      }
+      twice.Fault({saved.Line, Utf8(FormatMac(MacBytes(saved.Record))) + " is already listed on line " +
+                                   std::to_string(it->second)});
     }
   }
   return twice.Error ? twice : list;

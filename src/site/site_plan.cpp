@@ -286,14 +286,7 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   auto refuse = [&](std::string message) {
     return Plan{{}, ReadError{std::max(lines.Number(), 1), std::move(message)}};
   };
-  const auto fault = [&](std::string message) {
-    ReadError error{std::max(lines.Number(), 1), std::move(message)};
-    if (!plan.Error) {
-      plan.Error = std::move(error);
-    } else {
-      plan.More.push_back(std::move(error));
-    }
-  };
+  const auto fault = [&](std::string message) { plan.Fault({std::max(lines.Number(), 1), std::move(message)}); };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
   PlanColumns columns = {0, 1, 2, 3, 4, 5};
