@@ -1046,3 +1046,16 @@ TEST(CliSite, AMessageKeepsEveryByteOfWhatItQuotes) {
   EXPECT_EQ(run.Err,
             "tessaro2-cli: " + list.toStdString() + ":1: controller 1: not a MAC address: \"02-5A\\x00-51\"\n");
 }
+
+#ifdef __linux__
+// With no file descriptor left for its wake-up, the command line says so in
+// English and ends with exit 1, never an abort.
+TEST(Cli, NoFileDescriptorLeftIsSaidInEnglish) {
+  QProcess cli;
+  cli.start("/bin/sh", {"-c", R"(ulimit -n 6; exec "$0" find --wait 100)", TESSARO_CLI_PATH});
+  ASSERT_TRUE(cli.waitForFinished(10000));
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 1);
+  EXPECT_EQ(cli.readAllStandardError().toStdString(), "tessaro2-cli: socket error 10024: too many open files\n");
+}
+#endif

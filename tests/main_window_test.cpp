@@ -35,6 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #include <memory>
 #include <optional>
 #include <set>
@@ -1073,3 +1078,29 @@ TEST_F(MainWindow, AChangeIsSettledOnceTheDialogOverTheListCloses) {
   EXPECT_TRUE(WaitForStatus(
       QStringLiteral("検索結果 2 件（02-5A-51-00-00-01 から設定の応答がなく、再検索でも設定は変わっていません）")));
 }
+
+#ifdef __linux__
+// With no file descriptor left, the window is not built: the error box says
+// why, and nothing aborts.
+TEST(ErrorBox, NoFileDescriptorLeftIsShownAndNothingAborts) {
+  ModalScript script;
+  std::optional<BoxSeen> box;
+  script.OnMessageBox([&box](QMessageBox& shown) {
+    box = Describe(shown);
+    shown.buttons().front()->click();
+  });
+  // The limit at the lowest free descriptor: none below it is left.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = dup(0);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::unique_ptr<TMainForm> form = CreateMainForm();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(form, nullptr);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Text, QStringLiteral("Socket エラー # 10024\r\n開いているファイルが多すぎます。."));
+}
+#endif

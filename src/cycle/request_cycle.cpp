@@ -66,7 +66,8 @@ RequestCycle::RequestCycle(QObject* parent) : QObject(parent), endpoint_(std::ma
   connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
   endpoint_->SetOnUDPRead(
       [this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) { AcceptDatagram(data, binding); });
-  DeliverOnEventLoop(*endpoint_, this);
+  // Its wake-up takes descriptors, which may have run out.
+  AsNetworkFailure([this] { DeliverOnEventLoop(*endpoint_, this); });
 }
 
 RequestCycle::~RequestCycle() { Stop(); }

@@ -86,6 +86,8 @@ class RequestCycle : public QObject {
   Q_OBJECT
 
 public:
+  // Throws NetworkFailure when the system refuses what the cycle needs (the
+  // descriptors of its wake-up).
   explicit RequestCycle(QObject* parent = nullptr);
   ~RequestCycle() override;
 

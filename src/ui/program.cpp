@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QScreen>
 
+#include <memory>
+
 namespace tessaro::ui {
 
 void PrepareApplication() {
@@ -40,14 +42,23 @@ int RunProgram(QApplication& app, const QString& styleName, const QStringList& a
   if (!LoadVisualStyle(styleName)) {
     ShowStyleNotFound(styleName);
   }
-  TMainForm mainForm;
-  // An error here (port 50002 taken) is shown before the window appears.
-  RunHandler([&] { mainForm.FormCreate(); });
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    mainForm.move(screen->availableGeometry().center() - mainForm.rect().center());
+  const std::unique_ptr<TMainForm> mainForm = CreateMainForm();
+  if (!mainForm) {
+    return 1;
   }
-  mainForm.show();
+  // An error here (port 50002 taken) is shown before the window appears.
+  RunHandler([&] { mainForm->FormCreate(); });
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    mainForm->move(screen->availableGeometry().center() - mainForm->rect().center());
+  }
+  mainForm->show();
   return app.exec();
+}
+
+std::unique_ptr<TMainForm> CreateMainForm() {
+  std::unique_ptr<TMainForm> form;
+  RunHandler([&form] { form = std::make_unique<TMainForm>(); });
+  return form;
 }
 
 } // namespace tessaro::ui

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QApplication;
@@ -21,6 +22,12 @@ void PrepareApplication();
 // system's; none for a language it does not know. Other arguments are not
 // the program's and change nothing.
 std::optional<Language> ChosenLanguage(const QStringList& arguments);
+
+class TMainForm;
+
+// The main window, or none when the system refused what it needs (too few
+// file descriptors left): the error box has said why.
+std::unique_ptr<TMainForm> CreateMainForm();
 
 // Takes the chosen language (or says that it is not known, and ends with 2),
 // applies the named style (or shows why not), creates the windows, and runs
