@@ -16,8 +16,8 @@ struct ReadError {
   std::string Message;
   std::string File = {}; // named by whoever read the file
 
-  // "FILE:LINE: MESSAGE", leaving out what is not known. (Appended piece by
-  // piece: GCC 12 at -O3 warns falsely, -Wrestrict, on ":" + text.)
+  // "FILE:LINE: MESSAGE", leaving out what is not known (appended, as
+  // AppendListed explains).
   std::string Text() const {
     std::string where = File;
     if (Line > 0) {

@@ -11,7 +11,7 @@
 namespace tessaro {
 
 std::string Quoted(const std::string& text) {
-  // Appended: see AppendListed.
+  // Appended, as AppendListed explains.
   std::string quoted = "\"";
   quoted += VisibleText(text);
   quoted += '"';

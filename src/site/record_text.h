@@ -17,8 +17,11 @@ namespace tessaro {
 std::string Quoted(const std::string& text);
 
 // Appends an item to a list, after the separator unless it is the first.
-// (Appending, not "sep" + item: GCC 12 at -O3 warns falsely, -Wrestrict, on
-// the latter.)
+//
+// Where the site's texts are built with a literal before a string made on
+// the spot ("\"" + text, ", " + item), they append instead: GCC 12 at -O3,
+// the Windows build's, warns falsely (-Wrestrict) on those, and warnings are
+// errors. Quoted, ReadError::Text and the settings' faults do so too.
 void AppendListed(std::string& list, std::string_view item, std::string_view separator = ", ");
 
 std::string MacText(const DiscoveryPacket& record);

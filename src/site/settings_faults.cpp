@@ -48,7 +48,7 @@ std::string AddressTextFault(const std::string& text) {
   if (!fault) {
     return "is an address";
   }
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + text.
+  // Appended, as AppendListed explains.
   std::string part = "\"";
   part.append(Utf8(fault->Part)).append("\"");
   switch (fault->What) {

@@ -458,7 +458,7 @@ private:
       for (SettingsField field : {SettingsField::Ip, SettingsField::Mask, SettingsField::Gateway}) {
         const std::string& cell = Cell(row, field);
         if (!cell.empty() && ParseIpv4Text(Utf16(cell)) != ParseIpv4Text(FieldOf(current, field))) {
-          std::string reports = "(it reports ";
+          std::string reports = "(it reports "; // appended, as AppendListed explains
           reports += Utf8(FieldOf(current, field));
           reports += ')';
           return PlanRefusal{i, field, cell, false,
