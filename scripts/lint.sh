@@ -9,8 +9,9 @@ scripts/setup.sh lint
 if [ ! -f build/compile_commands.json ]; then
   cmake --preset debug >/dev/null
 fi
-# The project's own include directories, as the compiler gets them.
-mapfile -t includes < <(grep -o -- '-I[^ "]*' build/compile_commands.json | sort -u)
+# The project's own include directories, as the compiler gets them (Qt's own
+# come as -I to the objects of the built-in resources: not the project's).
+mapfile -t includes < <(grep -o -- '-I[^ "]*' build/compile_commands.json | grep -v -- '^-I/usr/' | sort -u)
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 # The fuzz targets build only with clang's fuzzer flags (scripts/fuzz.sh), so

@@ -623,3 +623,60 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"same-ip", "ip-is-projector", "same-projector"}));
 }
+
+// The saved-list reader alone, CSV and JSON: each field from its caption or
+// key, "Yes" and an empty DHCP cell, a blank address cell, and the refusals
+// (a MAC listed twice, a field missing, a DHCP cell that is neither), each on
+// its line.
+TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
+  const std::string csv = std::string(Header) +
+                          "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,A\r\n"
+                          "2,02-00-00-00-00-02,10.0.0.5,255.0.0.0,,Yes,0.0.0.0,B\r\n";
+  const std::string json = R"([{"mac": "02-00-00-00-00-01", "ip": "192.168.0.10", "mask": "255.255.255.0",
+                                "gateway": "192.168.0.1", "dhcp": false, "pjlink": "192.168.0.100", "info": "A"},
+                               {"mac": "02-00-00-00-00-02", "ip": "10.0.0.5", "mask": "255.0.0.0",
+                                "gateway": "", "dhcp": true, "pjlink": "0.0.0.0", "info": "B"}])";
+  for (const std::string& text : {csv, json}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    const auto read = ParseSavedList(text);
+    ASSERT_FALSE(read.Error) << read.Error->Message;
+    ASSERT_EQ(read.Value.size(), 2U);
+    const NetworkSettings first = ReadNetworkSettings(read.Value[0].Record);
+    const NetworkSettings second = ReadNetworkSettings(read.Value[1].Record);
+    EXPECT_EQ(MacText(read.Value[1].Record), "02-00-00-00-00-02");
+    EXPECT_EQ((std::array<std::uint32_t, 4>{first.Ip, first.Mask, first.Gateway, first.PJLink}),
+              (std::array<std::uint32_t, 4>{0xC0A8000A, 0xFFFFFF00, 0xC0A80001, 0xC0A80064}));
+    EXPECT_FALSE(first.Dhcp);
+    EXPECT_TRUE(second.Dhcp);
+    EXPECT_EQ(second.Ip, 0x0A000005U);
+    EXPECT_TRUE(read.Value[1].Blank[2]) << "the blank gateway keeps the controller's";
+    EXPECT_FALSE(read.Value[1].Blank[3]) << "0.0.0.0 clears the projector";
+    EXPECT_EQ(read.Value[0].Info, "A");
+  }
+  struct Bad {
+    std::string text;
+    int line;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,A\r\n" +
+           "2,02-00-00-00-00-01,192.168.0.11,255.255.255.0,192.168.0.1, ,0.0.0.0,B\r\n",
+       3, "02-00-00-00-00-01 is already listed on line 2"},
+      {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1,yes,0.0.0.0,A\r\n", 2,
+       "DHCP must be Yes or empty, not \"yes\""},
+      {R"([{"mac": "02-00-00-00-00-01", "ip": "192.168.0.10", "mask": "255.255.255.0", "dhcp": false,
+           "pjlink": "0.0.0.0"}])",
+       1, "controller 1: no text \"gateway\""},
+      {R"([{"mac": "02-00-00-00-00-01", "ip": "192.168.0.10", "mask": "255.255.255.0", "gateway": "",
+           "dhcp": "Yes", "pjlink": "0.0.0.0"}])",
+       1, "controller 1: no true or false \"dhcp\""},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    const auto read = ParseSavedList(b.text);
+    ASSERT_TRUE(read.Error);
+    EXPECT_EQ(read.Error->Line, b.line);
+    EXPECT_EQ(read.Error->Message, b.message);
+    EXPECT_TRUE(read.Value.empty());
+  }
+}
