@@ -1051,6 +1051,9 @@ TEST(CliSite, AMessageKeepsEveryByteOfWhatItQuotes) {
 // With no file descriptor left for its wake-up, the command line says so in
 // English and ends with exit 1, never an abort.
 TEST(Cli, NoFileDescriptorLeftIsSaidInEnglish) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers look at memory through a pipe of their own, which the limit refuses too";
+#endif
   QProcess cli;
   cli.start("/bin/sh", {"-c", R"(ulimit -n 6; exec "$0" find --wait 100)", TESSARO_CLI_PATH});
   ASSERT_TRUE(cli.waitForFinished(10000));

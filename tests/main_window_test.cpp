@@ -1080,15 +1080,20 @@ TEST_F(MainWindow, AChangeIsSettledOnceTheDialogOverTheListCloses) {
 }
 
 #ifdef __linux__
-// With no file descriptor left, the window is not built: the error box says
-// why, and nothing aborts.
-TEST(ErrorBox, NoFileDescriptorLeftIsShownAndNothingAborts) {
+// With no file descriptor left, starting says why in the error box, as a
+// port in use does, and nothing aborts.
+TEST(ProgramStart, NoFileDescriptorLeftIsShownAndNothingAborts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers look at memory through a pipe of their own, which the limit refuses too";
+#endif
   ModalScript script;
   std::optional<BoxSeen> box;
   script.OnMessageBox([&box](QMessageBox& shown) {
     box = Describe(shown);
     shown.buttons().front()->click();
   });
+  const std::unique_ptr<TMainForm> form = CreateMainForm();
+  ASSERT_NE(form, nullptr);
   // The limit at the lowest free descriptor: none below it is left.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -1097,9 +1102,8 @@ TEST(ErrorBox, NoFileDescriptorLeftIsShownAndNothingAborts) {
   close(lowestFree);
   const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  std::unique_ptr<TMainForm> form = CreateMainForm();
+  RunHandler([&form] { form->FormCreate(); });
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_EQ(form, nullptr);
   ASSERT_TRUE(box);
   EXPECT_EQ(box->Text, QStringLiteral("Socket エラー # 10024\r\n開いているファイルが多すぎます。."));
 }

@@ -168,7 +168,7 @@ TEST(SitePlan, ReadsWhatSpreadsheetsWriteAndRefusesWhatItCannotName) {
       {AsciiOfOtherEncoding("mac,ip,部屋\n" + mac + ",10.0.0.1,\x89\xEF\x8B\x63\x8E\xBA\n"), "10.0.0.1", "", 0, ""},
       {AsciiOfOtherEncoding("mac,ip\n" + mac + ",10.0.0.1\xA0\n"), nullptr, nullptr, 2,
        "ip \"10.0.0.1\xEF\xBF\xBD\": not plain ASCII, and the file is not UTF-8 text"},
-      {"mac,ip,IP Address\n", nullptr, nullptr, 1, "column \"ip\" is named twice in the header row"},
+      {"mac,ip,IP Address\n", nullptr, nullptr, 1, "columns \"ip\" and \"IP Address\" both name the plan's ip column"},
       {"ip,mask\n", nullptr, nullptr, 1, "no column \"mac\" in the header row"},
       {"mac,mode\n" + mac + ",auto\n", nullptr, nullptr, 2, "mode must be dhcp, static or empty"},
       {std::string(Header), nullptr, nullptr, 1, "the list has no controllers"},
@@ -312,28 +312,47 @@ TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
         }
       }
     }
-    std::multiset<std::pair<std::vector<std::string>, std::size_t>> expected;
+    // Per address that comparing every pair finds: the controllers holding
+    // it as IP, and all involved.
+    struct Involved {
+      std::set<std::string> Holding;
+      std::set<std::string> All;
+    };
+    std::vector<Involved> expected;
     for (const std::uint32_t address : paired) {
-      std::vector<std::string> involved;
-      for (const SettingsField field : {SettingsField::Ip, SettingsField::PJLink}) {
-        for (const DiscoveryPacket& record : records) {
-          const NetworkSettings settings = ReadNetworkSettings(record);
-          if (FieldOf(settings, field) == address && std::ranges::count(involved, MacText(record)) == 0) {
-            involved.push_back(MacText(record));
-          }
+      Involved involved;
+      for (const DiscoveryPacket& record : records) {
+        const NetworkSettings settings = ReadNetworkSettings(record);
+        if (settings.Ip == address) {
+          involved.Holding.insert(MacText(record));
+        }
+        if (settings.Ip == address || settings.PJLink == address) {
+          involved.All.insert(MacText(record));
         }
       }
-      const std::size_t more = involved.size() > MacsNamed ? involved.size() - MacsNamed : 0;
-      involved.resize(involved.size() - more);
-      expected.emplace(involved, more);
+      expected.push_back(involved);
     }
-    std::multiset<std::pair<std::vector<std::string>, std::size_t>> found;
+    std::size_t findings = 0;
     for (const Finding& finding : CheckSite(records)) {
-      if (finding.Kind == "ip-is-projector") {
-        found.emplace(finding.Macs, finding.MoreMacs);
+      if (finding.Kind != "ip-is-projector") {
+        continue;
+      }
+      ++findings;
+      const std::set<std::string> named(finding.Macs.begin(), finding.Macs.end());
+      EXPECT_EQ(named.size(), finding.Macs.size()) << "each controller once";
+      EXPECT_LE(named.size(), MacsNamed);
+      const auto match = std::ranges::find_if(expected, [&](const Involved& involved) {
+        return std::ranges::includes(involved.All, named) && named.size() + finding.MoreMacs == involved.All.size();
+      });
+      ASSERT_NE(match, expected.end()) << finding.Detail;
+      // Both sides named, where there are two.
+      const auto holding = [&](const std::string& mac) { return match->Holding.count(mac) > 0; };
+      EXPECT_TRUE(std::ranges::any_of(named, holding));
+      if (match->All.size() > match->Holding.size()) {
+        EXPECT_FALSE(std::ranges::all_of(named, holding)) << finding.Detail;
       }
     }
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(findings, paired.size());
   }
 }
 
@@ -464,6 +483,12 @@ TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
        {},
        "the header row names columns that are not a plan's: \"dhcp\" (did you mean mode, which holds dhcp or "
        "static?)"},
+      {"MAC,New IP,Gatway", mac + ",10.0.0.1,10.0.0.254", {}, {}, "\"Gatway\" (did you mean gateway?)"},
+      {"MAC,IP2,Projecter",
+       mac + ",10.0.0.1,10.0.0.99",
+       {},
+       {},
+       "\"IP2\" (did you mean ip?), \"Projecter\" (did you mean pjlink?)"},
       {"MAC,Subnet Mask 2,IP Adress",
        mac + ",255.0.0.0,10.0.0.1",
        {},
@@ -526,6 +551,11 @@ TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
   }
   EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6}));
   EXPECT_NE(read.More.back().Message.find("already planned on line 2"), std::string::npos);
+  // A row at fault still holds its MAC against the rows after it.
+  const auto twice = ParsePlan("02-00-00-00-00-01,static,10.0.0.256,,,\n02-00-00-00-00-01,static,10.0.0.2,,,\n");
+  ASSERT_TRUE(twice.Error);
+  ASSERT_EQ(twice.More.size(), 1U);
+  EXPECT_EQ(twice.More.front().Line, 2);
 
   const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
                                               ControllerRecord(3, 0xC0A8000C), ControllerRecord(4, 0xC0A8000D)};

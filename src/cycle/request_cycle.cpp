@@ -66,8 +66,15 @@ RequestCycle::RequestCycle(QObject* parent) : QObject(parent), endpoint_(std::ma
   connect(&replyTimer_, &QTimer::timeout, this, &RequestCycle::EndReplyWindow);
   endpoint_->SetOnUDPRead(
       [this](std::span<const std::uint8_t> data, const net::SocketBinding& binding) { AcceptDatagram(data, binding); });
-  // Its wake-up takes descriptors, which may have run out.
-  AsNetworkFailure([this] { DeliverOnEventLoop(*endpoint_, this); });
+}
+
+void RequestCycle::DeliverReplies() {
+  // Its wake-up takes file descriptors, which may have run out: it is made
+  // where opening the endpoint may fail anyway, and tried again next time.
+  if (!delivering_) {
+    DeliverOnEventLoop(*endpoint_, this);
+    delivering_ = true;
+  }
 }
 
 RequestCycle::~RequestCycle() { Stop(); }
@@ -76,6 +83,7 @@ void RequestCycle::Stop() { endpoint_->SetActive(false); }
 
 void RequestCycle::Start() {
   AsNetworkFailure([this] {
+    DeliverReplies();
     endpoint_->SetDefaultPort(HostUdpPort);
     endpoint_->SetBroadcastEnabled(true);
     endpoint_->SetActive(true);
@@ -98,7 +106,10 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
   arrivalAdapters_.clear();
   requestSentAt_ = std::chrono::steady_clock::now();
   try {
-    AsNetworkFailure([&] { endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters); });
+    AsNetworkFailure([&] {
+      DeliverReplies(); // a send opens a closed endpoint
+      endpoint_->SendBuffer(BroadcastAddress, DeviceUdpPort, request, throughAdapters);
+    });
   } catch (const NetworkFailure& failure) {
     // Unplugged: no adapter could take it, which a technician reads better
     // than a socket error.

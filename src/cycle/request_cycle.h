@@ -86,8 +86,6 @@ class RequestCycle : public QObject {
   Q_OBJECT
 
 public:
-  // Throws NetworkFailure when the system refuses what the cycle needs (the
-  // descriptors of its wake-up).
   explicit RequestCycle(QObject* parent = nullptr);
   ~RequestCycle() override;
 
@@ -144,6 +142,8 @@ signals:
   void ReplyWindowEnded();
 
 private:
+  // Hands the endpoint's datagrams to the event loop from now on, once.
+  void DeliverReplies();
   // A received datagram through the reply gate; one read before the last
   // request went out answers an earlier one, and one read after the reply
   // window's end came too late even when the timer has not fired yet: both
@@ -156,6 +156,7 @@ private:
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
   bool replyWaiting_ = false;
+  bool delivering_ = false;                             // DeliverReplies has run
   std::chrono::steady_clock::time_point requestSentAt_; // taken just before the send
   std::chrono::steady_clock::time_point replyWindowEnds_;
   int replyWindowMs_ = ReplyWindowMs;

@@ -51,6 +51,49 @@ bool Filler(const std::string& word) {
          std::ranges::all_of(word, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The least number of letters to add, drop or change to make one word the
+// other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The plan column whose word this is. Short words must be exact (an "ID" is
+// no "IP", a "Mark" no "mask"); a long one may be one letter off, two from
+// eight letters on.
+std::optional<std::size_t> RootOf(const std::string& word) {
+  constexpr std::array<Alias, 11> roots = {{{"mac", 0},
+                                            {"mode", 1},
+                                            {"dhcp", 1},
+                                            {"ip", 2},
+                                            {"mask", 3},
+                                            {"subnet", 3},
+                                            {"netmask", 3},
+                                            {"gateway", 4},
+                                            {"gw", 4},
+                                            {"pjlink", 5},
+                                            {"projector", 5}}};
+  for (const Alias& root : roots) {
+    const std::size_t allowed = root.Name.size() < 6 ? 0 : root.Name.size() < 8 ? 1 : 2;
+    if (EditDistance(word, root.Name) <= allowed) {
+      return root.Column;
+    }
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::string> WordsOf(const std::string& cell) {
@@ -82,28 +125,22 @@ std::optional<std::size_t> ColumnOf(const std::string& cell) {
 }
 
 // The plan column that a header cell which names none comes close to: a
-// column's word (the list's DHCP caption for the mode), with nothing beside
-// it but a field's plain words, digits or a misspelling ("IP Adress",
-// "Subnet Mask 2"), and nothing that says it holds what is there now ("Old
-// IP") or something else ("Projector name").
+// column's word, or a misspelling of a long one ("Gatway", "Projecter"), with
+// digits after it or not ("IP2"), and nothing beside it but a field's plain
+// words ("IP Adress", "Subnet Mask 2"); the list's DHCP caption for the mode.
+// Not a name that says it holds what is there now ("Old IP") or something
+// else ("Projector name").
 std::optional<std::size_t> NearColumnOf(const std::string& cell) {
-  constexpr std::array<Alias, 10> roots = {{{"mac", 0},
-                                            {"mode", 1},
-                                            {"dhcp", 1},
-                                            {"ip", 2},
-                                            {"mask", 3},
-                                            {"subnet", 3},
-                                            {"gateway", 4},
-                                            {"gw", 4},
-                                            {"pjlink", 5},
-                                            {"projector", 5}}};
   std::optional<std::size_t> near;
-  for (const std::string& word : WordsOf(cell)) {
+  for (std::string word : WordsOf(cell)) {
+    while (!word.empty() && std::isdigit(static_cast<unsigned char>(word.back())) != 0) {
+      word.pop_back();
+    }
     if (word.empty()) {
       continue;
     }
-    if (const auto root = std::ranges::find(roots, std::string_view(word), &Alias::Name); root != roots.end()) {
-      near = near.value_or(root->Column);
+    if (const auto root = RootOf(word)) {
+      near = near.value_or(*root);
     } else if (std::ranges::count(NowWords, word) > 0 || !Filler(word)) {
       return std::nullopt;
     }

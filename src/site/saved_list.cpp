@@ -105,11 +105,10 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
         // column to pass over in silence.
         if (!column) {
           if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
-            return refuse("column " + Quoted(cells[c]) +
-                          " in a saved list: the list sets each controller to its own columns (" +
+            return refuse("column " + Quoted(cells[c]) + " in a saved list: a list is read by its own columns (" +
                           CaptionText(ListField::Ip) +
-                          ", ...), so a value there would be read as nothing; edit "
-                          "those, or write a plan (see tessaro2-cli apply --help)");
+                          ", ...), so what this one holds would count for nothing; "
+                          "edit those, or write a plan (see tessaro2-cli apply --help)");
           }
           if (ignored != nullptr && !cells[c].empty()) {
             ignored->push_back(cells[c]);

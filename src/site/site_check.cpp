@@ -94,15 +94,30 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     const std::set<std::size_t> holding(held.begin(), held.end());
     std::ranges::copy_if(driving, std::back_inserter(involved),
                          [&holding](std::size_t i) { return holding.count(i) == 0; });
+    // Both sides named when the list is cut: half of those named drive a
+    // projector at the address, where that many do.
+    const std::size_t drivingOnly = involved.size() - held.size();
+    const std::size_t namedDriving =
+        std::min(drivingOnly, std::max(MacsNamed / 2, MacsNamed - std::min(held.size(), MacsNamed)));
+    const std::size_t namedHeld = std::min(held.size(), MacsNamed - namedDriving);
+    std::vector<std::size_t> named(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(namedHeld));
+    named.insert(named.end(), involved.begin() + static_cast<std::ptrdiff_t>(held.size()),
+                 involved.begin() + static_cast<std::ptrdiff_t>(held.size() + namedDriving));
     std::string detail = "the IP address " + AddressText(address) + " of ";
-    if (involved.size() == held.size() + driving.size()) {
+    if (named.size() < involved.size()) {
+      detail += std::to_string(held.size()) + " (the first " + std::to_string(namedHeld) +
+                " named) is the PJLink address of " + std::to_string(driving.size()) + " (the last " +
+                std::to_string(namedDriving) + " named)";
+    } else if (involved.size() == held.size() + driving.size()) {
       detail += Counted("the first", held.size()) + " is the PJLink address of " +
                 (driving.size() == 1 ? std::string("the second") : Counted("the other", driving.size()));
     } else {
       detail += std::to_string(held.size()) + " of them is the PJLink address of " + std::to_string(driving.size()) +
                 " of them";
     }
-    findings.push_back(Involving("ip-is-projector", records, involved, std::move(detail)));
+    Finding finding = Involving("ip-is-projector", records, named, std::move(detail));
+    finding.MoreMacs = involved.size() - named.size();
+    findings.push_back(std::move(finding));
   }
   // A projector switcher lets two controllers drive one projector: worth
   // knowing, nothing to mend, so set and apply may write it.

@@ -218,7 +218,8 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
       continue;
     }
     if (columns[*column]) {
-      return "column \"" + std::string(PlanColumn(*column)) + "\" is named twice in the header row";
+      return "columns " + Quoted(cells[*columns[*column]]) + " and " + Quoted(cells[c]) + " both name the plan's " +
+             std::string(PlanColumn(*column)) + " column";
     }
     columns[*column] = c;
   }
@@ -335,12 +336,16 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
     }
     PlanRow row;
     row.Line = lines.Number();
-    if (auto rowFault = ReadRow(named, row)) {
-      fault(*std::move(rowFault));
-      continue;
+    auto rowFault = ReadRow(named, row);
+    // A row at fault keeps its MAC too, so that a second row for it is named
+    // in the same run.
+    if (const auto mac = ParseMacText(named[0])) {
+      if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !rowFault) {
+        rowFault = named[0] + " is already planned on line " + std::to_string(it->second);
+      }
     }
-    if (const auto [it, added] = macLines.emplace(row.Mac, row.Line); !added) {
-      fault(named[0] + " is already planned on line " + std::to_string(it->second));
+    if (rowFault) {
+      fault(*std::move(rowFault));
       continue;
     }
     plan.Value.push_back(row);
