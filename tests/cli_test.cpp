@@ -1062,3 +1062,22 @@ TEST(Cli, NoFileDescriptorLeftIsSaidInEnglish) {
   EXPECT_EQ(cli.readAllStandardError().toStdString(), "tessaro2-cli: socket error 10024: too many open files\n");
 }
 #endif
+
+// A saved list with its Adapter column: controllers of two rooms are not
+// held against each other, as in a search; of one room they are.
+TEST(CliSite, CheckFromAListKeepsItsRoomsApart) {
+  QTemporaryDir dir;
+  const auto list = [&](const char* secondRoom) {
+    return WriteFile(dir, QStringLiteral("rooms-%1.csv").arg(QString::fromLatin1(secondRoom).left(4)),
+                     QByteArray(Header).replace("\r\n", ",Adapter\r\n") +
+                         "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,a,"
+                         "\"lan 192.168.0.5/24\"\r\n"
+                         "2,02-00-00-00-00-02,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,b,\"" +
+                         QByteArray(secondRoom) + "\"\r\n");
+  };
+  const CliRun apart = Cli({"check", "--from", list("wifi 10.9.0.2/24")});
+  EXPECT_EQ(apart.ExitCode, 0) << apart.Out;
+  const CliRun together = Cli({"check", "--from", list("lan 192.168.0.5/24, wifi 10.9.0.2/24")});
+  EXPECT_EQ(together.ExitCode, 6);
+  EXPECT_NE(together.Out.find("same-ip"), std::string::npos) << together.Out;
+}

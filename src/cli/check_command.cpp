@@ -85,8 +85,17 @@ int Run(const QCommandLineParser& parser) {
                                                " is for a search, not for --from (see tessaro2-cli check --help)");
       }
     }
+    // Its Adapter column says where each was heard: controllers of two rooms
+    // are not held against each other, as in a search.
+    std::map<std::string, unsigned> indexes;
     for (const SavedController& saved : ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(*from))), *from)) {
       records.push_back(saved.Record);
+      std::vector<unsigned>& heard = heardThrough.emplace_back();
+      for (const std::string& adapter : saved.Adapters) {
+        const auto [it, added] = indexes.emplace(adapter, static_cast<unsigned>(indexes.size() + 1));
+        heard.push_back(it->second);
+        adapterTexts[it->second] = adapter;
+      }
     }
   } else {
     // Here two devices with one MAC are a finding, not a warning.

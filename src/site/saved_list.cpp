@@ -59,6 +59,18 @@ std::string Unguarded(const std::string& cell) {
   return guarded ? cell.substr(1) : cell;
 }
 
+// An Adapter cell's adapters, as find and the window join them.
+std::vector<std::string> AdaptersListed(const std::string& cell) {
+  std::vector<std::string> adapters;
+  std::size_t start = 0;
+  while (start < cell.size()) {
+    const std::size_t end = std::min(cell.find(", ", start), cell.size());
+    adapters.push_back(cell.substr(start, end - start));
+    start = end + 2;
+  }
+  return adapters;
+}
+
 std::string CaptionText(ListField field) { return Utf8(std::u16string(NamesOf(field).Caption)); }
 
 // The field a header cell names by its caption, in any case.
@@ -150,6 +162,9 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
       continue;
     }
     saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
+    if (columns.count(ListField::Adapter) != 0) {
+      saved.Adapters = AdaptersListed(cell(ListField::Adapter));
+    }
     list.Value.push_back(saved);
   }
   if (columns.empty()) {
@@ -197,6 +212,9 @@ SavedList ParseJson(const std::string& text) {
       return refuse(*std::move(fault));
     }
     saved.Info = VisibleText(value(ListField::Info).toString().toStdString());
+    for (const QJsonValue adapter : value(ListField::Adapter).toArray()) {
+      saved.Adapters.push_back(adapter.toString().toStdString());
+    }
     list.push_back(saved);
   }
   return {list, std::nullopt};

@@ -17,6 +17,9 @@ struct SavedController {
   int Line = 0;             // CSV line, or JSON element from 1
   DiscoveryPacket Record{}; // search reply with MAC, addresses and DHCP; the rest zero
   std::string Info;         // the information text as listed (control characters made visible)
+  // The adapters it was heard through, as listed; none where the list has no
+  // Adapter column.
+  std::vector<std::string> Adapters;
   // Per address (IP, mask, gateway, PJLink): its cell was left empty. The
   // record holds 0.0.0.0 there; read as a plan, an empty cell keeps the
   // controller's value, as a plan's does, and 0.0.0.0 written out clears it.

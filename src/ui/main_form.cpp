@@ -395,7 +395,8 @@ int TMainForm::SlotToSelect(int selectedSlot) {
   if (selectedSlot >= 0 || !reselect_) {
     return selectedSlot;
   }
-  const auto& [mac, heard] = *reselect_;
+  const MacAddress& mac = reselect_->first;
+  const std::vector<unsigned>& heard = reselect_->second;
   for (int slot = 0; slot < devices_.DeviceCount(); ++slot) {
     const std::vector<unsigned>& through = devices_.HeardThrough(slot);
     const bool sameRoom = heard.empty() || std::ranges::any_of(through, [&heard](unsigned adapter) {
