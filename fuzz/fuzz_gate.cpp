@@ -30,7 +30,7 @@ void CheckRows(const DeviceTable& table) {
 
 // Input: datagrams, each a two-byte length (modulo 9001) and its bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DeviceTable devices([] {});
+  DeviceTable devices([](int) {});
   while (size >= 2) {
     std::size_t length = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 9001;
     data += 2;
