@@ -601,7 +601,7 @@ TEST(Language, ChosenBySystemAndByOption) {
       {{"--other", "--language", "ja"}, Language::Japanese},
       {{"--language", "fr"}, std::nullopt},
       {{"--language"}, std::nullopt},
-      {{"--language=EN"}, std::nullopt},
+      {{"--language=EN"}, Language::English},
   };
   for (const auto& option : options) {
     EXPECT_EQ(ChosenLanguage(option.arguments), option.expected) << option.arguments.join(' ').toStdString();

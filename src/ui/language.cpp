@@ -26,10 +26,10 @@ Language LanguageFor(const QStringList& uiLanguages) {
 Language SystemLanguage() { return LanguageFor(QLocale::system().uiLanguages()); }
 
 std::optional<Language> LanguageNamed(const QString& name) {
-  if (name == QLatin1String("ja")) {
+  if (name.compare(QLatin1String("ja"), Qt::CaseInsensitive) == 0) {
     return Language::Japanese;
   }
-  if (name == QLatin1String("en")) {
+  if (name.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0) {
     return Language::English;
   }
   return std::nullopt;

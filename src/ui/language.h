@@ -17,7 +17,7 @@ enum class Language { Japanese, English };
 Language LanguageFor(const QStringList& uiLanguages);
 Language SystemLanguage();
 
-// The language that `--language` names: "ja" or "en".
+// The language that `--language` names: "ja" or "en", in any case.
 std::optional<Language> LanguageNamed(const QString& name);
 
 // The window's texts and Qt's own (its context menus) from now on in
