@@ -128,13 +128,13 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
   if (field == SettingsField::Ip && std::ranges::count(others.OwnAdapterAddresses, address) > 0) {
     return Clash{SettingsField::Ip, MacAddress{}, true};
   }
-  // Whether record i holds the address as `held` where it clashes.
-  const auto clashes = [&](std::size_t i, SettingsField held) {
-    const DiscoveryPacket& record = others.Found[i];
+  // Whether record i is another controller, on this one's segment: one whose
+  // address, held in a field of heldAs, clashes.
+  const auto clashes = [&](std::size_t i) {
     const std::span<const unsigned> theirs = i < others.FoundHeardThrough.size()
                                                  ? std::span<const unsigned>(others.FoundHeardThrough[i])
                                                  : std::span<const unsigned>();
-    return std::ranges::count(heldAs, held) > 0 && !std::ranges::equal(MacBytes(record), others.OwnMac) &&
+    return !std::ranges::equal(MacBytes(others.Found[i]), others.OwnMac) &&
            OnOneSegment(theirs, others.OwnHeardThrough);
   };
   if (others.Index != nullptr) {
@@ -146,7 +146,7 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
         if (first && i >= first->first) {
           break;
         }
-        if (clashes(i, held)) {
+        if (clashes(i)) {
           first.emplace(i, held);
           break;
         }
@@ -157,7 +157,7 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
   for (std::size_t i = 0; i < others.Found.size(); ++i) {
     const NetworkSettings other = ReadNetworkSettings(others.Found[i]);
     for (const SettingsField held : heldAs) {
-      if (FieldOf(other, held) == address && clashes(i, held)) {
+      if (FieldOf(other, held) == address && clashes(i)) {
         return Clash{held, MacOf(others.Found[i])};
       }
     }
