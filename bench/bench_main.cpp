@@ -176,8 +176,8 @@ void BenchDelivery(int run) {
     Sample(std::string(names[k]) + ", latency median", figures[k].MedianUs, "us");
     Sample(std::string(names[k]) + ", latency p99", figures[k].P99Us, "us");
   }
-  Sample("rate (a)/(b)", figures[0].Rate / figures[1].Rate, "x", 2, "at least 2x");
-  Sample("rate (a)/(c)", figures[0].Rate / figures[2].Rate, "x", 2);
+  Sample("rate (a)/(b)", figures[0].Rate / figures[1].Rate, "x", 2, "at least 3x");
+  Sample("rate (a)/(c)", figures[0].Rate / figures[2].Rate, "x", 2, "at least 0.9x");
 }
 
 // ---- 2. Close --------------------------------------------------------------
@@ -221,14 +221,14 @@ void BenchClose() {
 
 // ---- 3. Search of 32 controllers -------------------------------------------
 
-// 32 controllers in a thread: each search request is answered by 32 replies
-// at once; the time the last one left is kept.
+// Controllers in a thread (32 unless told): each search request is answered
+// by a reply from every one at once; the time the last one left is kept.
 class ControllerThread {
 public:
-  ControllerThread() {
-    thread_ = std::thread([this] {
+  explicit ControllerThread(int count = 32) {
+    thread_ = std::thread([this, count] {
       sim::FleetOptions options;
-      options.Count = 32;
+      options.Count = count;
       sim::ControllerFleet fleet(options);
       std::uint8_t buffer[9000];
       while (!stop_) {
@@ -300,8 +300,48 @@ void BenchSearch() {
     }
   }
   Sample("last reply sent -> last slot (headless), median", Percentile(headless, 0.5), "us");
-  Sample("last reply sent -> last row (offscreen window), median", Percentile(window, 0.5), "us", 1, "under 5 ms");
+  Sample("last reply sent -> last row (offscreen window), median", Percentile(window, 0.5), "us", 1, "at most 1.5 ms");
   Sample("rounds where a reply was missing", missing, "", 0, "0");
+}
+
+// A burst of 1000 replies into the window, which shows 32 of them and keeps
+// every one for its checks: the cost of a reply must not grow with those
+// heard before it.
+void BenchLargeBurst() {
+  constexpr int Heard = 1000;
+  std::printf("3b. Search: %d controllers answering at once, 32 shown\n", Heard);
+  ControllerThread controllers(Heard);
+  std::vector<double> window;
+  int taken = 0;
+  int rows = 0;
+  for (int round = 0; round < 5; ++round) {
+    ui::TMainForm form;
+    form.FormCreate();
+    form.show();
+    RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 2000);
+    RunLoopFor(100);
+    int accepted = 0;
+    std::int64_t lastTaken = 0;
+    // Connected after the window's own handler, so it runs once the window
+    // has taken the reply in.
+    QObject::connect(&form.Cycle(), &RequestCycle::ReplyAccepted, [&] {
+      if (++accepted == Heard) {
+        lastTaken = NowNs();
+      }
+    });
+    form.Cycle().SendSearchRequest();
+    RunLoopUntil([&] { return lastTaken != 0; }, 3000);
+    RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
+    taken = accepted;
+    rows = form.ListView1->rowCount();
+    if (lastTaken != 0) {
+      window.push_back(static_cast<double>(lastTaken - controllers.LastSentNs()) / 1000.0);
+    }
+  }
+  Sample("burst of 1000: last reply sent -> taken in (offscreen window), median", Percentile(window, 0.5), "us", 1,
+         "flat: near the figure for 32");
+  Sample("burst of 1000: replies taken in, last round", taken, "", 0, "1000");
+  Sample("burst of 1000: rows shown, last round", rows, "", 0, "32");
 }
 
 // ---- 4. Start and memory ---------------------------------------------------
@@ -458,20 +498,41 @@ int main(int argc, char** argv) {
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string flood = QCoreApplication::applicationDirPath().toStdString() + "/udp-flood";
   int runs = 5;
+  // --only delivery,close,...: a part of the set, for trying a change; the
+  // table of record is the whole set.
+  std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) {
       runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (std::strcmp(argv[i], "--only") == 0) {
+      only = std::string(",") + argv[i + 1] + ",";
     }
   }
+  const auto chosen = [&](const char* part) {
+    return only.empty() || only.find(std::string(",") + part + ",") != std::string::npos;
+  };
   for (int run = 0; run < runs; ++run) {
     std::printf("== run %d of %d\n", run + 1, runs);
-    BenchDelivery(run);
-    BenchClose();
-    BenchSearch();
-    BenchStart(self.c_str());
-    BenchLag(flood, "junk flood", {}, true);
-    BenchLag(flood, "flood of valid replies", {"--new-macs"}, false);
-    BenchCheck();
+    if (chosen("delivery")) {
+      BenchDelivery(run);
+    }
+    if (chosen("close")) {
+      BenchClose();
+    }
+    if (chosen("search")) {
+      BenchSearch();
+      BenchLargeBurst();
+    }
+    if (chosen("start")) {
+      BenchStart(self.c_str());
+    }
+    if (chosen("lag")) {
+      BenchLag(flood, "junk flood", {}, true);
+      BenchLag(flood, "flood of valid replies", {"--new-macs"}, false);
+    }
+    if (chosen("check")) {
+      BenchCheck();
+    }
   }
 
   std::printf("\n%d runs on %s\n\n| Benchmark | min | median | max | Goal |\n|---|---|---|---|---|\n", runs,

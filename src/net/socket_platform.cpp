@@ -16,19 +16,4 @@ std::vector<NetworkAdapter> BroadcastAdapters() {
   return adapters;
 }
 
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
-                              SenderAddress& sender) {
-  // A datagram already queued is taken without waiting; the caller checks for
-  // a stop between datagrams.
-  const ReceiveOutcome queued = ReceiveNow(s, buffer, sender);
-  if (queued.Status != ReceiveStatus::NoneQueued) {
-    return queued;
-  }
-  const ReceiveStatus waited = WaitForDatagramOrWake(s, wake);
-  if (waited != ReceiveStatus::Datagram) {
-    return {waited, 0};
-  }
-  return ReceiveNow(s, buffer, sender);
-}
-
 } // namespace tessaro::net

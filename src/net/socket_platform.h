@@ -71,7 +71,7 @@ private:
   int startupError_ = 0;
 };
 
-// Wakes every thread waiting in WaitAndReceive on it at once, and stays set
+// Wakes every thread waiting in WaitForDatagramOrWake on it at once, and stays set
 // for them until Drain: the endpoint never drains its stop signal, the event
 // loop's waker drains its own on each wake-up. Only Signal can set it.
 class WakeSignal {
@@ -169,18 +169,24 @@ std::vector<Neighbour> ResolvedNeighbours();
 int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
            std::span<const std::uint8_t> bytes, std::size_t& sent);
 
-// One datagram into the buffer if one is queued, without waiting; NoneQueued
-// when none is. A datagram longer than the buffer is Truncated.
-ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender);
+// One datagram of a batch: the caller's room for it, and what came.
+struct ReceivedDatagram {
+  std::span<std::uint8_t> Room;
+  ReceiveOutcome Outcome{ReceiveStatus::NoneQueued, 0};
+  SenderAddress Sender;
+};
+
+// The most datagrams ReceiveQueued takes in one call.
+constexpr std::size_t MostReceivedAtOnce = 64;
+
+// The datagrams already queued on the socket, one per slot of the batch and
+// at most MostReceivedAtOnce, without waiting: how many slots it filled, each
+// a Datagram, or Truncated when it was longer than its room. 0 when none was
+// queued or the read failed.
+std::size_t ReceiveQueued(NativeSocket s, std::span<ReceivedDatagram> batch);
 
 // Waits, with no timeout, until the socket has a datagram (Datagram) or the
 // wake signal is set (Woken); Failed when the wait itself fails.
 ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake);
-
-// Waits, with no timeout, for a datagram or the wake signal, then receives
-// one datagram into the buffer, as ReceiveNow (the same for both platforms).
-// NoneQueued here means the datagram was gone by the read (a bad checksum).
-ReceiveOutcome WaitAndReceive(NativeSocket s, const WakeSignal& wake, std::span<std::uint8_t> buffer,
-                              SenderAddress& sender);
 
 } // namespace tessaro::net

@@ -263,34 +263,45 @@ int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::ui
   return 0;
 }
 
-ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender) {
-  sockaddr_storage from{};
-  iovec io{buffer.data(), buffer.size()};
-  msghdr message{};
-  message.msg_name = &from;
-  message.msg_namelen = sizeof from;
-  message.msg_iov = &io;
-  message.msg_iovlen = 1;
-  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
-  message.msg_control = control.data();
-  message.msg_controllen = control.size();
-  const ssize_t length = ::recvmsg(s, &message, MSG_DONTWAIT);
-  if (length < 0) {
-    return {errno == EAGAIN || errno == EWOULDBLOCK ? ReceiveStatus::NoneQueued : ReceiveStatus::Failed, 0};
+// One system call for the whole batch: under a flood a listener reads what
+// has gathered at once instead of a call (and a wait) per datagram.
+std::size_t ReceiveQueued(NativeSocket s, std::span<ReceivedDatagram> batch) {
+  using Control = std::array<char, CMSG_SPACE(sizeof(in_pktinfo))>;
+  const std::size_t count = std::min(batch.size(), MostReceivedAtOnce);
+  std::array<mmsghdr, MostReceivedAtOnce> messages;
+  std::array<iovec, MostReceivedAtOnce> io;
+  std::array<sockaddr_storage, MostReceivedAtOnce> from;
+  alignas(cmsghdr) std::array<Control, MostReceivedAtOnce> control;
+  for (std::size_t i = 0; i < count; ++i) {
+    io[i] = {batch[i].Room.data(), batch[i].Room.size()};
+    messages[i] = {};
+    messages[i].msg_hdr.msg_name = &from[i];
+    messages[i].msg_hdr.msg_namelen = sizeof from[i];
+    messages[i].msg_hdr.msg_iov = &io[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+    messages[i].msg_hdr.msg_control = control[i].data();
+    messages[i].msg_hdr.msg_controllen = control[i].size();
   }
-  if ((message.msg_flags & MSG_TRUNC) != 0) {
-    return {ReceiveStatus::Truncated, 0};
-  }
-  RecordSender(from, sender);
-  unsigned adapter = 0;
-  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-    if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-      in_pktinfo info{};
-      std::memcpy(&info, CMSG_DATA(header), sizeof info);
-      adapter = static_cast<unsigned>(info.ipi_ifindex);
+  const int received = ::recvmmsg(s, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+  for (int i = 0; i < received; ++i) {
+    msghdr& message = messages[static_cast<std::size_t>(i)].msg_hdr;
+    ReceivedDatagram& datagram = batch[static_cast<std::size_t>(i)];
+    if ((message.msg_flags & MSG_TRUNC) != 0) {
+      datagram.Outcome = {ReceiveStatus::Truncated, 0};
+      continue;
     }
+    RecordSender(from[static_cast<std::size_t>(i)], datagram.Sender);
+    unsigned adapter = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+      if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(header), sizeof info);
+        adapter = static_cast<unsigned>(info.ipi_ifindex);
+      }
+    }
+    datagram.Outcome = {ReceiveStatus::Datagram, messages[static_cast<std::size_t>(i)].msg_len, adapter};
   }
-  return {ReceiveStatus::Datagram, static_cast<std::size_t>(length), adapter};
+  return received > 0 ? static_cast<std::size_t>(received) : 0;
 }
 
 ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {

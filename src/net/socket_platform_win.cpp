@@ -266,8 +266,7 @@ LPFN_WSARECVMSG RecvMsgOf(SOCKET s) {
   return function;
 }
 
-} // namespace
-
+// One datagram into the buffer if one is queued, without waiting.
 ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, SenderAddress& sender) {
   sockaddr_storage from{};
   int fromLength = sizeof from;
@@ -314,6 +313,22 @@ ReceiveOutcome ReceiveNow(NativeSocket s, std::span<std::uint8_t> buffer, Sender
   }
   RecordSender(from, sender);
   return {ReceiveStatus::Datagram, static_cast<std::size_t>(length), adapter};
+}
+
+} // namespace
+
+// Winsock has no call for many datagrams at once: as many single reads as are
+// ready.
+std::size_t ReceiveQueued(NativeSocket s, std::span<ReceivedDatagram> batch) {
+  std::size_t filled = 0;
+  for (; filled < std::min(batch.size(), MostReceivedAtOnce); ++filled) {
+    ReceivedDatagram& datagram = batch[filled];
+    datagram.Outcome = ReceiveNow(s, datagram.Room, datagram.Sender);
+    if (datagram.Outcome.Status != ReceiveStatus::Datagram && datagram.Outcome.Status != ReceiveStatus::Truncated) {
+      break;
+    }
+  }
+  return filled;
 }
 
 ReceiveStatus WaitForDatagramOrWake(NativeSocket s, const WakeSignal& wake) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -190,19 +191,21 @@ void UdpEndpoint::StopListeners() {
 }
 
 void UdpEndpoint::Listen(SocketBinding& binding) {
+  // Room for one batch, written only as far as datagrams come.
+  const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(MostReceivedAtOnce * BufferSize);
+  std::array<ReceivedDatagram, MostReceivedAtOnce> batch;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i].Room = std::span(room.get() + i * BufferSize, BufferSize);
+  }
   LowerThisThreadsPriority();
-  std::array<std::uint8_t, BufferSize> buffer;
-  SenderAddress sender;
   // Only the stop flag ends a listener: a wake-up without it changes nothing.
   while (!stopping_.load(std::memory_order_relaxed)) {
-    const ReceiveOutcome outcome = WaitAndReceive(binding.Handle.Get(), stopSignal_, buffer, sender);
-    // Wake-ups, errors, oversized and empty datagrams, and a datagram gone by
-    // the read are dropped without a word.
-    if (outcome.Status != ReceiveStatus::Datagram || outcome.Length == 0) {
-      continue;
-    }
-    if (!ReadAhead(std::span(buffer.data(), outcome.Length),
-                   {&binding, sender, std::chrono::steady_clock::now(), outcome.Adapter})) {
+    // What has gathered is read at once: a listener below the main thread's
+    // priority then needs a processor once per batch, not per datagram.
+    const std::size_t count = ReceiveQueued(binding.Handle.Get(), batch);
+    if (count == 0) {
+      WaitForDatagramOrWake(binding.Handle.Get(), stopSignal_);
+    } else if (!ReadAhead(std::span(batch).first(count), binding)) {
       break;
     }
   }
@@ -211,19 +214,33 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
   listenerEnded_.notify_all();
 }
 
-bool UdpEndpoint::ReadAhead(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival) {
+bool UdpEndpoint::ReadAhead(std::span<const ReceivedDatagram> batch, SocketBinding& binding) {
+  const auto receivedAt = std::chrono::steady_clock::now();
   bool wake = false;
-  {
-    std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_);
+  for (const ReceivedDatagram& datagram : batch) {
+    // Oversized and empty datagrams are dropped without a word.
+    if (datagram.Outcome.Status != ReceiveStatus::Datagram || datagram.Outcome.Length == 0) {
+      continue;
+    }
+    const auto bytes = datagram.Room.first(datagram.Outcome.Length);
+    // The main thread hears of what is queued before this listener waits for
+    // it to make room.
+    if (!readAhead_.HasRoomFor(bytes.size()) && std::exchange(wake, false) && wakeMainLoop_) {
+      lock.unlock();
+      wakeMainLoop_();
+      lock.lock();
+    }
     roomToReadAhead_.wait(lock, [&] { return stopping_ || readAhead_.HasRoomFor(bytes.size()); });
     if (stopping_) {
       return false;
     }
     // The main thread is woken once per batch: a delivering main thread finds
-    // the datagram itself.
-    wake = readAhead_.Empty() && !delivering_;
-    readAhead_.Push(bytes, arrival);
+    // the datagrams itself.
+    wake = wake || (readAhead_.Empty() && !delivering_);
+    readAhead_.Push(bytes, {&binding, datagram.Sender, receivedAt, datagram.Outcome.Adapter});
   }
+  lock.unlock();
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
   }

@@ -116,7 +116,7 @@ private:
   void Close();
   void StopListeners();
   void Listen(SocketBinding& binding);
-  bool ReadAhead(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival);
+  bool ReadAhead(std::span<const ReceivedDatagram> batch, SocketBinding& binding);
   void Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival);
   int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
 
