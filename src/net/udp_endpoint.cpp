@@ -207,6 +207,11 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
       WaitForDatagramOrWake(binding.Handle.Get(), stopSignal_);
     } else if (!ReadAhead(std::span(batch).first(count), binding)) {
       break;
+    } else if (count == batch.size()) {
+      // More were waiting than a batch holds: a flood. Without a yield the
+      // listener would keep the processor for a whole time slice, and the
+      // main thread's timers with it.
+      std::this_thread::yield();
     }
   }
   std::lock_guard lock(mutex_);
@@ -217,13 +222,16 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
 bool UdpEndpoint::ReadAhead(std::span<const ReceivedDatagram> batch, SocketBinding& binding) {
   const auto receivedAt = std::chrono::steady_clock::now();
   bool wake = false;
-  std::unique_lock lock(mutex_);
   for (const ReceivedDatagram& datagram : batch) {
     // Oversized and empty datagrams are dropped without a word.
     if (datagram.Outcome.Status != ReceiveStatus::Datagram || datagram.Outcome.Length == 0) {
       continue;
     }
     const auto bytes = datagram.Room.first(datagram.Outcome.Length);
+    // The lock is held for one datagram at a time: a listener below the
+    // main thread's priority, preempted while it holds the lock, would keep
+    // the main thread waiting for it.
+    std::unique_lock lock(mutex_);
     // The main thread hears of what is queued before this listener waits for
     // it to make room.
     if (!readAhead_.HasRoomFor(bytes.size()) && std::exchange(wake, false) && wakeMainLoop_) {
@@ -240,7 +248,6 @@ bool UdpEndpoint::ReadAhead(std::span<const ReceivedDatagram> batch, SocketBindi
     wake = wake || (readAhead_.Empty() && !delivering_);
     readAhead_.Push(bytes, {&binding, datagram.Sender, receivedAt, datagram.Outcome.Adapter});
   }
-  lock.unlock();
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
   }
