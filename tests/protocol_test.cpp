@@ -402,6 +402,43 @@ TEST(NetworkSettings, AReplyConfirmsOnlyTheSettingsThatWereSent) {
   }
 }
 
+// One rule decides, in the window and the command line alike, whether a
+// datagram answers a set request: the controller's set reply, from where the
+// request went, holding what was sent.
+TEST(NetworkSettings, AnAnswerToASetComesFromThatControllerWhereTheRequestWent) {
+  const std::array<std::uint8_t, MacSize> mac = {2, 0, 0, 0, 0, 1};
+  const NetworkSettings settings{false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, 0x0A000009};
+  const DiscoveryPacket sent = ReportedRecord(mac, settings);
+  const auto setReply = [](DiscoveryPacket record) {
+    record[CommandOffset] = CmdSetNetwork;
+    return record;
+  };
+  NetworkSettings other = settings;
+  other.Ip = 0xC0A80015;
+  const std::vector<unsigned> twoAdapters = {2, 3};
+  struct Case {
+    const char* what;
+    DiscoveryPacket reply;
+    unsigned adapter;
+    std::span<const unsigned> through;
+    SetAnswer answer;
+  };
+  const std::vector<Case> cases = {
+      {"holding what was sent", setReply(sent), 3, twoAdapters, SetAnswer::Confirms},
+      {"the routing table's way: any adapter", setReply(sent), 7, {}, SetAnswer::Confirms},
+      {"other settings", setReply(ReportedRecord(mac, other)), 2, twoAdapters, SetAnswer::OtherSettings},
+      {"through an adapter it did not go", setReply(sent), 4, twoAdapters, SetAnswer::None},
+      {"through an adapter the system does not name", setReply(sent), 0, twoAdapters, SetAnswer::None},
+      {"a search reply", sent, 2, twoAdapters, SetAnswer::None},
+      {"another controller", setReply(ReportedRecord(std::array<std::uint8_t, MacSize>{2, 0, 0, 0, 0, 2}, settings)), 2,
+       twoAdapters, SetAnswer::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AnswerToSet(c.reply, c.adapter, sent, c.through), c.answer);
+  }
+}
+
 // The index a plan check uses finds, on random sites whose addresses often
 // meet, the clash that going through every controller finds: the same
 // controller, field and this-PC answer.

@@ -4,8 +4,6 @@
 
 #include <QEventLoop>
 
-#include <algorithm>
-
 namespace tessaro::cli {
 
 CliSession::CliSession() { cycle_.Start(); }
@@ -51,16 +49,13 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<co
   // Connected only now, and the cycle drops what was read before the request
   // went out: neither is an answer to it.
   const auto consider = [&](const DiscoveryPacket& reply, unsigned adapter) {
-    // Only from where the request went: a device with this MAC elsewhere
-    // did not take it.
-    const bool whereSent = throughAdapters.empty() || std::ranges::count(throughAdapters, adapter) > 0;
-    if (outcome.Result == SetResult::Confirmed || !whereSent || ClassifyPacket(reply) != PacketKind::SetReply ||
-        !std::ranges::equal(MacBytes(reply), MacBytes(record))) {
+    const SetAnswer answer = AnswerToSet(reply, adapter, record, throughAdapters);
+    if (outcome.Result == SetResult::Confirmed || answer == SetAnswer::None) {
       return;
     }
     // A later reply may still confirm: a late answer to an earlier request
     // can come first.
-    outcome = {HoldsSentSettings(reply, record) ? SetResult::Confirmed : SetResult::OtherSettings, reply};
+    outcome = {answer == SetAnswer::Confirms ? SetResult::Confirmed : SetResult::OtherSettings, reply};
     if (outcome.Result == SetResult::Confirmed) {
       loop.quit();
     }

@@ -226,4 +226,14 @@ bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent
   return staticFieldsMatch && got.Dhcp == wanted.Dhcp && got.PJLink == wanted.PJLink;
 }
 
+SetAnswer AnswerToSet(const DiscoveryPacket& reply, unsigned adapter, const DiscoveryPacket& sent,
+                      std::span<const unsigned> through) {
+  // A device with this MAC behind another adapter did not take the request.
+  const bool whereSent = through.empty() || std::ranges::count(through, adapter) > 0;
+  if (!whereSent || ClassifyPacket(reply) != PacketKind::SetReply || MacOf(reply) != MacOf(sent)) {
+    return SetAnswer::None;
+  }
+  return HoldsSentSettings(reply, sent) ? SetAnswer::Confirms : SetAnswer::OtherSettings;
+}
+
 } // namespace tessaro

@@ -158,4 +158,15 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
 // mask and gateway.
 bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent);
 
+// What a datagram says of a set request for `sent` that went out through the
+// adapters `through` (interface indexes; none when the routing table chose
+// the way). `adapter` is where the datagram came in, 0 when unknown.
+enum class SetAnswer {
+  None,          // not a set reply of that controller from where the request went
+  Confirms,      // holds the settings that were sent
+  OtherSettings, // that controller's set reply, with other settings
+};
+SetAnswer AnswerToSet(const DiscoveryPacket& reply, unsigned adapter, const DiscoveryPacket& sent,
+                      std::span<const unsigned> through);
+
 } // namespace tessaro

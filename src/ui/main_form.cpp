@@ -411,10 +411,7 @@ int TMainForm::SlotToSelect(int selectedSlot) {
 }
 
 void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
-  // Only an answer from where the request went confirms it.
-  const bool whereSent = setThrough_.empty() || std::ranges::count(setThrough_, adapter) > 0;
-  if (setSent_ && whereSent && ClassifyPacket(reply) == PacketKind::SetReply && MacOf(reply) == MacOf(*setSent_) &&
-      HoldsSentSettings(reply, *setSent_)) {
+  if (setSent_ && AnswerToSet(reply, adapter, *setSent_, setThrough_) == SetAnswer::Confirms) {
     setConfirmed_ = true;
   }
 }
