@@ -144,6 +144,31 @@ TEST(CliStore, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
   EXPECT_EQ(store.Conflicts()[0].Second, reply(1, 0x0A000002));
 }
 
+// A technician asking why a controller is missing: --verbose says what was
+// sent, what came in and what became of each datagram; without it, nothing.
+TEST(Cli, VerboseSaysWhatCameInAndWhyEachDatagramWasDropped) {
+  Simulator sim({"--count", "1", "--junk", "4", "--stale-reply-mac", "02-5A-51-00-00-01"});
+  const CliRun quiet = CliProcess({"find"});
+  EXPECT_EQ(quiet.ExitCode, 0);
+  EXPECT_EQ(quiet.Err, "");
+  for (const QStringList& arguments : {QStringList{"--verbose", "find"}, QStringList{"find", "--verbose"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const CliRun run = CliProcess(arguments);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, quiet.Out) << "the log goes to standard error only";
+    for (const char* line : {"tessaro2-cli: tessaro.net: sent a search request to 255.255.255.255 port 54321",
+                             "tessaro2-cli: tessaro.net: received 64 bytes from ", " port 54321 through adapter ",
+                             "tessaro2-cli: tessaro.cycle: passed on: search reply from 02-5A-51-00-00-01\n",
+                             "tessaro2-cli: tessaro.cycle: passed on: set reply from 02-5A-51-00-00-01\n",
+                             "tessaro2-cli: tessaro.cycle: dropped: not the size of a discovery packet\n",
+                             "tessaro2-cli: tessaro.cycle: dropped: no discovery packet's signature\n",
+                             "tessaro2-cli: tessaro.cycle: passed on: no reply (direction 0, command 3): nothing "
+                             "takes it\n"}) {
+      EXPECT_NE(run.Err.find(line), std::string::npos) << line << " missing from:\n" << run.Err;
+    }
+  }
+}
+
 TEST(Cli, FindPrintsTheListInEachFormat) {
   Simulator sim({"--count", "2", "--dhcp-every", "2", "--info", "=Hall"});
   EXPECT_EQ(FindCsv(),

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "controller_store.h"
+#include "cycle_log.h"
 #include "network_failure_text.h"
 #include "output.h"
 #include "tessaro_version.h"
@@ -30,6 +31,9 @@ Each command's --help lists all of its exit codes.
 
 const QCommandLineOption HelpOption({"h", "help"}, "Show this help.");
 const QCommandLineOption VersionOption("version", "Show the program's version.");
+const QCommandLineOption VerboseOption("verbose",
+                                       "Say on standard error each request sent, each datagram received, and what "
+                                       "became of it.");
 
 std::string MainHelp() {
   std::string text = "Usage: tessaro2-cli COMMAND [options]\n\n"
@@ -57,7 +61,7 @@ int Run(const QStringList& arguments) {
   // The first argument names the command; everything after it is the
   // command's own.
   QCommandLineParser top;
-  top.addOptions({HelpOption, VersionOption});
+  top.addOptions({HelpOption, VersionOption, VerboseOption});
   top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   if (!top.parse(arguments)) {
     throw CommandFailure(ExitBadInput, top.errorText().toStdString() + " (see tessaro2-cli --help)");
@@ -81,7 +85,7 @@ int Run(const QStringList& arguments) {
   }
 
   QCommandLineParser parser;
-  parser.addOption(HelpOption);
+  parser.addOptions({HelpOption, VerboseOption});
   (*command)->AddOptions(parser);
   if (!parser.parse(QStringList{arguments.front()} + rest.mid(1))) {
     throw CommandFailure(ExitBadInput,
@@ -90,6 +94,11 @@ int Run(const QStringList& arguments) {
   if (parser.isSet(HelpOption)) {
     Print(CommandHelp(**command, parser));
     return ExitOk;
+  }
+  if (top.isSet(VerboseOption) || parser.isSet(VerboseOption)) {
+    // Like every line on standard error, the log's begin with the program.
+    qSetMessagePattern(QStringLiteral("tessaro2-cli: %{category}: %{message}"));
+    LogTraffic();
   }
   return (*command)->Run(parser);
 }

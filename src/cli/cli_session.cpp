@@ -1,5 +1,6 @@
 #include "cli_session.h"
 
+#include "cycle_log.h"
 #include "network_settings.h"
 
 #include <QEventLoop>
@@ -24,7 +25,11 @@ SearchResult CliSession::Search(const SearchOptions& options) {
     if (ClassifyPacket(reply) != PacketKind::SearchReply) {
       return;
     }
+    const std::size_t notKept = store.RepliesNotKept();
     store.Add(reply, adapter);
+    if (store.RepliesNotKept() > notKept) {
+      qCDebug(CycleLog) << "not kept: the search holds" << MaxControllersKept << "controllers already";
+    }
     if (expected()) {
       loop.quit();
     }

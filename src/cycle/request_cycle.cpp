@@ -1,6 +1,7 @@
 #include "request_cycle.h"
 
 #include "address_text.h"
+#include "cycle_log.h"
 #include "event_loop_delivery.h"
 #include "reply_gate.h"
 #include "segment_probe.h"
@@ -37,6 +38,44 @@ template <class Call> void AsNetworkFailure(Call call) {
 
 Adapter FromNet(const net::NetworkAdapter& adapter) {
   return {adapter.Index, adapter.Name, adapter.Address, adapter.PrefixLength};
+}
+
+// Where a datagram came in, for the log.
+QString ArrivalText(unsigned index, const std::map<unsigned, Adapter>& known) {
+  if (index == 0) {
+    return QStringLiteral("an adapter the system does not name");
+  }
+  const auto adapter = known.find(index);
+  return adapter != known.end() ? QString::fromStdString(AdapterText(adapter->second))
+                                : QStringLiteral("adapter %1").arg(index);
+}
+
+QString MacText(const DiscoveryPacket& packet) {
+  const auto mac = MacBytes(packet);
+  return QByteArray(reinterpret_cast<const char*>(mac.data()), static_cast<qsizetype>(mac.size())).toHex('-').toUpper();
+}
+
+// What a datagram that passed the gate is, for the log.
+QString PacketText(const DiscoveryPacket& packet) {
+  switch (ClassifyPacket(packet)) {
+  case PacketKind::SearchReply:
+    return QStringLiteral("search reply from ") + MacText(packet);
+  case PacketKind::SetReply:
+    return QStringLiteral("set reply from ") + MacText(packet);
+  case PacketKind::Other:
+    break;
+  }
+  return QStringLiteral("no reply (direction %1, command %2): nothing takes it")
+      .arg(packet[DirectionOffset])
+      .arg(packet[CommandOffset]);
+}
+
+// Why the gate let a datagram through to nobody, for the log.
+const char* WhyNoReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen) {
+  if (!replyWindowOpen) {
+    return "no reply window is open";
+  }
+  return bytes.size() != PacketSize ? "not the size of a discovery packet" : "no discovery packet's signature";
 }
 
 bool AnyAdapterConnected() { return std::ranges::any_of(net::AdapterAddresses(), &net::AdapterAddress::Connected); }
@@ -118,15 +157,20 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
     }
     throw;
   }
+  const char* what = request[CommandOffset] == CmdSearch ? "search request" : "set request";
   for (const net::NetworkAdapter& adapter : endpoint_->BroadcastAdaptersAsked()) {
     asked_.push_back(FromNet(adapter));
     knownAdapters_[adapter.Index] = asked_.back();
     arrivalAdapters_.push_back(adapter.Index);
+    qCDebug(NetLog).noquote() << "sent a" << what << "to 255.255.255.255 port" << DeviceUdpPort << "through"
+                              << QString::fromStdString(AdapterText(asked_.back()));
   }
   // Where no adapter took it the routing table chose the way: through
   // loopback when no adapter is connected, else through one of them.
   if (asked_.empty()) {
     arrivalAdapters_ = ArrivalAdaptersOfTheRoutingTable();
+    qCDebug(NetLog).noquote() << "sent a" << what << "to 255.255.255.255 port" << DeviceUdpPort
+                              << "where the routing table sends it (no adapter took it)";
   }
 }
 
@@ -201,12 +245,18 @@ void RequestCycle::SendSetRequest(const DiscoveryPacket& record, std::span<const
 }
 
 void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net::SocketBinding& binding) {
+  qCDebug(NetLog).noquote() << "received" << bytes.size() << "bytes from" << binding.Peer.IpText().data() << "port"
+                            << binding.Peer.Port << "through" << ArrivalText(binding.ArrivalAdapter, knownAdapters_);
   if (binding.ReceivedAt < requestSentAt_ || binding.ReceivedAt >= replyWindowEnds_) {
+    qCDebug(CycleLog) << "dropped:"
+                      << (binding.ReceivedAt < requestSentAt_ ? "read before the request went out"
+                                                              : "read after the reply window");
     return;
   }
   // A controller answers where it was asked: anything through another way
   // (another adapter, loopback from a local process, IPv6) is no reply.
   if (std::ranges::count(arrivalAdapters_, binding.ArrivalAdapter) == 0) {
+    qCDebug(CycleLog) << "dropped: came in where the request did not go";
     return;
   }
   const unsigned adapter = asked_.empty() ? 0 : binding.ArrivalAdapter;
@@ -218,16 +268,21 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
     key.first = std::string(binding.Peer.IpText());
     std::ranges::copy(bytes, key.second.begin());
     if (heardInWindow_.contains(key)) {
+      qCDebug(CycleLog).noquote() << "a copy of a" << PacketText(key.second) << "already heard: its adapter is noted";
       emit CopyHeard(key.second, adapter);
       return;
     }
   }
-  if (const auto packet = AdmitReply(bytes, replyWaiting_)) {
-    if (copiesExpected && heardInWindow_.size() < RepliesRemembered) {
-      heardInWindow_.insert(std::move(key));
-    }
-    emit ReplyAccepted(*packet, adapter);
+  const auto packet = AdmitReply(bytes, replyWaiting_);
+  if (!packet) {
+    qCDebug(CycleLog) << "dropped:" << WhyNoReply(bytes, replyWaiting_);
+    return;
   }
+  if (copiesExpected && heardInWindow_.size() < RepliesRemembered) {
+    heardInWindow_.insert(std::move(key));
+  }
+  qCDebug(CycleLog).noquote() << "passed on:" << PacketText(*packet);
+  emit ReplyAccepted(*packet, adapter);
 }
 
 void RequestCycle::EndReplyWindow() {

@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "button_keys.h"
+#include "cycle_log.h"
 #include "device_list.h"
 #include "device_row.h"
 #include "edit_dialog.h"
@@ -381,7 +382,11 @@ void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
   } else if (ClassifyPacket(reply) == PacketKind::SetReply) {
     found_.TakeSetReply(reply, adapter);
   }
+  const int notShown = devices_.DroppedReplies();
   devices_.HandleReply(reply, adapter);
+  if (devices_.DroppedReplies() > notShown) {
+    qCDebug(CycleLog) << "not shown: the list holds" << MaxDevices << "controllers already";
+  }
   NoteSetReply(reply, adapter);
 }
 
