@@ -51,5 +51,7 @@ for i in "${!commands[@]}"; do
     failed=1
   fi
 done
-[ "$failed" -eq 0 ] && echo "walkthrough: ${#commands[@]} commands as the page shows them"
+if [ "$failed" -eq 0 ]; then
+  echo "walkthrough: ${#commands[@]} commands as the page shows them"
+fi
 exit "$failed"

@@ -1,0 +1,273 @@
+// Reading a plan: the columns its header names, each row's cells, and a list
+// that find saved read back as a plan.
+
+#include "site_plan.h"
+
+#include "address_text.h"
+#include "csv.h"
+#include "list_fields.h"
+#include "plan_columns.h"
+#include "record_text.h"
+#include "saved_list.h"
+#include "settings_faults.h"
+#include "text_encoding.h"
+#include "visible_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace tessaro {
+
+namespace {
+
+std::string AcceptedColumns() {
+  std::string text = "the columns are mac (required)";
+  for (std::size_t k = 1; k < PlanOrder.size(); ++k) {
+    text += (k + 1 < PlanOrder.size() ? ", " : " and ") + std::string(PlanColumn(k));
+  }
+  return text + " (see tessaro2-cli apply --help for the other names they take)";
+}
+
+// A cell without the spaces a spreadsheet leaves around it.
+std::string Trimmed(const std::string& cell) {
+  const std::size_t first = cell.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return {};
+  }
+  return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The names of a row's cells for a message: the header's own, or, without
+// one, the plan's columns in their order.
+std::string CellNames(const std::vector<std::string>& header) {
+  std::string text;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    if (c > 0) {
+      text += ',';
+    }
+    text += header[c];
+  }
+  return text;
+}
+
+} // namespace
+
+const std::string& Cell(const PlanRow& row, SettingsField field) { return FieldOf(row, field); }
+
+namespace {
+
+using Plan = ReadResult<std::vector<PlanRow>>;
+using PlanColumns = std::array<std::optional<std::size_t>, PlanOrder.size()>;
+
+// A list that find saved, as a plan: each controller back to the settings it
+// had; a blank cell keeps the controller's value, as in a plan.
+Plan PlanOfSavedList(const std::string& text, std::vector<std::string>& ignored) {
+  auto list = ParseSavedList(text, &ignored);
+  if (list.Error) {
+    return {{}, list.Error, std::move(list.More)};
+  }
+  std::vector<PlanRow> rows;
+  for (const SavedController& saved : list.Value) {
+    const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(saved.Record));
+    PlanRow row;
+    row.Line = saved.Line;
+    row.Mac = MacOf(saved.Record);
+    row.Dhcp = settings.Dhcp;
+    row.Listed = true;
+    for (std::size_t f = 0; f < SettingsFields.size(); ++f) {
+      const SettingsField field = SettingsFields[f];
+      // A DHCP row's addresses too: the check refuses one that differs from
+      // what its controller reports, which the row would drop.
+      if (!saved.Blank[f]) {
+        FieldOf(row, field) = Utf8(FieldOf(settings, field));
+      }
+    }
+    rows.push_back(row);
+  }
+  if (rows.empty()) {
+    return {{}, ReadError{1, "the list has no controllers"}};
+  }
+  return {rows, std::nullopt};
+}
+
+// The plan's columns a header row names; the fault when it names one twice,
+// has no mac, names a column close to a plan's that it is not, or sets
+// nothing. Other columns (a room, a note, the saved list's number or
+// information, an old address: the technician's, not the plan's) are added to
+// `ignored`.
+std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, PlanColumns& columns,
+                                      std::vector<std::string>& ignored) {
+  columns = {};
+  std::string near;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const auto column = ColumnOf(cells[c]);
+    if (!column) {
+      if (const auto close = NearColumnOf(cells[c])) {
+        AppendListed(near, Quoted(cells[c]) + " (did you mean " + std::string(PlanColumn(*close)) +
+                               (*close == 1 ? ", which holds dhcp or static?)" : "?)"));
+      } else if (!cells[c].empty()) {
+        ignored.push_back(cells[c]);
+      }
+      continue;
+    }
+    if (columns[*column]) {
+      return "columns " + Quoted(cells[*columns[*column]]) + " and " + Quoted(cells[c]) + " both name the plan's " +
+             std::string(PlanColumn(*column)) + " column";
+    }
+    columns[*column] = c;
+  }
+  if (!near.empty()) {
+    return "the header row names columns that are not a plan's: " + near + "; " + AcceptedColumns();
+  }
+  if (!columns[0]) {
+    return "no column \"mac\" in the header row; " + AcceptedColumns();
+  }
+  if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
+    std::string names;
+    for (const std::string& name : ignored) {
+      AppendListed(names, Quoted(name));
+    }
+    std::string fault = "the plan sets nothing: its header row names no column to set";
+    if (!names.empty()) {
+      fault += " (it names " + names + ", which are not a plan's)";
+    }
+    return fault + "; " + AcceptedColumns();
+  }
+  return std::nullopt;
+}
+
+// A plan row of its cells in the plan's order; the fault when a cell is
+// refused.
+std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size()>& cells, PlanRow& row) {
+  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    if (cells[k].find(OtherEncodingMark) != std::string::npos) {
+      return std::string(PlanColumn(k)) + " \"" + VisibleText(cells[k]) +
+             "\": not plain ASCII, and the file is not UTF-8 text, nor UTF-16 with a byte-order mark "
+             "(save it as CSV UTF-8)";
+    }
+  }
+  const auto mac = ParseMacText(cells[0]);
+  if (!mac) {
+    return "not a MAC address: \"" + cells[0] + "\"";
+  }
+  row.Mac = *mac;
+  if (const std::string mode = Lower(cells[1]); mode == "dhcp") {
+    row.Dhcp = true;
+  } else if (mode == "static") {
+    row.Dhcp = false;
+  } else if (!cells[1].empty()) {
+    return "mode must be dhcp, static or empty, not \"" + cells[1] + "\"";
+  }
+  row.Ip = cells[2];
+  row.Mask = cells[3];
+  row.Gateway = cells[4];
+  row.PJLink = cells[5];
+  for (SettingsField field : SettingsFields) {
+    const std::string& cell = Cell(row, field);
+    if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
+      return FieldName(field) + " \"" + cell + "\": " + AddressTextFault(cell);
+    }
+  }
+  return std::nullopt;
+}
+
+// A plan's rows; every row at fault is named, each on its line.
+Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
+  Plan plan;
+  std::map<MacAddress, int> macLines;
+  CsvLineReader lines(text);
+  std::string line;
+  auto refuse = [&](std::string message) {
+    return Plan{{}, ReadError{std::max(lines.Number(), 1), std::move(message)}};
+  };
+  const auto fault = [&](std::string message) { plan.Fault({std::max(lines.Number(), 1), std::move(message)}); };
+  // Without a header row the cells are in the plan's order; with one, the
+  // header names them, in any order and any case.
+  PlanColumns columns = {0, 1, 2, 3, 4, 5};
+  std::vector<std::string> header;
+  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    header.emplace_back(PlanColumn(k));
+  }
+  bool headerSeen = false;
+  bool rowSeen = false;
+  while (lines.Next(line)) {
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
+      continue;
+    }
+    std::vector<std::string> cells;
+    if (!lines.Split(line, cells)) {
+      return refuse("a quote is not closed");
+    }
+    std::ranges::transform(cells, cells.begin(), Trimmed);
+    // The empty rows a spreadsheet leaves below the last one (";;;;;").
+    if (std::ranges::all_of(cells, &std::string::empty)) {
+      continue;
+    }
+    const bool first = !rowSeen && !headerSeen;
+    rowSeen = true;
+    // A first row that names a column, and is no controller's row, is the header.
+    if (first && !ParseMacText(cells[0])) {
+      if (std::ranges::none_of(cells, [](const std::string& cell) { return ColumnOf(cell) || NearColumnOf(cell); })) {
+        return refuse("the first row is neither a header row that names a plan's columns nor a controller's row (" +
+                      Quoted(cells[0]) + " is not a MAC address); " + AcceptedColumns());
+      }
+      headerSeen = true;
+      if (auto headerFault = ReadHeader(cells, columns, ignored)) {
+        return refuse(*std::move(headerFault));
+      }
+      header = cells;
+      continue;
+    }
+    if (cells.size() != header.size()) {
+      fault("expected " + std::to_string(header.size()) + " cells (" + VisibleText(CellNames(header)) + "), found " +
+            std::to_string(cells.size()));
+      continue;
+    }
+    std::array<std::string, PlanOrder.size()> named;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      named[k] = columns[k] ? cells[*columns[k]] : std::string();
+    }
+    PlanRow row;
+    row.Line = lines.Number();
+    auto rowFault = ReadRow(named, row);
+    // A row at fault keeps its MAC too, so that a second row for it is named
+    // in the same run.
+    if (const auto mac = ParseMacText(named[0])) {
+      if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !rowFault) {
+        rowFault = named[0] + " is already planned on line " + std::to_string(it->second);
+      }
+    }
+    if (rowFault) {
+      fault(*std::move(rowFault));
+      continue;
+    }
+    plan.Value.push_back(row);
+  }
+  if (plan.Error) {
+    plan.Value.clear();
+    return plan;
+  }
+  if (plan.Value.empty() && WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") != std::string::npos) {
+    return refuse("the plan has no rows");
+  }
+  return plan;
+}
+
+} // namespace
+
+ReadResult<std::vector<PlanRow>> ParsePlan(const std::string& text, std::vector<std::string>* ignoredColumns) {
+  std::vector<std::string> ignored;
+  Plan plan = IsSavedList(text) ? PlanOfSavedList(text, ignored) : PlanOfRows(text, ignored);
+  if (ignoredColumns != nullptr) {
+    *ignoredColumns = std::move(ignored);
+  }
+  return plan;
+}
+
+} // namespace tessaro
