@@ -282,7 +282,7 @@ private:
     }
     SetOutcome outcome;
     try {
-      outcome = session_.SetAndConfirm(*planned, HeardThroughOf(search_, rows_[i].Mac));
+      outcome = session_.SetAndConfirm(*planned, search_.HeardThroughOf(rows_[i].Mac));
     } catch (const NetworkFailure& failure) {
       Done(i, RowOutcome::NotSent, "send failed");
       return "a set request could not be sent: " + NetworkFailureText(failure);
@@ -334,7 +334,7 @@ int Run(const QCommandLineParser& parser) {
       throw plan.Refuse(row.Line, *twin);
     }
   }
-  const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(session, search));
+  const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(search));
   if (!check.Refusals.empty()) {
     std::vector<ReadError> refused;
     for (const PlanRefusal& refusal : check.Refusals) {

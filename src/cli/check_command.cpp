@@ -107,8 +107,12 @@ int Run(const QCommandLineParser& parser) {
     for (const MacConflict& conflict : search.Conflicts) {
       findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
     }
-    for (const auto& [index, adapter] : SegmentsOf(session, search).Adapters) {
-      adapterTexts[index] = adapter.first;
+    for (const std::vector<unsigned>& heard : search.HeardThrough) {
+      for (const unsigned index : heard) {
+        if (const Adapter* adapter = session.KnownAdapter(index)) {
+          adapterTexts[index] = AdapterText(*adapter);
+        }
+      }
     }
     heardThrough = std::move(search.HeardThrough);
   }

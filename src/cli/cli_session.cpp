@@ -14,6 +14,11 @@ const DiscoveryPacket* SearchResult::Find(const MacAddress& mac) const {
   return place != Places.end() ? &Records[place->second] : nullptr;
 }
 
+std::span<const unsigned> SearchResult::HeardThroughOf(const MacAddress& mac) const {
+  const auto place = Places.find(mac);
+  return place != Places.end() ? std::span<const unsigned>(HeardThrough[place->second]) : std::span<const unsigned>();
+}
+
 SearchResult CliSession::Search(const SearchOptions& options) {
   ControllerStore store;
   const auto expected = [&] {

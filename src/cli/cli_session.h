@@ -36,8 +36,11 @@ struct SearchResult {
   // Per MAC: its record's place in Records.
   std::map<MacAddress, std::size_t> Places;
 
-  // The record of this MAC; nullptr when none answered.
+  // The record of this MAC, and the adapters it was heard through (where its
+  // set request goes); nullptr and none when no controller of this MAC
+  // answered, and no adapters when they are unknown.
   const DiscoveryPacket* Find(const MacAddress& mac) const;
+  std::span<const unsigned> HeardThroughOf(const MacAddress& mac) const;
 };
 
 class CliSession {

@@ -88,7 +88,6 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   const SearchResult search = SearchSite(session, options);
   RefuseUnlessAllKept(search);
-  const std::vector<DiscoveryPacket>& found = search.Records;
   const DiscoveryPacket* slot = search.Find(row.Mac);
   if (slot == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
@@ -96,7 +95,7 @@ int Run(const QCommandLineParser& parser) {
   if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
     throw CommandFailure(ExitBadInput, *twin);
   }
-  const PlanCheck check = CheckPlan({row}, found, SegmentsOf(session, search));
+  const PlanCheck check = CheckPlan({row}, search.Records, SegmentsOf(search));
   if (!check.Refusals.empty()) {
     const PlanRefusal& refusal = check.Refusals.front();
     // A value the controller keeps that no longer fits what was given.
@@ -104,9 +103,9 @@ int Run(const QCommandLineParser& parser) {
                                            (refusal.Current ? "; give " + Label(refusal.Field) : ""));
   }
   const DiscoveryPacket& sent = *check.Changes.front().Record;
-  const auto row_of = [&](const DiscoveryPacket& record) {
-    return RenderRows({{static_cast<int>(slot - found.data()), record}}, format);
-  };
+  // The row keeps the number the search gave the controller.
+  const int number = static_cast<int>(search.Places.at(row.Mac));
+  const auto row_of = [&](const DiscoveryPacket& record) { return RenderRows({{number, record}}, format); };
   if (HoldsSentSettings(*slot, sent)) {
     Note("controller " + mac + " is already so; no set request was sent");
     Print(row_of(*slot));
@@ -119,7 +118,7 @@ int Run(const QCommandLineParser& parser) {
     }
     Note("warning: --ip " + *holder + "; sent anyway (--ignore-arp)");
   }
-  const SetOutcome outcome = session.SetAndConfirm(sent, HeardThroughOf(search, row.Mac));
+  const SetOutcome outcome = session.SetAndConfirm(sent, search.HeardThroughOf(row.Mac));
   switch (outcome.Result) {
   case SetResult::Confirmed:
     Print(row_of(outcome.Reply));

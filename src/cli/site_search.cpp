@@ -27,20 +27,7 @@ void NoteRepliesNotKept(const SearchResult& result) {
   }
 }
 
-SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result) {
-  SiteSegments where{result.HeardThrough, {}, {}};
-  for (const std::vector<unsigned>& heard : result.HeardThrough) {
-    for (const unsigned index : heard) {
-      if (const Adapter* adapter = session.KnownAdapter(index)) {
-        where.Adapters[index] = {AdapterText(*adapter), adapter->Address};
-      }
-    }
-  }
-  for (const Adapter& own : RequestCycle::ThisPcAddresses()) {
-    where.ThisPc.emplace_back(AdapterText(own), own.Address);
-  }
-  return where;
-}
+SiteSegments SegmentsOf(const SearchResult& result) { return {result.HeardThrough, RequestCycle::ThisPcAddresses()}; }
 
 std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
                                                            std::span<const std::optional<DiscoveryPacket>> changes) {
@@ -55,7 +42,7 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
     if (planned.Dhcp || now == nullptr || ReadNetworkSettings(*now).Ip == planned.Ip) {
       continue;
     }
-    const std::span<const unsigned> heard = HeardThroughOf(search, MacOf(*changes[i]));
+    const std::span<const unsigned> heard = search.HeardThroughOf(MacOf(*changes[i]));
     asked.push_back({planned.Ip, {heard.begin(), heard.end()}});
     askedFor.push_back(i);
   }
@@ -90,13 +77,6 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
          " could not be checked: it is in the subnet of no adapter of this PC that reaches its controller");
   }
   return holders;
-}
-
-std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac) {
-  const DiscoveryPacket* record = result.Find(mac);
-  return record != nullptr
-             ? std::span<const unsigned>(result.HeardThrough[static_cast<std::size_t>(record - result.Records.data())])
-             : std::span<const unsigned>();
 }
 
 void RefuseUnlessAllKept(const SearchResult& result) {

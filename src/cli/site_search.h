@@ -25,7 +25,7 @@ void NoteRepliesNotKept(const SearchResult& result);
 void RefuseUnlessAllKept(const SearchResult& result);
 
 // Where each controller of the search was heard, for the site's rules.
-SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result);
+SiteSegments SegmentsOf(const SearchResult& result);
 
 // Asks the segment at once for every new static IP address that a change
 // gives its controller (none: no change). Per change, when a host that is
@@ -34,10 +34,6 @@ SiteSegments SegmentsOf(const CliSession& session, const SearchResult& result);
 // can ask are noted on standard error.
 std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
                                                            std::span<const std::optional<DiscoveryPacket>> changes);
-
-// The adapters the controller with this MAC was heard through (none when it
-// was not found or the adapters are unknown): where its set request goes.
-std::span<const unsigned> HeardThroughOf(const SearchResult& result, const MacAddress& mac);
 
 // The two records that one MAC answered with, for a message; `named`: the
 // MAC first.

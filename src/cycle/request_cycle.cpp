@@ -174,11 +174,6 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
   }
 }
 
-std::string AdapterText(const Adapter& adapter) {
-  return adapter.Name + " " + QString::fromStdU16String(FormatIpv4(adapter.Address)).toStdString() + "/" +
-         std::to_string(adapter.PrefixLength);
-}
-
 std::vector<std::string> RequestCycle::AdaptersAsked() const {
   std::vector<std::string> texts;
   texts.reserve(asked_.size());

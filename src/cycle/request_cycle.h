@@ -6,6 +6,7 @@
 // Runs on the main thread under a Qt event loop, with or without a window;
 // the main window and the command line each own one.
 
+#include "adapter.h"
 #include "discovery_packet.h"
 
 #include <QObject>
@@ -27,17 +28,6 @@ namespace net {
 class UdpEndpoint;
 struct SocketBinding;
 } // namespace net
-
-// A network adapter of this PC that a request went out through.
-struct Adapter {
-  unsigned Index = 0; // the system's interface index
-  std::string Name;   // as the system shows it
-  std::uint32_t Address = 0;
-  int PrefixLength = 0;
-};
-
-// "name address/prefix", as messages and the window name an adapter.
-std::string AdapterText(const Adapter& adapter);
 
 // The port could not be opened or a request could not go out. what() is the
 // endpoint's own text, which the window shows as it stands; the command line

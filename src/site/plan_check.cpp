@@ -26,9 +26,9 @@ std::string ClashReason(SettingsField field, std::uint32_t address, const OtherC
     return "clashes with another controller"; // the rule passed it alone
   }
   if (clash->ThisPc) {
-    for (const auto& [adapter, own] : where.ThisPc) {
-      if (own == address) {
-        return "is the address of this PC's network adapter " + adapter;
+    for (const Adapter& own : where.ThisPc) {
+      if (own.Address == address) {
+        return "is the address of this PC's network adapter " + AdapterText(own);
       }
     }
   }
@@ -74,7 +74,7 @@ std::vector<std::vector<std::size_t>> HoldersOfNewIps(const std::vector<PlanRow>
     const auto [first, last] = rowsByIp.equal_range(planned.Ip);
     for (auto holder = first; holder != last; ++holder) {
       const std::size_t j = holder->second;
-      if (j != i && OnOneSegment(heardOf(records[i]), heardOf(records[j]))) {
+      if (j != i && OnOneSegment(heardOf(rows[i].Mac), heardOf(rows[j].Mac))) {
         heldBy[i].push_back(j);
       }
     }
@@ -135,8 +135,8 @@ class PlanChecker {
 public:
   PlanChecker(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found, const SiteSegments& where)
       : rows_(rows), found_(found), where_(where), texts_(rows.size()), settings_(rows.size()) {
-    for (const auto& [adapter, address] : where.ThisPc) {
-      thisPc_.push_back(address);
+    for (const Adapter& own : where.ThisPc) {
+      thisPc_.push_back(own.Address);
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
       places_.emplace(MacOf(found[i]), i);
@@ -169,10 +169,11 @@ private:
     return place ? &found_[*place] : nullptr;
   }
 
-  std::span<const unsigned> HeardOf(const DiscoveryPacket* record) const {
-    return record != nullptr && !where_.HeardThrough.empty()
-               ? std::span<const unsigned>(where_.HeardThrough[static_cast<std::size_t>(record - found_.data())])
-               : std::span<const unsigned>();
+  // Where the controller of this MAC was heard; none when unknown.
+  std::span<const unsigned> HeardOf(const MacAddress& mac) const {
+    const auto place = PlaceOf(mac);
+    return place && !where_.HeardThrough.empty() ? std::span<const unsigned>(where_.HeardThrough[*place])
+                                                 : std::span<const unsigned>();
   }
 
   // Each row, its empty cells taken from its controller: the settings rule,
@@ -235,7 +236,7 @@ private:
     // address it names still counts.
     const bool endsStatic = record != nullptr ? !settings.Dhcp : row.Dhcp == false && !row.Ip.empty();
     if (endsStatic) {
-      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), HeardOf(record)};
+      const StaticIp ip{i, text(SettingsField::Ip), row.Ip.empty(), HeardOf(row.Mac)};
       const auto [first, last] = staticIps_.equal_range(checked.Values.Ip);
       for (auto other = first; other != last; ++other) {
         if (OnOneSegment(other->second.Heard, ip.Heard)) {
@@ -271,7 +272,7 @@ private:
       const auto [first, last] = staticIps_.equal_range(ReadNetworkSettings(record).Ip);
       for (auto taken = first; taken != last; ++taken) {
         const StaticIp& ip = taken->second;
-        if (OnOneSegment(ip.Heard, HeardOf(&record))) {
+        if (OnOneSegment(ip.Heard, HeardOf(mac))) {
           Refuse({ip.Row, SettingsField::Ip, ip.Text, ip.Current,
                   "is the IP address of controller " + Utf8(FormatMac(mac)) + ", which is left as it is"});
         }
@@ -292,8 +293,7 @@ private:
       if (!changes_[i].Record || refusedRows_.count(i) != 0) {
         continue;
       }
-      const OtherControllers others{after,   rows_[i].Mac, where_.HeardThrough, HeardOf(RecordOf(rows_[i].Mac)),
-                                    thisPc_, &index};
+      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, HeardOf(rows_[i].Mac), thisPc_, &index};
       if (const auto clash = FirstInvalidField(settings_[i], others)) {
         Refuse({i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
                 ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)});
@@ -305,7 +305,7 @@ private:
   void Rings() {
     heldBy_ = HoldersOfNewIps(
         rows_, changes_, [this](const MacAddress& mac) { return RecordOf(mac); },
-        [this](const DiscoveryPacket* r) { return HeardOf(r); });
+        [this](const MacAddress& mac) { return HeardOf(mac); });
     const auto ring = RowsInARing(heldBy_);
     if (!ring) {
       return;

@@ -3,6 +3,7 @@
 // A site plan: which controller gets which settings, one CSV row each:
 // mac,mode,ip,mask,gateway,pjlink. An empty cell keeps the current value.
 
+#include "adapter.h"
 #include "discovery_packet.h"
 #include "list_fields.h"
 #include "network_settings.h"
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,10 +90,8 @@ struct PlanCheck {
 // different segments and none of this holds between them; and no static IP
 // is an address of this PC.
 struct SiteSegments {
-  std::span<const std::vector<unsigned>> HeardThrough;                // per found record; empty: unknown
-  std::map<unsigned, std::pair<std::string, std::uint32_t>> Adapters; // index: its text and address
-  // Every address of this PC, with the text of the adapter that has it.
-  std::vector<std::pair<std::string, std::uint32_t>> ThisPc;
+  std::span<const std::vector<unsigned>> HeardThrough; // per found record; empty: unknown
+  std::vector<Adapter> ThisPc;                         // every address of this PC, one entry each
 };
 PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
                     const SiteSegments& where = {});
