@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens a shell for trying tessaro2-cli: in a private network where six
-# simulated controllers of a hall answer (late, 1.5 s after a search, as
+# simulated controllers of a hall answer (late, 1.1 s after a search, as
 # in docs/cli.md), with tessaro2-cli on the PATH and an empty scratch folder
 # as the working directory. The simulator runs until the shell ends. Nothing
 # reaches the real network.
@@ -36,7 +36,7 @@ exec scripts/in-private-net.sh bash -c '
   shift 2
   # Bounded like every sender: an hour at most, or until the shell ends.
   start_simulator "$programs/zq-dc810-sim" --count 6 --dhcp-every 6 --ip-base 192.168.0.100 \
-    --pjlink-base 192.168.0.104 --delay-ms 1500 --seconds 3600
+    --pjlink-base 192.168.0.104 --delay-ms 1100 --seconds 3600
   export PATH="$programs:$PATH"
   cd "$scratch"
   if [ $# -gt 0 ]; then

@@ -107,7 +107,7 @@ heard() { # log requests
   [ "$limited" -eq "$2" ]
 }
 
-found=$(on_laptop "$cli" find --format csv)
+found=$(on_laptop "$cli" find --wait 300 --format csv)
 echo "$found"
 rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
 echo "listed: $rows of 4"
@@ -120,7 +120,7 @@ heard lan 1
 
 # A search, then the set request, only where the controller answered (the
 # lan adapter): confirmed, or set exits non-zero.
-on_laptop "$cli" set 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
+on_laptop "$cli" set --wait 300 02-DD-00-00-00-01 --ip 172.16.5.210 --mask 255.255.0.0 --gateway 0.0.0.0
 heard wifi 2
 heard lan 3
 
@@ -137,7 +137,7 @@ fi
 kill "${sim_pids[@]}"
 wait "${sim_pids[@]}" 2>/dev/null || true
 sim_pids=()
-errors=$(on_laptop "$cli" find 2>&1 >/dev/null)
+errors=$(on_laptop "$cli" find --wait 300 2>&1 >/dev/null)
 echo "$errors"
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrwifi 10.9.0.2/24'
 printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrlan 192.168.0.5/24'
@@ -172,7 +172,7 @@ for reply in broadcast unicast; do
   : >"$logs/office.log"
   start_simulator nsenter -t "$office" -n "$sim" --count 3 --mac-prefix 02-EE --ip-base 192.168.0.20 \
     --reply "$reply" --verbose --log "$logs/office.log" --seconds 60
-  found=$(on_laptop "$cli" find --format csv)
+  found=$(on_laptop "$cli" find --wait 300 --format csv)
   echo "$found"
   rows=$(printf '%s\n' "$found" | tail -n +2 | wc -l)
   echo "one LAN through two adapters, $reply replies: listed $rows of 3"
@@ -191,7 +191,7 @@ for reply in broadcast unicast; do
   # no more: both with broadcast replies; with unicast ones, where the
   # laptop's ARP answers decide which adapter each reply comes in by, one or
   # both.
-  on_laptop "$cli" set 02-EE-00-00-00-01 --pjlink 192.168.0.150
+  on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150
   sets=$(grep -c '^received 64 bytes .* set request' "$logs/office.log" || true)
   echo "set requests the office heard: $sets"
   if [ "$reply" = broadcast ]; then
@@ -244,10 +244,10 @@ refused() { # what expected-line command...
   printf '%s\n' "$err" | grep -qF "$line"
 }
 status=0
-on_laptop "$cli" check || status=$?
+on_laptop "$cli" check --wait 300 || status=$?
 echo "check across two rooms with one address plan: exit $status (expected 0)"
 [ "$status" -eq 0 ]
-on_laptop "$cli" set 02-AA-00-00-00-01 --ip 192.168.0.22 --mask 255.255.255.0 --gateway 192.168.0.1
+on_laptop "$cli" set --wait 300 02-AA-00-00-00-01 --ip 192.168.0.22 --mask 255.255.255.0 --gateway 192.168.0.1
 sets_for roomB 02-AA-00-00-00-01 0
 sets_for roomA 02-AA-00-00-00-01 1
 # Every address of this PC is refused, not only the one of the adapter that
@@ -255,7 +255,7 @@ sets_for roomA 02-AA-00-00-00-01 1
 in_host "$laptop" ip addr add 192.168.0.9/24 dev tsrra
 for own in 192.168.0.5 192.168.0.6 192.168.0.9; do
   refused "set to the laptop's own address $own" "is the address of this PC's network adapter" \
-    "$cli" set 02-AA-00-00-00-02 --ip "$own" --mask 255.255.255.0 --gateway 192.168.0.1
+    "$cli" set --wait 300 02-AA-00-00-00-02 --ip "$own" --mask 255.255.255.0 --gateway 192.168.0.1
 done
 sets_for roomA 02-AA-00-00-00-02 0
 # A printer in room A: a host that is no controller answers ARP for
@@ -265,18 +265,18 @@ in_host "$roomA" ip addr add 192.168.0.77/24 dev tsrraseg
 in_host "$roomA" ip addr add 192.168.0.78/24 dev tsrraseg # for the window
 printer=$(in_host "$roomA" ip -o link show tsrraseg | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p' | tr 'a-f:' 'A-F-')
 refused "set to the printer's address" "192.168.0.77: another host answers for it on tsrra 192.168.0.5/24 (MAC $printer)" \
-  "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1
+  "$cli" set --wait 300 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1
 printf 'mac,ip\n02-AA-00-00-00-01,192.168.0.23\n02-AA-00-00-00-02,192.168.0.77\n' >"$logs/plan.csv"
 refused "apply of a plan with the printer's address" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
-  "$cli" apply "$logs/plan.csv"
+  "$cli" apply --wait 300 "$logs/plan.csv"
 refused "apply --dry-run of it" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
-  "$cli" apply --dry-run "$logs/plan.csv"
+  "$cli" apply --wait 300 --dry-run "$logs/plan.csv"
 sets_for roomA 02-AA-00-00-00-02 0
 sets_for roomA 02-AA-00-00-00-01 1
 # A free address goes; the printer's only when told.
-on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.60 --mask 255.255.255.0 --gateway 192.168.0.1
+on_laptop "$cli" set --wait 300 02-AA-00-00-00-02 --ip 192.168.0.60 --mask 255.255.255.0 --gateway 192.168.0.1
 sets_for roomA 02-AA-00-00-00-02 1
-on_laptop "$cli" set 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1 --ignore-arp
+on_laptop "$cli" set --wait 300 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1 --ignore-arp
 sets_for roomA 02-AA-00-00-00-02 2
 if [ -n "$window_test" ]; then
   QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
@@ -296,6 +296,6 @@ start_simulator nsenter -t "$roomA" -n "$sim" --count 1 --mac-prefix 02-AA --ip-
 start_simulator nsenter -t "$roomB" -n "$sim" --count 1 --mac-prefix 02-AA --ip-base 192.168.0.20 --info "Room B" \
   --seconds 30
 status=0
-on_laptop "$cli" set 02-AA-00-00-00-01 --pjlink 192.168.0.150 || status=$?
+on_laptop "$cli" set --wait 300 02-AA-00-00-00-01 --pjlink 192.168.0.150 || status=$?
 echo "set of a MAC two rooms answer for: exit $status (expected 2)"
 [ "$status" -eq 2 ]

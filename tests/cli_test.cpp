@@ -10,6 +10,7 @@
 #include "site_check.h"
 #include "site_fixtures.h"
 #include "site_plan.h"
+#include "test_support.h"
 #include "text_encoding.h"
 #include "udp_socket.h"
 #include "visible_text.h"
@@ -51,13 +52,14 @@ struct CliRun {
 };
 
 // The simulator answers at once in the private network, so a command that
-// searches or waits for a confirmation waits 300 ms here instead of the
-// default second, unless the case gives its own --wait or reads a saved list.
+// searches or waits for a confirmation waits a short window here instead of
+// the default second, unless the case gives its own --wait or reads a saved
+// list.
 QStringList WithShortWait(QStringList arguments) {
   static const QStringList waiting = {"find", "check", "set", "apply"};
   if (!arguments.isEmpty() && waiting.contains(arguments.front()) && !arguments.contains("--wait") &&
       !arguments.contains("-w") && !arguments.contains("--from") && !arguments.contains("--help")) {
-    arguments.insert(1, "300");
+    arguments.insert(1, QString::number(test::ShortReplyWindowMs));
     arguments.insert(1, "--wait");
   }
   return arguments;
@@ -672,7 +674,7 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
       cli.setStandardOutputProcess(&head);
       head.start("head", {"-n", "1"});
     }
-    cli.start(TESSARO_CLI_PATH, {"apply", plan});
+    cli.start(TESSARO_CLI_PATH, {"apply", "--wait", "600", plan});
     const QDeadlineTimer deadline(10000);
     while (sim.Log().count("set request") < 2 && !deadline.hasExpired()) {
       QThread::msleep(10);
@@ -723,7 +725,7 @@ TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
     SCOPED_TRACE(c.ExitCode);
     Simulator sim({"--count", "3", "--delay-ms", "300", "--reply", "unicast"}, RequestLog::On);
     QProcess cli;
-    cli.start("/bin/sh", {"-c", R"(trap '' HUP; exec "$0" apply --wait 1000 "$1")", TESSARO_CLI_PATH, plan});
+    cli.start("/bin/sh", {"-c", R"(trap '' HUP; exec "$0" apply --wait 600 "$1")", TESSARO_CLI_PATH, plan});
     const QDeadlineTimer deadline(10000);
     while (sim.Log().count("set request") < 1 && !deadline.hasExpired()) {
       QThread::msleep(10);

@@ -42,7 +42,7 @@ struct Cycle : ::testing::Test {
   void SetUp() override {
     // The simulator answers at once here: a short window, but where a test
     // is about the window's length.
-    cycle.SetReplyWindowMs(300);
+    cycle.SetReplyWindowMs(test::ShortReplyWindowMs);
     QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
                      [this](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
     QObject::connect(&cycle, &RequestCycle::CopyHeard,

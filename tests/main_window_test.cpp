@@ -75,7 +75,7 @@ struct MainWindow : ::testing::Test {
   // As the program starts: the window, its FormCreate (errors to the box), the
   // hidden dialog. The simulator answers at once here, so the reply window is
   // short but where a test's controllers answer late.
-  void Create(int replyWindowMs = 300) {
+  void Create(int replyWindowMs = test::ShortReplyWindowMs) {
     form = std::make_unique<TMainForm>();
     form->Cycle().SetReplyWindowMs(replyWindowMs);
     RunHandler([this] { form->FormCreate(); });

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers for the tests and the benchmark: a real event loop with a deadline,
-// and this process's memory figures.
+// Helpers for the tests and the benchmark: a short reply window, a real event
+// loop with a deadline, and this process's memory figures.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +13,14 @@
 #include <string>
 
 namespace tessaro::test {
+
+// The reply window of tests whose controllers answer at once: the simulator is
+// in the same private network. Wine's timers and threads are slower.
+#ifdef _WIN32
+constexpr int ShortReplyWindowMs = 300;
+#else
+constexpr int ShortReplyWindowMs = 200;
+#endif
 
 // Runs a real event loop until the condition holds or the time is up. Not
 // QTest::qWaitFor: that sleeps 10 ms between batches of events, and the
