@@ -247,7 +247,9 @@ public:
     stop_ = true;
     thread_.join();
   }
+  // The time the last reply of the next burst leaves; 0 until then.
   std::int64_t LastSentNs() const { return lastSentNs_; }
+  void ForgetLastSent() { lastSentNs_ = 0; }
 
 private:
   std::unique_ptr<UdpSocket> socket_ = BoundSocket(DeviceUdpPort);
@@ -274,8 +276,10 @@ void BenchSearch() {
       QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
                        [&](const DiscoveryPacket& reply, unsigned adapter) { table.HandleReply(reply, adapter); });
       cycle.Start();
+      controllers.ForgetLastSent();
       cycle.SendSearchRequest();
       RunLoopUntil([&] { return lastSlot != 0; }, 2000);
+      RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
       missing += lastSlot == 0 ? 1 : 0;
       headless.push_back(static_cast<double>(lastSlot - controllers.LastSentNs()) / 1000.0);
     }
@@ -293,8 +297,10 @@ void BenchSearch() {
           lastRow = NowNs();
         }
       });
+      controllers.ForgetLastSent();
       form.Cycle().SendSearchRequest();
       RunLoopUntil([&] { return lastRow != 0; }, 2000);
+      RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
       missing += lastRow == 0 ? 1 : 0;
       window.push_back(static_cast<double>(lastRow - controllers.LastSentNs()) / 1000.0);
     }
@@ -329,6 +335,7 @@ void BenchLargeBurst() {
         lastTaken = NowNs();
       }
     });
+    controllers.ForgetLastSent();
     form.Cycle().SendSearchRequest();
     RunLoopUntil([&] { return lastTaken != 0; }, 3000);
     RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);

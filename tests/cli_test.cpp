@@ -149,11 +149,17 @@ TEST(CliStore, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
 // A technician asking why a controller is missing: --verbose says what was
 // sent, what came in and what became of each datagram; without it, nothing.
 TEST(Cli, VerboseSaysWhatCameInAndWhyEachDatagramWasDropped) {
+  // Four junk datagrams with each burst: one of a wrong size, one without the
+  // signature, a request, an unknown command. The first search takes the
+  // empty one, which the socket layer drops unlogged; the sizes after it are
+  // 388 and 776 bytes.
   Simulator sim({"--count", "1", "--junk", "4", "--stale-reply-mac", "02-5A-51-00-00-01"});
   const CliRun quiet = CliProcess({"find"});
   EXPECT_EQ(quiet.ExitCode, 0);
   EXPECT_EQ(quiet.Err, "");
-  for (const QStringList& arguments : {QStringList{"--verbose", "find"}, QStringList{"find", "--verbose"}}) {
+  const QString wait = QString::number(test::ShortReplyWindowMs);
+  for (const QStringList& arguments :
+       {QStringList{"--verbose", "find", "--wait", wait}, QStringList{"find", "--verbose", "--wait", wait}}) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     const CliRun run = CliProcess(arguments);
     EXPECT_EQ(run.ExitCode, 0);

@@ -230,7 +230,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   // A second search answered No changes nothing and sends nothing.
   AnswerFind(QStringLiteral("いいえ(&N)"));
   form->FindBtn->click();
-  test::RunLoopFor(600); // twice a reply window
+  test::RunLoopFor(600); // a few reply windows
   EXPECT_EQ(form->ListView1->rowCount(), 5);
   EXPECT_EQ(rowCountsSeen.size(), 5U);
 }

@@ -425,7 +425,7 @@ TEST(NetworkSettings, AnAnswerToASetComesFromThatControllerWhereTheRequestWent) 
   };
   const std::vector<Case> cases = {
       {"holding what was sent", setReply(sent), 3, twoAdapters, SetAnswer::Confirms},
-      {"the routing table's way: any adapter", setReply(sent), 7, {}, SetAnswer::Confirms},
+      {"sent everywhere: any adapter", setReply(sent), 7, {}, SetAnswer::Confirms},
       {"other settings", setReply(ReportedRecord(mac, other)), 2, twoAdapters, SetAnswer::OtherSettings},
       {"through an adapter it did not go", setReply(sent), 4, twoAdapters, SetAnswer::None},
       {"through an adapter the system does not name", setReply(sent), 0, twoAdapters, SetAnswer::None},

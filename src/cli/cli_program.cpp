@@ -35,6 +35,12 @@ const QCommandLineOption VerboseOption("verbose",
                                        "Say on standard error each request sent, each datagram received, and what "
                                        "became of it.");
 
+// Qt sends its log to the debugger where no console is attached (Windows);
+// the command line's goes to standard error, as its other messages.
+void LogToStandardError(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  Note(qFormatLogMessage(type, context, message).toStdString());
+}
+
 std::string MainHelp() {
   std::string text = "Usage: tessaro2-cli COMMAND [options]\n\n"
                      "Finds ZQ-DC810 display controllers on the local network and sets their\n"
@@ -96,8 +102,8 @@ int Run(const QStringList& arguments) {
     return ExitOk;
   }
   if (top.isSet(VerboseOption) || parser.isSet(VerboseOption)) {
-    // Like every line on standard error, the log's begin with the program.
-    qSetMessagePattern(QStringLiteral("tessaro2-cli: %{category}: %{message}"));
+    qSetMessagePattern(QStringLiteral("%{category}: %{message}"));
+    qInstallMessageHandler(LogToStandardError);
     LogTraffic();
   }
   return (*command)->Run(parser);

@@ -263,7 +263,8 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
     key.first = std::string(binding.Peer.IpText());
     std::ranges::copy(bytes, key.second.begin());
     if (heardInWindow_.contains(key)) {
-      qCDebug(CycleLog).noquote() << "a copy of a" << PacketText(key.second) << "already heard: its adapter is noted";
+      qCDebug(CycleLog).noquote() << "passed on as a copy, already heard through another adapter:"
+                                  << PacketText(key.second);
       emit CopyHeard(key.second, adapter);
       return;
     }

@@ -5,6 +5,7 @@
 // a Windows Sockets error number, 0 meaning success.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -169,11 +170,13 @@ std::vector<Neighbour> ResolvedNeighbours();
 int SendTo(NativeSocket s, unsigned adapterIndex, std::uint32_t address, std::uint16_t port,
            std::span<const std::uint8_t> bytes, std::size_t& sent);
 
-// One datagram of a batch: the caller's room for it, and what came.
+// One datagram of a batch: the caller's room for it, what came, and when it
+// was read.
 struct ReceivedDatagram {
   std::span<std::uint8_t> Room;
   ReceiveOutcome Outcome{ReceiveStatus::NoneQueued, 0};
   SenderAddress Sender;
+  std::chrono::steady_clock::time_point ReadAt;
 };
 
 // The most datagrams ReceiveQueued takes in one call.

@@ -283,9 +283,11 @@ std::size_t ReceiveQueued(NativeSocket s, std::span<ReceivedDatagram> batch) {
     messages[i].msg_hdr.msg_controllen = control[i].size();
   }
   const int received = ::recvmmsg(s, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+  const auto readAt = std::chrono::steady_clock::now();
   for (int i = 0; i < received; ++i) {
     msghdr& message = messages[static_cast<std::size_t>(i)].msg_hdr;
     ReceivedDatagram& datagram = batch[static_cast<std::size_t>(i)];
+    datagram.ReadAt = readAt;
     if ((message.msg_flags & MSG_TRUNC) != 0) {
       datagram.Outcome = {ReceiveStatus::Truncated, 0};
       continue;

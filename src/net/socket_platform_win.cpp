@@ -324,6 +324,7 @@ std::size_t ReceiveQueued(NativeSocket s, std::span<ReceivedDatagram> batch) {
   for (; filled < std::min(batch.size(), MostReceivedAtOnce); ++filled) {
     ReceivedDatagram& datagram = batch[filled];
     datagram.Outcome = ReceiveNow(s, datagram.Room, datagram.Sender);
+    datagram.ReadAt = std::chrono::steady_clock::now();
     if (datagram.Outcome.Status != ReceiveStatus::Datagram && datagram.Outcome.Status != ReceiveStatus::Truncated) {
       break;
     }

@@ -146,7 +146,10 @@ void UdpEndpoint::StartListeners() {
   listenersEnded_ = 0;
   listeners_.reserve(bindings_.size());
   for (const auto& binding : bindings_) {
-    listeners_.emplace_back([this, &binding = *binding] { Listen(binding); });
+    // Room for one batch, taken here, where a failure undoes the open, and
+    // written only as far as datagrams come.
+    auto room = std::make_unique_for_overwrite<std::uint8_t[]>(MostReceivedAtOnce * BufferSize);
+    listeners_.emplace_back([this, &binding = *binding, room = std::move(room)] { Listen(binding, room.get()); });
   }
 }
 
@@ -190,12 +193,10 @@ void UdpEndpoint::StopListeners() {
   stopSignal_.Close();
 }
 
-void UdpEndpoint::Listen(SocketBinding& binding) {
-  // Room for one batch, written only as far as datagrams come.
-  const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(MostReceivedAtOnce * BufferSize);
+void UdpEndpoint::Listen(SocketBinding& binding, std::uint8_t* room) {
   std::array<ReceivedDatagram, MostReceivedAtOnce> batch;
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    batch[i].Room = std::span(room.get() + i * BufferSize, BufferSize);
+    batch[i].Room = std::span(room + i * BufferSize, BufferSize);
   }
   LowerThisThreadsPriority();
   // Only the stop flag ends a listener: a wake-up without it changes nothing.
@@ -208,9 +209,9 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
     } else if (!ReadAhead(std::span(batch).first(count), binding)) {
       break;
     } else if (count == batch.size()) {
-      // More were waiting than a batch holds: a flood. Without a yield the
-      // listener would keep the processor for a whole time slice, and the
-      // main thread's timers with it.
+      // A full batch: as many were waiting as one read takes, under a flood
+      // more. Without a yield the listener would keep the processor for a
+      // whole time slice, and the main thread's timers with it.
       std::this_thread::yield();
     }
   }
@@ -220,7 +221,6 @@ void UdpEndpoint::Listen(SocketBinding& binding) {
 }
 
 bool UdpEndpoint::ReadAhead(std::span<const ReceivedDatagram> batch, SocketBinding& binding) {
-  const auto receivedAt = std::chrono::steady_clock::now();
   bool wake = false;
   for (const ReceivedDatagram& datagram : batch) {
     // Oversized and empty datagrams are dropped without a word.
@@ -243,10 +243,10 @@ bool UdpEndpoint::ReadAhead(std::span<const ReceivedDatagram> batch, SocketBindi
     if (stopping_) {
       return false;
     }
-    // The main thread is woken once per batch: a delivering main thread finds
-    // the datagrams itself.
-    wake = wake || (readAhead_.Empty() && !delivering_);
-    readAhead_.Push(bytes, {&binding, datagram.Sender, receivedAt, datagram.Outcome.Adapter});
+    // The main thread is woken once per batch, when it had nothing queued; a
+    // queue that was not empty has its next turn asked for already.
+    wake = wake || readAhead_.Empty();
+    readAhead_.Push(bytes, {&binding, datagram.Sender, datagram.ReadAt, datagram.Outcome.Adapter});
   }
   if (wake && wakeMainLoop_) {
     wakeMainLoop_();
@@ -261,7 +261,6 @@ void UdpEndpoint::RunPendingDeliveries() {
   const auto turnEnds = std::chrono::steady_clock::now() + DeliveryTurn;
   std::size_t delivered = 0;
   std::unique_lock lock(mutex_);
-  delivering_ = true;
   // No listener wakes the loop for a queue that is not empty: the next turn
   // is asked for here, before the first delivery (a handler that runs an
   // event loop of its own finds it there) and after the last.
@@ -273,9 +272,6 @@ void UdpEndpoint::RunPendingDeliveries() {
     const ReadAheadQueue::Entry entry = readAhead_.Front();
     std::ranges::copy(entry.Bytes, bytes.begin());
     readAhead_.Pop();
-    // A handler that runs an event loop of its own gets later datagrams
-    // woken for there.
-    delivering_ = false;
     const bool more = !readAhead_.Empty();
     lock.unlock();
     if (std::exchange(wakeForMore, false) && more && wakeMainLoop_) {
@@ -287,9 +283,7 @@ void UdpEndpoint::RunPendingDeliveries() {
       Close(); // empties the queue
     }
     lock.lock();
-    delivering_ = true;
   }
-  delivering_ = false;
   const bool more = !readAhead_.Empty();
   lock.unlock();
   // A listener that found the queue full reads on once a turn has made room,

@@ -115,7 +115,7 @@ private:
   void StartListeners();
   void Close();
   void StopListeners();
-  void Listen(SocketBinding& binding);
+  void Listen(SocketBinding& binding, std::uint8_t* room);
   bool ReadAhead(std::span<const ReceivedDatagram> batch, SocketBinding& binding);
   void Deliver(std::span<const std::uint8_t> bytes, const ReadAheadQueue::Arrival& arrival);
   int SendOnce(unsigned adapterIndex, std::uint32_t address, std::uint16_t port, std::span<const std::uint8_t> bytes);
@@ -139,7 +139,6 @@ private:
   std::condition_variable roomToReadAhead_; // listeners wait for it when the queue is full
   std::condition_variable listenerEnded_;
   ReadAheadQueue readAhead_{ReadAheadDatagrams, ReadAheadBytes};
-  bool delivering_ = false; // the main thread is taking from the queue: no wake-up needed
   // Written under the mutex; listeners also read it between datagrams.
   std::atomic<bool> stopping_{false};
   std::size_t listenersEnded_ = 0;

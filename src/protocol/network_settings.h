@@ -159,8 +159,9 @@ bool IsNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask);
 bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent);
 
 // What a datagram says of a set request for `sent` that went out through the
-// adapters `through` (interface indexes; none when the routing table chose
-// the way). `adapter` is where the datagram came in, 0 when unknown.
+// adapters `through` (interface indexes; none: through every adapter, or the
+// routing table's way, as where the controller was heard is unknown).
+// `adapter` is where the datagram came in, 0 when unknown.
 enum class SetAnswer {
   None,          // not a set reply of that controller from where the request went
   Confirms,      // holds the settings that were sent
