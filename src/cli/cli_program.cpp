@@ -51,7 +51,10 @@ std::string MainHelp() {
     text += "  " + name + std::string(std::max<std::size_t>(8, name.size() + 1) - name.size(), ' ') + command->Summary +
             "\n";
   }
-  return text + "\nRun \"tessaro2-cli COMMAND --help\" for a command's options.\n\n" + CommonExitCodes;
+  return text +
+         "\nRun \"tessaro2-cli COMMAND --help\" for a command's options. --verbose, before or after the\n"
+         "command, says on standard error what was sent and received, and what became of it.\n\n" +
+         CommonExitCodes;
 }
 
 std::string CommandHelp(const Command& command, const QCommandLineParser& parser) {
