@@ -62,9 +62,12 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   const long afterFlood = ProcessMemoryKb("VmRSS:");
   std::cout << "resident memory: " << warmedUp << " kB after the small flood, " << afterFlood
             << " kB after the large one\n";
-#ifndef __SANITIZE_THREAD__
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
   // ThreadSanitizer's shadow of the read-ahead ring grows as a deeper backlog
-  // first reaches into it: the other builds hold the bound.
+  // first reaches into it, and AddressSanitizer holds every freed block (an
+  // event loop's posted call per turn) in its quarantine, so its resident
+  // memory grows with the turns; LeakSanitizer checks those builds for leaks,
+  // the others hold the bound.
   EXPECT_LT(afterFlood - warmedUp, 4096);
 #endif
 
