@@ -2,8 +2,16 @@
 
 namespace tessaro {
 
-Q_LOGGING_CATEGORY(NetLog, "tessaro.net", QtWarningMsg)
-Q_LOGGING_CATEGORY(CycleLog, "tessaro.cycle", QtWarningMsg)
+// Debug messages off unless a rule turns them on.
+const QLoggingCategory& NetLog() {
+  static const QLoggingCategory category("tessaro.net", QtWarningMsg);
+  return category;
+}
+
+const QLoggingCategory& CycleLog() {
+  static const QLoggingCategory category("tessaro.cycle", QtWarningMsg);
+  return category;
+}
 
 void LogTraffic() { QLoggingCategory::setFilterRules(QStringLiteral("tessaro.*.debug=true")); }
 

@@ -9,10 +9,12 @@
 
 namespace tessaro {
 
-// Each request sent and each datagram received: adapter, sender, size.
-Q_DECLARE_LOGGING_CATEGORY(NetLog)
-// What became of each datagram: a reply passed on, or why it was dropped.
-Q_DECLARE_LOGGING_CATEGORY(CycleLog)
+// Each request sent and each datagram received: adapter, sender, size
+// ("tessaro.net").
+const QLoggingCategory& NetLog();
+// What became of each datagram: a reply passed on, or why it was dropped
+// ("tessaro.cycle").
+const QLoggingCategory& CycleLog();
 
 // Turns both on (tessaro2-cli --verbose); Qt's message pattern says how
 // each line begins.
