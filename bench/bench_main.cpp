@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -247,9 +248,17 @@ public:
     stop_ = true;
     thread_.join();
   }
-  // The time the last reply of the next burst leaves; 0 until then.
-  std::int64_t LastSentNs() const { return lastSentNs_; }
-  void ForgetLastSent() { lastSentNs_ = 0; }
+  // Sends a search and runs the loop until `done`; then the time the last
+  // reply of this search left (0 when `done` never held).
+  std::int64_t Search(RequestCycle& cycle, const std::function<bool()>& done, int timeoutMs) {
+    lastSentNs_ = 0;
+    cycle.SendSearchRequest();
+    if (!RunLoopUntil(done, timeoutMs)) {
+      return 0;
+    }
+    RunLoopUntil([this] { return lastSentNs_ != 0; }, 100);
+    return lastSentNs_;
+  }
 
 private:
   std::unique_ptr<UdpSocket> socket_ = BoundSocket(DeviceUdpPort);
@@ -276,12 +285,10 @@ void BenchSearch() {
       QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
                        [&](const DiscoveryPacket& reply, unsigned adapter) { table.HandleReply(reply, adapter); });
       cycle.Start();
-      controllers.ForgetLastSent();
-      cycle.SendSearchRequest();
-      RunLoopUntil([&] { return lastSlot != 0; }, 2000);
-      RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
+      const std::int64_t sent = controllers.Search(
+          cycle, [&] { return lastSlot != 0; }, 2000);
       missing += lastSlot == 0 ? 1 : 0;
-      headless.push_back(static_cast<double>(lastSlot - controllers.LastSentNs()) / 1000.0);
+      headless.push_back(static_cast<double>(lastSlot - sent) / 1000.0);
     }
     {
       ui::TMainForm form;
@@ -297,12 +304,10 @@ void BenchSearch() {
           lastRow = NowNs();
         }
       });
-      controllers.ForgetLastSent();
-      form.Cycle().SendSearchRequest();
-      RunLoopUntil([&] { return lastRow != 0; }, 2000);
-      RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
+      const std::int64_t sent = controllers.Search(
+          form.Cycle(), [&] { return lastRow != 0; }, 2000);
       missing += lastRow == 0 ? 1 : 0;
-      window.push_back(static_cast<double>(lastRow - controllers.LastSentNs()) / 1000.0);
+      window.push_back(static_cast<double>(lastRow - sent) / 1000.0);
     }
   }
   Sample("last reply sent -> last slot (headless), median", Percentile(headless, 0.5), "us");
@@ -335,14 +340,12 @@ void BenchLargeBurst() {
         lastTaken = NowNs();
       }
     });
-    controllers.ForgetLastSent();
-    form.Cycle().SendSearchRequest();
-    RunLoopUntil([&] { return lastTaken != 0; }, 3000);
-    RunLoopUntil([&] { return controllers.LastSentNs() != 0; }, 100);
+    const std::int64_t sent = controllers.Search(
+        form.Cycle(), [&] { return lastTaken != 0; }, 3000);
     taken = accepted;
     rows = form.ListView1->rowCount();
-    if (lastTaken != 0) {
-      window.push_back(static_cast<double>(lastTaken - controllers.LastSentNs()) / 1000.0);
+    if (sent != 0) {
+      window.push_back(static_cast<double>(lastTaken - sent) / 1000.0);
     }
   }
   Sample("burst of 1000: last reply sent -> taken in (offscreen window), median", Percentile(window, 0.5), "us", 1,

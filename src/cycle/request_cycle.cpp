@@ -50,10 +50,7 @@ QString ArrivalText(unsigned index, const std::map<unsigned, Adapter>& known) {
                                 : QStringLiteral("adapter %1").arg(index);
 }
 
-QString MacText(const DiscoveryPacket& packet) {
-  const auto mac = MacBytes(packet);
-  return QByteArray(reinterpret_cast<const char*>(mac.data()), static_cast<qsizetype>(mac.size())).toHex('-').toUpper();
-}
+QString MacText(const DiscoveryPacket& packet) { return QString::fromStdU16String(FormatMac(MacBytes(packet))); }
 
 // What a datagram that passed the gate is, for the log.
 QString PacketText(const DiscoveryPacket& packet) {
