@@ -15,7 +15,7 @@ namespace {
 void CheckRows(const DeviceTable& table) {
   Check(table.DeviceCount() >= 0 && table.DeviceCount() <= MaxDevices, "device count within 0..32");
   for (int i = 0; i < table.DeviceCount(); ++i) {
-    const DiscoveryPacket& slot = table.Slot(i);
+    const DiscoveryPacket& slot = table.Slot(i).Record;
     Check(IsDiscoveryPacket(slot.data(), slot.size()), "every slot holds a discovery packet");
     Check(ClassifyPacket(slot) != PacketKind::Other, "every slot holds a reply");
     const DeviceRow row = MakeDeviceRow(i, slot);

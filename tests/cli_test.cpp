@@ -137,11 +137,11 @@ TEST(CliStore, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
   store.Add(reply(0, 0x0A000001));         // a kept controller answers again: the same record
   store.Add(reply(1, 0x0A000002));         // another device behind a kept MAC
   store.Add(reply(Flood + 5, 0x0A000003)); // one more new MAC
-  ASSERT_EQ(store.Records().size(), MaxControllersKept);
+  ASSERT_EQ(store.Found().size(), MaxControllersKept);
   EXPECT_EQ(store.RepliesNotKept(), 1001U);
-  EXPECT_EQ(store.Records().front(), reply(0, 0x0A000001));
-  EXPECT_EQ(store.Records()[1], reply(1, 0x0A000002)) << "the latest reply of a MAC is kept";
-  EXPECT_EQ(store.Records().back(), reply(MaxControllersKept - 1, 0x0A000001));
+  EXPECT_EQ(store.Found().front().Record, reply(0, 0x0A000001));
+  EXPECT_EQ(store.Found()[1].Record, reply(1, 0x0A000002)) << "the latest reply of a MAC is kept";
+  EXPECT_EQ(store.Found().back().Record, reply(MaxControllersKept - 1, 0x0A000001));
   ASSERT_EQ(store.Conflicts().size(), 1U);
   EXPECT_EQ(store.Conflicts()[0].Second, reply(1, 0x0A000002));
 }

@@ -75,7 +75,7 @@ struct Cycle : ::testing::Test {
     std::vector<DiscoveryPacket> found;
     found.reserve(static_cast<std::size_t>(devices.DeviceCount()));
     for (int i = 0; i < devices.DeviceCount(); ++i) {
-      found.push_back(devices.Slot(i));
+      found.push_back(devices.Slot(i).Record);
     }
     return found;
   }
@@ -150,7 +150,7 @@ TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   Simulator sim({"--count", "5", "--seed", "77"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = devices.Slot(2);
+  DiscoveryPacket record = devices.Slot(2).Record;
   const DiscoveryPacket original = record;
   StoreIpv4(record, IpOffset, 0x0A000005);
   StoreIpv4(record, MaskOffset, 0xFFFF0000);
@@ -163,25 +163,25 @@ TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   EXPECT_EQ(windowsEnded.back(), 5);
   DiscoveryPacket expected = record;
   expected[CommandOffset] = CmdSetNetwork;
-  EXPECT_EQ(devices.Slot(2), expected); // info, MAC and bytes 51, 56..63 carried through
-  EXPECT_EQ(devices.Slot(2)[51], original[51]);
+  EXPECT_EQ(devices.Slot(2).Record, expected); // info, MAC and bytes 51, 56..63 carried through
+  EXPECT_EQ(devices.Slot(2).Record[51], original[51]);
 
   Search();
   ASSERT_TRUE(WaitForWindowEnd(3));
   DiscoveryPacket searched = expected;
   searched[CommandOffset] = CmdSearch;
-  EXPECT_EQ(devices.Slot(2), searched);
+  EXPECT_EQ(devices.Slot(2).Record, searched);
 }
 
 TEST_F(Cycle, DhcpSetReplyShowsTheAddressTheControllerChose) {
   Simulator sim({"--count", "3"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = devices.Slot(0);
+  DiscoveryPacket record = devices.Slot(0).Record;
   record[DhcpOffset] = 1;
   cycle.SendSetRequest(record);
   ASSERT_TRUE(WaitForWindowEnd(2));
-  const DiscoveryPacket& slot = devices.Slot(0);
+  const DiscoveryPacket& slot = devices.Slot(0).Record;
   EXPECT_EQ(slot[CommandOffset], CmdSetNetwork);
   EXPECT_EQ(slot[DhcpOffset], 1);
   EXPECT_EQ(slot[IpOffset], 10); // from the simulated pool 10.77.0.x
@@ -214,13 +214,13 @@ TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  cycle.SendSetRequest(devices.Slot(1));
+  cycle.SendSetRequest(devices.Slot(1).Record);
   DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
   UdpSocket other;
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 3);
-  EXPECT_EQ(devices.Slot(2), stranger);
+  EXPECT_EQ(devices.Slot(2).Record, stranger);
 }
 
 // Replies that waited in the read-ahead while the main thread was busy answer
@@ -230,7 +230,7 @@ TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  const DiscoveryPacket record = devices.Slot(1);
+  const DiscoveryPacket record = devices.Slot(1).Record;
   DiscoveryPacket staleSetReply = record;
   staleSetReply[CommandOffset] = CmdSetNetwork;
   StoreIpv4(staleSetReply, IpOffset, 0x0A0000FE);

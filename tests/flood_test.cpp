@@ -85,6 +85,6 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   const auto expected = sim::ControllerFleet(options).Records();
   ASSERT_EQ(devices.DeviceCount(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(devices.Slot(i), expected[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(devices.Slot(i).Record, expected[static_cast<std::size_t>(i)]);
   }
 }

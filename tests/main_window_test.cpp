@@ -217,7 +217,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   EXPECT_EQ(rowCountsSeen, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(statusWhenRowsChanged.back(), QStringLiteral("検索中…")); // until the window ends
   for (int row = 0; row < 5; ++row) {
-    const DeviceRow expected = MakeDeviceRow(row, form->Devices().Slot(row));
+    const DeviceRow expected = MakeDeviceRow(row, form->Devices().Slot(row).Record);
     for (int c = 0; c < 8; ++c) {
       EXPECT_EQ(Cell(row, c), QString::fromStdU16String(expected[static_cast<std::size_t>(c)]));
     }
@@ -646,7 +646,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
   const auto expectedRow = [this](int row) {
     QStringList cells;
-    for (const std::u16string& cell : MakeDeviceRow(row, form->Devices().Slot(row))) {
+    for (const std::u16string& cell : MakeDeviceRow(row, form->Devices().Slot(row).Record)) {
       cells << QString::fromStdU16String(cell);
     }
     return cells.join('\t');

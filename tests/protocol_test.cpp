@@ -4,6 +4,7 @@
 #include "discovery_packet.h"
 #include "network_settings.h"
 #include "reply_gate.h"
+#include "site_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(TableFixture, SearchRepliesAppendInOrderUpToThirtyTwo) {
   EXPECT_EQ(table.DeviceCount(), 32);
   EXPECT_EQ(refreshes, 32);
   EXPECT_EQ(changedSlot, 31);
-  EXPECT_EQ(table.Slot(31)[MacOffset + 5], 31);
+  EXPECT_EQ(table.Slot(31).Record[MacOffset + 5], 31);
   table.HandleReply(Reply(CmdSetNetwork, 5)); // a set reply: its slot alone
   EXPECT_EQ(changedSlot, 5);
   refreshes = 32;
@@ -133,22 +134,22 @@ TEST_F(TableFixture, SetReplyReplacesTheFirstSlotWithItsMac) {
   const DiscoveryPacket update = Reply(CmdSetNetwork, 9, 0x5A);
   table.HandleReply(update);
   EXPECT_EQ(refreshes, before + 1);
-  EXPECT_EQ(table.Slot(2), update);
-  EXPECT_EQ(table.Slot(5), Reply(CmdSearch, 9));
+  EXPECT_EQ(table.Slot(2).Record, update);
+  EXPECT_EQ(table.Slot(5).Record, Reply(CmdSearch, 9));
   EXPECT_EQ(table.DeviceCount(), 6);
 }
 
 TEST_F(TableFixture, UnknownMacsRequestsAndOtherCommandsChangeNothing) {
   table.HandleReply(Reply(CmdSetNetwork, 1));
   table.HandleReply(Reply(CmdSearch, 1));
-  const DiscoveryPacket kept = table.Slot(0);
+  const DiscoveryPacket kept = table.Slot(0).Record;
   table.HandleReply(Reply(CmdSetNetwork, 2));
   table.HandleReply(BuildSearchRequest());
   table.HandleReply(BuildSetRequest(Reply(CmdSearch, 1, 0x77)));
   table.HandleReply(Reply(9, 1));
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(table.DeviceCount(), 1);
-  EXPECT_EQ(table.Slot(0), kept);
+  EXPECT_EQ(table.Slot(0).Record, kept);
 }
 
 TEST(ReplyGate, LetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
@@ -182,8 +183,8 @@ TEST_F(TableFixture, CountsWhatAFullTableDropsAndAddsTheAdaptersOfCopies) {
   table.HandleCopy(Reply(CmdSearch, 5), 4);              // known already
   table.HandleCopy(Reply(CmdSearch, MaxDevices + 1), 4); // its reply was dropped
   table.HandleCopy(Reply(CmdSetNetwork, 6), 4);
-  EXPECT_EQ(table.HeardThrough(5), (std::vector<unsigned>{3, 4}));
-  EXPECT_EQ(table.HeardThrough(6), (std::vector<unsigned>{3}));
+  EXPECT_EQ(table.Slot(5).HeardThrough, (std::vector<unsigned>{3, 4}));
+  EXPECT_EQ(table.Slot(6).HeardThrough, (std::vector<unsigned>{3}));
   EXPECT_EQ(refreshes, before + 1);
 }
 
@@ -215,12 +216,13 @@ TEST(DeviceRow, CellTextsFollowTheListColumns) {
 // controller of the same search: values in, the first refused field out.
 TEST(NetworkSettings, TheRuleRefusesTheFirstFieldInOrder) {
   // The edited controller (MAC ...:01) and two others of 10.0.0.0/24.
-  const std::vector<DiscoveryPacket> site = {ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 1},
-                                                            {false, 0x0A00000A, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
-                                             ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 2},
-                                                            {false, 0x0A000014, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
-                                             ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 3},
-                                                            {true, 0x0A000015, 0xFFFFFF00, 0x0A0000FE, 0x0A000032})};
+  const std::vector<FoundController> site =
+      test::HeardAnywhere({ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 1},
+                                          {false, 0x0A00000A, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
+                           ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 2},
+                                          {false, 0x0A000014, 0xFFFFFF00, 0x0A000001, 0x0A000064}),
+                           ReportedRecord(std::array<std::uint8_t, MacSize>{0, 0, 0, 0, 0, 3},
+                                          {true, 0x0A000015, 0xFFFFFF00, 0x0A0000FE, 0x0A000032})});
   const std::array<std::uint8_t, MacSize> own = {0, 0, 0, 0, 0, 1};
   using F = SettingsField;
   constexpr std::uint32_t Mask24 = 0xFFFFFF00;
@@ -280,7 +282,7 @@ TEST(NetworkSettings, TheRuleRefusesTheFirstFieldInOrder) {
   const auto clash = FindClash(F::Ip, 0x0A0000FE, OtherControllers{site, own});
   ASSERT_TRUE(clash);
   EXPECT_EQ(clash->HeldAs, F::Gateway);
-  EXPECT_EQ(clash->By, MacOf(site[2]));
+  EXPECT_EQ(clash->By, MacOf(site[2].Record));
 }
 
 // Two rooms with one address plan behind two adapters (2 and 3): a controller
@@ -317,7 +319,8 @@ TEST(NetworkSettings, ClashesAreHeldWithinTheSegmentAndAgainstThisPc) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto clash = FindClash(F::Ip, c.ip, OtherControllers{site, own, c.siteHeard, c.ownHeard, laptopInA});
+    const std::vector<FoundController> found = {{site[0], c.siteHeard[0]}, {site[1], c.siteHeard[1]}};
+    const auto clash = FindClash(F::Ip, c.ip, OtherControllers{found, own, c.ownHeard, laptopInA});
     ASSERT_EQ(clash.has_value(), c.clash.has_value());
     if (clash) {
       EXPECT_EQ(clash->By, c.clash->By);
@@ -446,8 +449,7 @@ TEST(Clashes, TheIndexFindsWhatAScanOfEveryControllerFinds) {
   std::mt19937 random(20261217);
   for (int site = 0; site < 100; ++site) {
     SCOPED_TRACE("site " + std::to_string(site));
-    std::vector<DiscoveryPacket> records;
-    std::vector<std::vector<unsigned>> heard;
+    std::vector<FoundController> found;
     const int size = 1 + static_cast<int>(random() % 30);
     const auto address = [&]() -> std::uint32_t { return random() % 5 == 0 ? 0U : 0xC0A80001U + random() % 4; };
     // Heard through adapter 1 or 2, or where unknown.
@@ -457,17 +459,17 @@ TEST(Clashes, TheIndexFindsWhatAScanOfEveryControllerFinds) {
     };
     for (int i = 0; i < size; ++i) {
       const std::array<std::uint8_t, MacSize> mac{2, 0, 0, 0, 0, static_cast<std::uint8_t>(random() % 20)};
-      records.push_back(ReportedRecord(mac, {random() % 4 == 0, address(), 0xFFFFFF00, address(), address()}));
-      heard.push_back(adapters());
+      found.push_back({ReportedRecord(mac, {random() % 4 == 0, address(), 0xFFFFFF00, address(), address()}), {}});
+      found.back().HeardThrough = adapters();
     }
-    const ClashIndex index(records);
+    const ClashIndex index(found);
     const std::vector<std::uint32_t> thisPc = {0xC0A80002};
     for (int query = 0; query < 50; ++query) {
       const std::array<std::uint8_t, MacSize> own{2, 0, 0, 0, 0, static_cast<std::uint8_t>(random() % 20)};
       const std::vector<unsigned> ownHeard = adapters();
       const SettingsField field = random() % 2 == 0 ? SettingsField::Ip : SettingsField::PJLink;
       const std::uint32_t at = address();
-      OtherControllers others{records, own, heard, ownHeard, thisPc};
+      OtherControllers others{found, own, ownHeard, thisPc};
       const auto scanned = FindClash(field, at, others);
       others.Index = &index;
       const auto indexed = FindClash(field, at, others);

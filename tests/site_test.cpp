@@ -26,6 +26,7 @@
 using namespace tessaro;
 using tessaro::test::ControllerRecord;
 using tessaro::test::Header;
+using tessaro::test::HeardAnywhere;
 
 TEST(SiteOutput, CsvCellsAreQuotedAndGuardedAgainstFormulas) {
   EXPECT_EQ(CsvCell("plain"), "plain");
@@ -272,7 +273,7 @@ TEST(SitePlan, SiteCheckNamesEachFindingWithItsControllers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> seen;
-    for (const Finding& finding : CheckSite(c.site)) {
+    for (const Finding& finding : CheckSite(HeardAnywhere(c.site))) {
       std::string line = finding.Kind;
       for (const std::string& mac : finding.Macs) {
         line += " " + mac;
@@ -333,7 +334,7 @@ TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
       expected.push_back(involved);
     }
     std::size_t findings = 0;
-    for (const Finding& finding : CheckSite(records)) {
+    for (const Finding& finding : CheckSite(HeardAnywhere(records))) {
       if (finding.Kind != "ip-is-projector") {
         continue;
       }
@@ -360,8 +361,9 @@ TEST(SitePlan, SiteCheckGroupsByAddressWhatComparingEveryPairFinds) {
 // MaxControllersKept and only counts the rest, while the controllers it keeps
 // still take their later replies and show two devices behind one MAC.
 TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
-  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
-                                              ControllerRecord(3, 0xC0A8000C, true), ControllerRecord(4, 0xC0A8000D)};
+  const std::vector<FoundController> found =
+      HeardAnywhere({ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
+                     ControllerRecord(3, 0xC0A8000C, true), ControllerRecord(4, 0xC0A8000D)});
   struct Case {
     const char* plan;
     std::optional<std::size_t> row; // the refused row, none when accepted
@@ -557,8 +559,9 @@ TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
   ASSERT_EQ(twice.More.size(), 1U);
   EXPECT_EQ(twice.More.front().Line, 2);
 
-  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B),
-                                              ControllerRecord(3, 0xC0A8000C), ControllerRecord(4, 0xC0A8000D)};
+  const std::vector<FoundController> found =
+      HeardAnywhere({ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B), ControllerRecord(3, 0xC0A8000C),
+                     ControllerRecord(4, 0xC0A8000D)});
   const auto rows = ParsePlan("02-00-00-00-00-01,,192.168.0.0,,,\n"
                               "02-00-00-00-00-02,,,,,192.168.0.10\n"
                               "02-00-00-00-00-03,,,,10.0.0.1,\n"
@@ -577,7 +580,7 @@ TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
   // left alone, so its controller keeps 192.168.0.10, which row 1 may not take.
   const PlanCheck across =
       CheckPlan(ParsePlan("02-00-00-00-00-01,,192.168.0.13,,,\n02-00-00-00-00-02,,192.168.0.10,,,\n").Value,
-                {found[0], found[1], found[3]});
+                std::vector<FoundController>{found[0], found[1], found[3]});
   refused.clear();
   for (const PlanRefusal& refusal : across.Refusals) {
     refused.push_back(refusal.Row);
@@ -604,7 +607,7 @@ TEST(SitePlan, ASavedListWithAColumnAddedIsReadAndAnEditedDhcpRowRefused) {
   ASSERT_TRUE(newIp.Error);
   EXPECT_NE(newIp.Error->Message.find("column \"New IP\" in a saved list"), std::string::npos) << newIp.Error->Message;
 
-  const std::vector<DiscoveryPacket> found = {ControllerRecord(1, 0xC0A8000A, true)};
+  const std::vector<FoundController> found = HeardAnywhere({ControllerRecord(1, 0xC0A8000A, true)});
   for (const auto& [ip, refused] : {std::pair{"192.168.0.10", false}, std::pair{"192.168.0.50", true}}) {
     SCOPED_TRACE(ip);
     const auto plan =
@@ -646,7 +649,7 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
     records.push_back(ReportedRecord(mac, {false, 0xC0A80005, 0xFFFFFF00, 0, 0xC0A80005}));
   }
   std::vector<std::string> kinds;
-  for (const Finding& finding : CheckSite(records)) {
+  for (const Finding& finding : CheckSite(HeardAnywhere(records))) {
     kinds.push_back(finding.Kind);
     EXPECT_LE(finding.Macs.size(), MacsNamed);
     EXPECT_EQ(finding.Macs.size() + finding.MoreMacs, 3000U);

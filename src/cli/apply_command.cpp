@@ -60,7 +60,8 @@ RowOutcome Prospect(const SearchResult& search, const PlanRow& row, const Planne
   if (!change.Record) {
     return RowOutcome::NotFound;
   }
-  return HoldsSentSettings(*search.Find(row.Mac), *change.Record) ? RowOutcome::AlreadySo : RowOutcome::WouldChange;
+  return HoldsSentSettings(search.Find(row.Mac)->Record, *change.Record) ? RowOutcome::AlreadySo
+                                                                         : RowOutcome::WouldChange;
 }
 
 bool EndedOk(RowOutcome outcome) {
@@ -147,7 +148,7 @@ void RefuseHeldAddresses(const ReadPlan& plan, const SearchResult& search, const
   std::vector<std::optional<DiscoveryPacket>> changes;
   for (std::size_t i = 0; i < plan.Rows.size(); ++i) {
     const PlannedChange& change = check.Changes[i];
-    const bool sent = change.Record && !HoldsSentSettings(*search.Find(plan.Rows[i].Mac), *change.Record);
+    const bool sent = change.Record && !HoldsSentSettings(search.Find(plan.Rows[i].Mac)->Record, *change.Record);
     changes.push_back(sent ? change.Record : std::nullopt);
   }
   const std::vector<std::optional<std::string>> holders = HostsHoldingNewIps(search, changes);
@@ -282,7 +283,7 @@ private:
     }
     SetOutcome outcome;
     try {
-      outcome = session_.SetAndConfirm(*planned, search_.HeardThroughOf(rows_[i].Mac));
+      outcome = session_.SetAndConfirm(*planned, search_.Find(rows_[i].Mac)->HeardThrough);
     } catch (const NetworkFailure& failure) {
       Done(i, RowOutcome::NotSent, "send failed");
       return "a set request could not be sent: " + NetworkFailureText(failure);
@@ -334,7 +335,7 @@ int Run(const QCommandLineParser& parser) {
       throw plan.Refuse(row.Line, *twin);
     }
   }
-  const PlanCheck check = CheckPlan(rows, search.Records, SegmentsOf(search));
+  const PlanCheck check = CheckPlan(rows, search.Found, RequestCycle::ThisPcAddresses());
   if (!check.Refusals.empty()) {
     std::vector<ReadError> refused;
     for (const PlanRefusal& refusal : check.Refusals) {
@@ -347,11 +348,11 @@ int Run(const QCommandLineParser& parser) {
     std::vector<RowOutcome> outcomes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string mac = Utf8(FormatMac(rows[i].Mac));
-      const DiscoveryPacket* now = search.Find(rows[i].Mac);
       const RowOutcome prospect = Prospect(search, rows[i], check.Changes[i]);
       outcomes.push_back(prospect);
-      Print(prospect == RowOutcome::WouldChange ? PlannedChanges(mac, *now, *check.Changes[i].Record)
-                                                : mac + " " + NameOf(prospect) + "\n");
+      Print(prospect == RowOutcome::WouldChange
+                ? PlannedChanges(mac, search.Find(rows[i].Mac)->Record, *check.Changes[i].Record)
+                : mac + " " + NameOf(prospect) + "\n");
     }
     Note(Summary("apply --dry-run", outcomes, "; no set request was sent"));
     return ExitOf(outcomes);

@@ -72,10 +72,9 @@ int Run(const QCommandLineParser& parser) {
   Positionals(parser, 0, "");
   const OutputFormat format = FormatOption(parser);
   const SearchOptions options = SearchOptionsOf(parser);
-  std::vector<DiscoveryPacket> records;
+  std::vector<FoundController> found;
   std::vector<Finding> findings;
   bool notAllKept = false;
-  std::vector<std::vector<unsigned>> heardThrough; // unknown for a saved list
   std::map<unsigned, std::string> adapterTexts;
   if (const auto from = OptionValue(parser, "from")) {
     // A saved list is not searched: a search option would be ignored.
@@ -89,11 +88,10 @@ int Run(const QCommandLineParser& parser) {
     // are not held against each other, as in a search.
     std::map<std::string, unsigned> indexes;
     for (const SavedController& saved : ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(*from))), *from)) {
-      records.push_back(saved.Record);
-      std::vector<unsigned>& heard = heardThrough.emplace_back();
+      FoundController& controller = found.emplace_back(FoundController{saved.Record, {}});
       for (const std::string& adapter : saved.Adapters) {
         const auto [it, added] = indexes.emplace(adapter, static_cast<unsigned>(indexes.size() + 1));
-        heard.push_back(it->second);
+        controller.AddHeardThrough(it->second);
         adapterTexts[it->second] = adapter;
       }
     }
@@ -103,23 +101,22 @@ int Run(const QCommandLineParser& parser) {
     SearchResult search = session.Search(options);
     NoteRepliesNotKept(search);
     notAllKept = search.RepliesNotKept > 0;
-    records = std::move(search.Records);
     for (const MacConflict& conflict : search.Conflicts) {
       findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
     }
-    for (const std::vector<unsigned>& heard : search.HeardThrough) {
-      for (const unsigned index : heard) {
+    found = std::move(search.Found);
+    for (const FoundController& controller : found) {
+      for (const unsigned index : controller.HeardThrough) {
         if (const Adapter* adapter = session.KnownAdapter(index)) {
           adapterTexts[index] = AdapterText(*adapter);
         }
       }
     }
-    heardThrough = std::move(search.HeardThrough);
   }
-  const std::vector<Finding> site = CheckSite(records, heardThrough, adapterTexts);
+  const std::vector<Finding> site = CheckSite(found, adapterTexts);
   findings.insert(findings.end(), site.begin(), site.end());
   Print(Render(findings, format));
-  Note("checked " + std::to_string(records.size()) + (records.size() == 1 ? " controller" : " controllers"));
+  Note("checked " + std::to_string(found.size()) + (found.size() == 1 ? " controller" : " controllers"));
   if (!std::ranges::all_of(findings, [](const Finding& finding) { return finding.Information; })) {
     return ExitFindings;
   }

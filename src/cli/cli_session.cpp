@@ -9,20 +9,15 @@ namespace tessaro::cli {
 
 CliSession::CliSession() { cycle_.Start(); }
 
-const DiscoveryPacket* SearchResult::Find(const MacAddress& mac) const {
+const FoundController* SearchResult::Find(const MacAddress& mac) const {
   const auto place = Places.find(mac);
-  return place != Places.end() ? &Records[place->second] : nullptr;
-}
-
-std::span<const unsigned> SearchResult::HeardThroughOf(const MacAddress& mac) const {
-  const auto place = Places.find(mac);
-  return place != Places.end() ? std::span<const unsigned>(HeardThrough[place->second]) : std::span<const unsigned>();
+  return place != Places.end() ? &Found[place->second] : nullptr;
 }
 
 SearchResult CliSession::Search(const SearchOptions& options) {
   ControllerStore store;
   const auto expected = [&] {
-    return options.Expect > 0 && store.Records().size() >= static_cast<std::size_t>(options.Expect);
+    return options.Expect > 0 && store.Found().size() >= static_cast<std::size_t>(options.Expect);
   };
   QEventLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop, &QEventLoop::quit);
@@ -49,7 +44,7 @@ SearchResult CliSession::Search(const SearchOptions& options) {
     cycle_.SendSearchRequest();
     loop.exec();
   }
-  return {store.TakeRecords(), store.TakeHeardThrough(), store.Conflicts(), store.RepliesNotKept(), store.TakePlaces()};
+  return {store.TakeFound(), store.Conflicts(), store.RepliesNotKept(), store.TakePlaces()};
 }
 
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {

@@ -27,20 +27,15 @@ struct SetOutcome {
 
 struct SearchResult {
   // One per MAC, in the order they first answered, with the latest reply.
-  std::vector<DiscoveryPacket> Records;
-  // Per record: the adapters it was heard through; none when unknown.
-  std::vector<std::vector<unsigned>> HeardThrough;
+  std::vector<FoundController> Found;
   std::vector<MacConflict> Conflicts; // at most one per MAC
   // Replies from further MACs once MaxControllersKept were kept.
   std::size_t RepliesNotKept = 0;
-  // Per MAC: its record's place in Records.
+  // Per MAC: its place in Found.
   std::map<MacAddress, std::size_t> Places;
 
-  // The record of this MAC, and the adapters it was heard through (where its
-  // set request goes); nullptr and none when no controller of this MAC
-  // answered, and no adapters when they are unknown.
-  const DiscoveryPacket* Find(const MacAddress& mac) const;
-  std::span<const unsigned> HeardThroughOf(const MacAddress& mac) const;
+  // The controller of this MAC; nullptr when none answered.
+  const FoundController* Find(const MacAddress& mac) const;
 };
 
 class CliSession {

@@ -37,12 +37,12 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   CliSession session;
   const SearchResult search = SearchSite(session, options);
-  const std::vector<DiscoveryPacket>& found = search.Records;
+  const std::vector<FoundController>& found = search.Found;
   std::vector<NumberedRecord> records;
   records.reserve(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     // In the system's order of adapters, not the order the copies came in.
-    std::vector<unsigned> heard = search.HeardThrough[i];
+    std::vector<unsigned> heard = found[i].HeardThrough;
     std::ranges::sort(heard);
     std::vector<std::string> adapters;
     for (const unsigned index : heard) {
@@ -50,7 +50,7 @@ int Run(const QCommandLineParser& parser) {
         adapters.push_back(AdapterText(*adapter));
       }
     }
-    records.push_back({static_cast<int>(i), found[i], std::move(adapters)});
+    records.push_back({static_cast<int>(i), found[i].Record, std::move(adapters)});
   }
   Print(RenderRows(records, format));
   if (found.empty()) {

@@ -88,14 +88,14 @@ int Run(const QCommandLineParser& parser) {
   const SearchOptions options = SearchOptionsOf(parser);
   const SearchResult search = SearchSite(session, options);
   RefuseUnlessAllKept(search);
-  const DiscoveryPacket* slot = search.Find(row.Mac);
-  if (slot == nullptr) {
+  const FoundController* found = search.Find(row.Mac);
+  if (found == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
   }
   if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
     throw CommandFailure(ExitBadInput, *twin);
   }
-  const PlanCheck check = CheckPlan({row}, search.Records, SegmentsOf(search));
+  const PlanCheck check = CheckPlan({row}, search.Found, RequestCycle::ThisPcAddresses());
   if (!check.Refusals.empty()) {
     const PlanRefusal& refusal = check.Refusals.front();
     // A value the controller keeps that no longer fits what was given.
@@ -106,9 +106,9 @@ int Run(const QCommandLineParser& parser) {
   // The row keeps the number the search gave the controller.
   const int number = static_cast<int>(search.Places.at(row.Mac));
   const auto row_of = [&](const DiscoveryPacket& record) { return RenderRows({{number, record}}, format); };
-  if (HoldsSentSettings(*slot, sent)) {
+  if (HoldsSentSettings(found->Record, sent)) {
     Note("controller " + mac + " is already so; no set request was sent");
-    Print(row_of(*slot));
+    Print(row_of(found->Record));
     return ExitOk;
   }
   const std::optional<DiscoveryPacket> change = sent;
@@ -118,7 +118,7 @@ int Run(const QCommandLineParser& parser) {
     }
     Note("warning: --ip " + *holder + "; sent anyway (--ignore-arp)");
   }
-  const SetOutcome outcome = session.SetAndConfirm(sent, search.HeardThroughOf(row.Mac));
+  const SetOutcome outcome = session.SetAndConfirm(sent, found->HeardThrough);
   switch (outcome.Result) {
   case SetResult::Confirmed:
     Print(row_of(outcome.Reply));
@@ -150,7 +150,7 @@ int Run(const QCommandLineParser& parser) {
     break;
   }
   Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
-  Print(row_of(*again.Find(row.Mac)));
+  Print(row_of(again.Find(row.Mac)->Record));
   return ExitOk;
 }
 

@@ -27,8 +27,6 @@ void NoteRepliesNotKept(const SearchResult& result) {
   }
 }
 
-SiteSegments SegmentsOf(const SearchResult& result) { return {result.HeardThrough, RequestCycle::ThisPcAddresses()}; }
-
 std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
                                                            std::span<const std::optional<DiscoveryPacket>> changes) {
   std::vector<AddressToProbe> asked;
@@ -38,12 +36,11 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
       continue;
     }
     const NetworkSettings planned = ReadNetworkSettings(*changes[i]);
-    const DiscoveryPacket* now = search.Find(MacOf(*changes[i]));
-    if (planned.Dhcp || now == nullptr || ReadNetworkSettings(*now).Ip == planned.Ip) {
+    const FoundController* now = search.Find(MacOf(*changes[i]));
+    if (planned.Dhcp || now == nullptr || ReadNetworkSettings(now->Record).Ip == planned.Ip) {
       continue;
     }
-    const std::span<const unsigned> heard = search.HeardThroughOf(MacOf(*changes[i]));
-    asked.push_back({planned.Ip, {heard.begin(), heard.end()}});
+    asked.push_back({planned.Ip, now->HeardThrough});
     askedFor.push_back(i);
   }
   std::vector<std::optional<std::string>> holders(changes.size());
@@ -103,11 +100,11 @@ std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vect
 }
 
 SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent) {
-  const DiscoveryPacket* now = found.Find(MacOf(sent));
+  const FoundController* now = found.Find(MacOf(sent));
   if (now == nullptr) {
     return SeenAfter::NotFound;
   }
-  return HoldsSentSettings(*now, sent) ? SeenAfter::Changed : SeenAfter::NotChanged;
+  return HoldsSentSettings(now->Record, sent) ? SeenAfter::Changed : SeenAfter::NotChanged;
 }
 
 } // namespace tessaro::cli

@@ -24,9 +24,6 @@ void NoteRepliesNotKept(const SearchResult& result);
 // controller: what they hold could not be held against the change.
 void RefuseUnlessAllKept(const SearchResult& result);
 
-// Where each controller of the search was heard, for the site's rules.
-SiteSegments SegmentsOf(const SearchResult& result);
-
 // Asks the segment at once for every new static IP address that a change
 // gives its controller (none: no change). Per change, when a host that is
 // no controller found answers for its new address, why that refuses it (the

@@ -14,9 +14,9 @@ std::size_t PlaceOf(SettingsField field) {
 
 } // namespace
 
-ClashIndex::ClashIndex(std::span<const DiscoveryPacket> found) {
+ClashIndex::ClashIndex(std::span<const FoundController> found) {
   for (std::size_t i = 0; i < found.size(); ++i) {
-    const NetworkSettings settings = ReadNetworkSettings(found[i]);
+    const NetworkSettings settings = ReadNetworkSettings(found[i].Record);
     for (const SettingsField field : Indexed) {
       holders_[PlaceOf(field)][FieldOf(settings, field)].push_back(i);
     }

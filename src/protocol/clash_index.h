@@ -17,7 +17,7 @@ namespace tessaro {
 
 class ClashIndex {
 public:
-  explicit ClashIndex(std::span<const DiscoveryPacket> found);
+  explicit ClashIndex(std::span<const FoundController> found);
 
   // The records holding the address in this field (IP, gateway or PJLink),
   // in the records' order.

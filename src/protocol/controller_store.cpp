@@ -21,37 +21,29 @@ std::u16string ShownInfoText(const DiscoveryPacket& record) {
   return info;
 }
 
-bool FromWhereHeard(std::span<const unsigned> heard, unsigned adapter) {
-  return heard.empty() ? adapter == 0 : std::ranges::count(heard, adapter) > 0;
-}
-
 void ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
   const MacAddress mac = MacOf(reply);
   if (const auto place = places_.find(mac); place != places_.end()) {
-    AddHeardThrough(reply, adapter);
-    DiscoveryPacket& kept = records_[place->second];
+    FoundController& found = found_[place->second];
+    found.AddHeardThrough(adapter);
+    DiscoveryPacket& kept = found.Record;
     // Two devices with one MAC, not one controller answering twice.
     if (!ShownAlike(kept, reply) && conflicting_.insert(mac).second) {
       conflicts_.push_back({kept, reply});
     }
     kept = reply;
-  } else if (records_.size() == MaxControllersKept) {
+  } else if (found_.size() == MaxControllersKept) {
     ++repliesNotKept_;
   } else {
-    places_.emplace(mac, records_.size());
-    records_.push_back(reply);
-    heardThrough_.emplace_back(adapter != 0 ? 1 : 0, adapter);
+    places_.emplace(mac, found_.size());
+    found_.push_back({reply, {}});
+    found_.back().AddHeardThrough(adapter);
   }
 }
 
 void ControllerStore::AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter) {
-  const auto place = places_.find(MacOf(reply));
-  if (adapter == 0 || place == places_.end()) {
-    return;
-  }
-  std::vector<unsigned>& heard = heardThrough_[place->second];
-  if (std::ranges::count(heard, adapter) == 0) {
-    heard.push_back(adapter);
+  if (const auto place = places_.find(MacOf(reply)); place != places_.end()) {
+    found_[place->second].AddHeardThrough(adapter);
   }
 }
 
@@ -60,15 +52,16 @@ void ControllerStore::TakeSetReply(const DiscoveryPacket& reply, unsigned adapte
   if (place == places_.end()) {
     return;
   }
-  if (FromWhereHeard(heardThrough_[place->second], adapter)) {
+  FoundController& found = found_[place->second];
+  if (FromWhereHeard(found.HeardThrough, adapter)) {
     // What follows the direction and command: the record stays a search reply.
-    std::copy(reply.begin() + InfoOffset, reply.end(), records_[place->second].begin() + InfoOffset);
+    std::copy(reply.begin() + InfoOffset, reply.end(), found.Record.begin() + InfoOffset);
   }
 }
 
-const DiscoveryPacket* ControllerStore::Find(const MacAddress& mac) const {
+const FoundController* ControllerStore::Find(const MacAddress& mac) const {
   const auto place = places_.find(mac);
-  return place != places_.end() ? &records_[place->second] : nullptr;
+  return place != places_.end() ? &found_[place->second] : nullptr;
 }
 
 } // namespace tessaro

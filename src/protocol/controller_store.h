@@ -6,6 +6,7 @@
 // window shows 32 and holds a change against all of them.
 
 #include "discovery_packet.h"
+#include "found_controller.h"
 
 #include <cstddef>
 #include <map>
@@ -18,10 +19,6 @@ namespace tessaro {
 
 // The information text as lists show it: up to its first NUL.
 std::u16string ShownInfoText(const DiscoveryPacket& record);
-
-// Whether a set reply through `adapter` is from a controller heard through
-// `heard`: one of them, or none when neither is known (loopback alone).
-bool FromWhereHeard(std::span<const unsigned> heard, unsigned adapter);
 
 // Far above any real site; a hostile host that floods replies from new MACs
 // is held to this much memory.
@@ -41,26 +38,22 @@ public:
   void Add(const DiscoveryPacket& reply, unsigned adapter = 0);
   // A copy of a reply kept already came in through another adapter.
   void AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter);
-  // A controller's set reply: the record of its MAC heard through that
-  // adapter (or through none, when the adapter is 0) takes its settings.
+  // A controller's set reply: the record of its MAC, when heard from where
+  // the reply came (FromWhereHeard), takes its settings.
   void TakeSetReply(const DiscoveryPacket& reply, unsigned adapter);
 
-  // The record of this MAC; nullptr when none answered.
-  const DiscoveryPacket* Find(const MacAddress& mac) const;
+  // The controller of this MAC; nullptr when none answered.
+  const FoundController* Find(const MacAddress& mac) const;
 
-  const std::vector<DiscoveryPacket>& Records() const { return records_; }
-  std::vector<DiscoveryPacket> TakeRecords() { return std::move(records_); }
-  // Per record, in the same order: the adapters its MAC was heard through.
-  const std::vector<std::vector<unsigned>>& HeardThrough() const { return heardThrough_; }
-  std::vector<std::vector<unsigned>> TakeHeardThrough() { return std::move(heardThrough_); }
-  // Per MAC: its record's place in Records().
+  const std::vector<FoundController>& Found() const { return found_; }
+  std::vector<FoundController> TakeFound() { return std::move(found_); }
+  // Per MAC: its place in Found().
   std::map<MacAddress, std::size_t> TakePlaces() { return std::move(places_); }
   const std::vector<MacConflict>& Conflicts() const { return conflicts_; } // at most one per MAC
   std::size_t RepliesNotKept() const { return repliesNotKept_; }
 
 private:
-  std::vector<DiscoveryPacket> records_;
-  std::vector<std::vector<unsigned>> heardThrough_;
+  std::vector<FoundController> found_;
   std::map<MacAddress, std::size_t> places_;
   std::set<MacAddress> conflicting_;
   std::vector<MacConflict> conflicts_;

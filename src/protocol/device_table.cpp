@@ -1,7 +1,5 @@
 #include "device_table.h"
 
-#include "controller_store.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -20,29 +18,33 @@ void DeviceTable::Clear() {
 
 void DeviceTable::HandleReply(const DiscoveryPacket& packet, unsigned adapter) {
   switch (ClassifyPacket(packet)) {
-  case PacketKind::SearchReply:
+  case PacketKind::SearchReply: {
     if (count_ >= MaxDevices) {
       ++dropped_;
       return;
     }
-    heardThrough_[static_cast<std::size_t>(count_)].assign(adapter != 0 ? 1 : 0, adapter);
-    slots_[static_cast<std::size_t>(count_)] = packet;
+    FoundController& slot = slots_[static_cast<std::size_t>(count_)];
+    slot.Record = packet;
+    slot.HeardThrough.clear(); // its room stays for the next search
+    slot.AddHeardThrough(adapter);
     refreshDeviceList_(count_++);
     return;
+  }
   case PacketKind::SetReply: {
     // Two rooms behind two adapters may each hold a device with this MAC:
     // the reply belongs to the one heard where it came from.
     const auto mac = MacBytes(packet);
     std::size_t match = 0;
     for (; match < static_cast<std::size_t>(count_); ++match) {
-      if (std::ranges::equal(MacBytes(slots_[match]), mac) && FromWhereHeard(heardThrough_[match], adapter)) {
+      if (std::ranges::equal(MacBytes(slots_[match].Record), mac) &&
+          FromWhereHeard(slots_[match].HeardThrough, adapter)) {
         break;
       }
     }
     if (match == static_cast<std::size_t>(count_)) {
       return;
     }
-    slots_[match] = packet;
+    slots_[match].Record = packet;
     refreshDeviceList_(static_cast<int>(match));
     return;
   }
@@ -56,20 +58,14 @@ void DeviceTable::HandleCopy(const DiscoveryPacket& packet, unsigned adapter) {
     return;
   }
   for (int index = count_; index-- > 0;) {
-    if (slots_[static_cast<std::size_t>(index)] == packet) {
-      AddHeardThrough(index, adapter);
+    FoundController& slot = slots_[static_cast<std::size_t>(index)];
+    if (slot.Record == packet) {
+      if (slot.AddHeardThrough(adapter)) {
+        refreshDeviceList_(index);
+      }
       return;
     }
   }
-}
-
-void DeviceTable::AddHeardThrough(int index, unsigned adapter) {
-  std::vector<unsigned>& heard = heardThrough_[static_cast<std::size_t>(index)];
-  if (adapter == 0 || index >= count_ || std::ranges::count(heard, adapter) > 0) {
-    return;
-  }
-  heard.push_back(adapter);
-  refreshDeviceList_(index);
 }
 
 } // namespace tessaro

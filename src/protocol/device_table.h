@@ -1,9 +1,11 @@
 #pragma once
 
 // The controllers found by the last search, in the order their replies came,
-// as the raw packets they sent. The one model behind the device list.
+// as the raw packets they sent and where each was heard. The one model behind
+// the device list.
 
 #include "discovery_packet.h"
+#include "found_controller.h"
 
 #include <array>
 #include <cstdint>
@@ -22,15 +24,16 @@ public:
   explicit DeviceTable(std::function<void(int slot)> refreshDeviceList);
 
   std::int32_t DeviceCount() const { return count_; }
-  const DiscoveryPacket& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
-  std::span<const DiscoveryPacket> Devices() const { return {slots_.data(), static_cast<std::size_t>(count_)}; }
+  const FoundController& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
+  std::span<const FoundController> Devices() const { return {slots_.data(), static_cast<std::size_t>(count_)}; }
 
   // Forgets every device; slot bytes stay as they are and nothing reads them.
   void Clear();
 
   // Appends a search reply (up to MaxDevices) or replaces the first slot with
-  // the set reply's MAC that was heard where it came from (FromWhereHeard). Anything else changes nothing. `adapter`:
-  // the interface index of the adapter the reply came in through, 0 when unknown.
+  // the set reply's MAC that was heard where it came from (FromWhereHeard).
+  // Anything else changes nothing. `adapter`: the interface index of the
+  // adapter the reply came in through, 0 when unknown.
   void HandleReply(const DiscoveryPacket& packet, unsigned adapter = 0);
 
   // A byte-identical copy of a search reply, heard through another adapter:
@@ -42,19 +45,8 @@ public:
   int DroppedReplies() const { return dropped_; }
   void NewReplyWindow() { dropped_ = 0; }
 
-  // The adapters a slot's controller was heard through, in the order heard;
-  // none when unknown (a network without adapters, a system that cannot say).
-  const std::vector<unsigned>& HeardThrough(int index) const { return heardThrough_[static_cast<std::size_t>(index)]; }
-  // The same for every device, in slot order.
-  std::span<const std::vector<unsigned>> AllHeardThrough() const {
-    return {heardThrough_.data(), static_cast<std::size_t>(count_)};
-  }
-
 private:
-  void AddHeardThrough(int index, unsigned adapter);
-
-  std::array<DiscoveryPacket, MaxDevices> slots_{};
-  std::array<std::vector<unsigned>, MaxDevices> heardThrough_{};
+  std::array<FoundController, MaxDevices> slots_{};
   std::int32_t count_ = 0;
   int dropped_ = 0;
   std::function<void(int slot)> refreshDeviceList_;

@@ -85,10 +85,6 @@ std::optional<Breach> Refused(SettingsField field, const NetworkSettings& s,
 
 } // namespace
 
-bool OnOneSegment(std::span<const unsigned> a, std::span<const unsigned> b) {
-  return a.empty() || b.empty() || std::ranges::any_of(a, [&](unsigned x) { return std::ranges::count(b, x) > 0; });
-}
-
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record) {
   return {record[DhcpOffset] != 0, LoadIpv4(record, IpOffset), LoadIpv4(record, MaskOffset),
           LoadIpv4(record, GatewayOffset), LoadIpv4(record, PJLinkOffset)};
@@ -131,11 +127,8 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
   // Whether record i is another controller, on this one's segment: one whose
   // address, held in a field of heldAs, clashes.
   const auto clashes = [&](std::size_t i) {
-    const std::span<const unsigned> theirs = i < others.FoundHeardThrough.size()
-                                                 ? std::span<const unsigned>(others.FoundHeardThrough[i])
-                                                 : std::span<const unsigned>();
-    return !std::ranges::equal(MacBytes(others.Found[i]), others.OwnMac) &&
-           OnOneSegment(theirs, others.OwnHeardThrough);
+    return !std::ranges::equal(MacBytes(others.Found[i].Record), others.OwnMac) &&
+           OnOneSegment(others.Found[i].HeardThrough, others.OwnHeardThrough);
   };
   if (others.Index != nullptr) {
     // The first clashing holder in each field; of those, the earliest record
@@ -152,13 +145,13 @@ std::optional<Clash> FindClash(SettingsField field, std::uint32_t address, const
         }
       }
     }
-    return first ? std::optional(Clash{first->second, MacOf(others.Found[first->first])}) : std::nullopt;
+    return first ? std::optional(Clash{first->second, MacOf(others.Found[first->first].Record)}) : std::nullopt;
   }
   for (std::size_t i = 0; i < others.Found.size(); ++i) {
-    const NetworkSettings other = ReadNetworkSettings(others.Found[i]);
+    const NetworkSettings other = ReadNetworkSettings(others.Found[i].Record);
     for (const SettingsField held : heldAs) {
       if (FieldOf(other, held) == address && clashes(i)) {
-        return Clash{held, MacOf(others.Found[i])};
+        return Clash{held, MacOf(others.Found[i].Record)};
       }
     }
   }
@@ -229,8 +222,8 @@ bool HoldsSentSettings(const DiscoveryPacket& reply, const DiscoveryPacket& sent
 SetAnswer AnswerToSet(const DiscoveryPacket& reply, unsigned adapter, const DiscoveryPacket& sent,
                       std::span<const unsigned> through) {
   // A device with this MAC behind another adapter did not take the request.
-  const bool whereSent = through.empty() || std::ranges::count(through, adapter) > 0;
-  if (!whereSent || ClassifyPacket(reply) != PacketKind::SetReply || MacOf(reply) != MacOf(sent)) {
+  if (!FromWhereHeard(through, adapter) || ClassifyPacket(reply) != PacketKind::SetReply ||
+      MacOf(reply) != MacOf(sent)) {
     return SetAnswer::None;
   }
   return HoldsSentSettings(reply, sent) ? SetAnswer::Confirms : SetAnswer::OtherSettings;

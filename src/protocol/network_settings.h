@@ -5,6 +5,7 @@
 // command line share. Texts are parsed once, where the user gives them.
 
 #include "discovery_packet.h"
+#include "found_controller.h"
 
 #include <array>
 #include <cstdint>
@@ -66,17 +67,12 @@ template <class Fields> void FieldOf(const Fields&& fields, SettingsField field)
 // not be the address of an adapter it is reached through.
 class ClashIndex;
 struct OtherControllers {
-  std::span<const DiscoveryPacket> Found;
+  std::span<const FoundController> Found;
   std::span<const std::uint8_t, MacSize> OwnMac;
-  std::span<const std::vector<unsigned>> FoundHeardThrough = {}; // per Found record; empty: unknown
   std::span<const unsigned> OwnHeardThrough = {};
   std::span<const std::uint32_t> OwnAdapterAddresses = {};
   const ClashIndex* Index = nullptr; // of Found, where a caller checks many rows against it
 };
-
-// Two controllers on one segment, as far as is known: heard through a common
-// adapter of this PC (interface indexes), or either one's adapters unknown.
-bool OnOneSegment(std::span<const unsigned> a, std::span<const unsigned> b);
 
 NetworkSettings ReadNetworkSettings(const DiscoveryPacket& record);
 

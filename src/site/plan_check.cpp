@@ -20,13 +20,13 @@ namespace {
 // Why an address clashes: the other controller that holds it, as the plan
 // leaves it, and in which field, or the adapter of this PC that has it.
 std::string ClashReason(SettingsField field, std::uint32_t address, const OtherControllers& others,
-                        const SiteSegments& where) {
+                        std::span<const Adapter> thisPc) {
   const auto clash = FindClash(field, address, others);
   if (!clash) {
     return "clashes with another controller"; // the rule passed it alone
   }
   if (clash->ThisPc) {
-    for (const Adapter& own : where.ThisPc) {
+    for (const Adapter& own : thisPc) {
       if (own.Address == address) {
         return "is the address of this PC's network adapter " + AdapterText(own);
       }
@@ -133,13 +133,13 @@ namespace {
 // is for the rules after it, so that one run names every row at fault.
 class PlanChecker {
 public:
-  PlanChecker(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found, const SiteSegments& where)
-      : rows_(rows), found_(found), where_(where), texts_(rows.size()), settings_(rows.size()) {
-    for (const Adapter& own : where.ThisPc) {
-      thisPc_.push_back(own.Address);
+  PlanChecker(const std::vector<PlanRow>& rows, std::span<const FoundController> found, std::span<const Adapter> thisPc)
+      : rows_(rows), found_(found), thisPc_(thisPc), texts_(rows.size()), settings_(rows.size()) {
+    for (const Adapter& own : thisPc) {
+      thisPcAddresses_.push_back(own.Address);
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
-      places_.emplace(MacOf(found[i]), i);
+      places_.emplace(MacOf(found[i].Record), i);
     }
   }
 
@@ -166,14 +166,13 @@ private:
 
   const DiscoveryPacket* RecordOf(const MacAddress& mac) const {
     const auto place = PlaceOf(mac);
-    return place ? &found_[*place] : nullptr;
+    return place ? &found_[*place].Record : nullptr;
   }
 
   // Where the controller of this MAC was heard; none when unknown.
   std::span<const unsigned> HeardOf(const MacAddress& mac) const {
     const auto place = PlaceOf(mac);
-    return place && !where_.HeardThrough.empty() ? std::span<const unsigned>(where_.HeardThrough[*place])
-                                                 : std::span<const unsigned>();
+    return place ? std::span<const unsigned>(found_[*place].HeardThrough) : std::span<const unsigned>();
   }
 
   // Each row, its empty cells taken from its controller: the settings rule,
@@ -264,12 +263,12 @@ private:
     for (const PlanRow& row : rows_) {
       planned.insert(row.Mac);
     }
-    for (const DiscoveryPacket& record : found_) {
-      const MacAddress mac = MacOf(record);
+    for (const FoundController& controller : found_) {
+      const MacAddress mac = MacOf(controller.Record);
       if (planned.count(mac) != 0) {
         continue;
       }
-      const auto [first, last] = staticIps_.equal_range(ReadNetworkSettings(record).Ip);
+      const auto [first, last] = staticIps_.equal_range(ReadNetworkSettings(controller.Record).Ip);
       for (auto taken = first; taken != last; ++taken) {
         const StaticIp& ip = taken->second;
         if (OnOneSegment(ip.Heard, HeardOf(mac))) {
@@ -282,10 +281,10 @@ private:
 
   // Each controller's settings against every other one as the plan leaves it.
   void Clashes() {
-    std::vector<DiscoveryPacket> after = found_;
+    std::vector<FoundController> after(found_.begin(), found_.end());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (changes_[i].Record && refusedRows_.count(i) == 0) {
-        after[*PlaceOf(rows_[i].Mac)] = *changes_[i].Record;
+        after[*PlaceOf(rows_[i].Mac)].Record = *changes_[i].Record;
       }
     }
     const ClashIndex index(after);
@@ -293,10 +292,10 @@ private:
       if (!changes_[i].Record || refusedRows_.count(i) != 0) {
         continue;
       }
-      const OtherControllers others{after, rows_[i].Mac, where_.HeardThrough, HeardOf(rows_[i].Mac), thisPc_, &index};
+      const OtherControllers others{after, rows_[i].Mac, HeardOf(rows_[i].Mac), thisPcAddresses_, &index};
       if (const auto clash = FirstInvalidField(settings_[i], others)) {
         Refuse({i, *clash, Utf8(FieldOf(texts_[i], *clash)), Cell(rows_[i], *clash).empty(),
-                ClashReason(*clash, FieldOf(settings_[i], *clash), others, where_)});
+                ClashReason(*clash, FieldOf(settings_[i], *clash), others, thisPc_)});
       }
     }
   }
@@ -323,13 +322,13 @@ private:
   }
 
   const std::vector<PlanRow>& rows_;
-  const std::vector<DiscoveryPacket>& found_;
-  const SiteSegments& where_;
+  std::span<const FoundController> found_;
+  std::span<const Adapter> thisPc_;
   std::map<MacAddress, std::size_t> places_; // of found_, by MAC
   std::vector<NetworkSettingsText> texts_;   // per row, as planned
   std::vector<NetworkSettings> settings_;    // per row, as planned
   std::multimap<std::uint32_t, StaticIp> staticIps_;
-  std::vector<std::uint32_t> thisPc_; // every address of this PC
+  std::vector<std::uint32_t> thisPcAddresses_;
   std::vector<PlannedChange> changes_;
   std::vector<std::vector<std::size_t>> heldBy_;
   std::vector<PlanRefusal> refusals_;
@@ -338,9 +337,9 @@ private:
 
 } // namespace
 
-PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
-                    const SiteSegments& where) {
-  return PlanChecker(rows, found, where).Run();
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, std::span<const FoundController> found,
+                    std::span<const Adapter> thisPc) {
+  return PlanChecker(rows, found, thisPc).Run();
 }
 
 } // namespace tessaro

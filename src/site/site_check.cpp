@@ -68,11 +68,9 @@ std::string Counted(const char* which, std::size_t count) {
   return count == 1 ? std::string(which) : std::string(which) + " " + std::to_string(count);
 }
 
-} // namespace
-
-std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
-  std::vector<Finding> findings;
-  Shared(records, SettingsField::Ip, "same-ip", "share the IP address", false, findings);
+// One finding per address that a controller holds as IP address and
+// another drives a projector at.
+void IpIsProjector(const std::vector<DiscoveryPacket>& records, std::vector<Finding>& findings) {
   // Per address: the controllers holding it as IP address, then those that
   // drive a projector at it; one finding where two different ones meet, so
   // that the findings grow with the controllers, not with their pairs.
@@ -119,9 +117,10 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
     finding.MoreMacs = involved.size() - named.size();
     findings.push_back(std::move(finding));
   }
-  // A projector switcher lets two controllers drive one projector: worth
-  // knowing, nothing to mend, so set and apply may write it.
-  Shared(records, SettingsField::PJLink, "same-projector", "drive one projector at", true, findings);
+}
+
+// What one controller's own settings get wrong.
+void OwnSettings(const std::vector<DiscoveryPacket>& records, std::vector<Finding>& findings) {
   for (const DiscoveryPacket& record : records) {
     const NetworkSettings settings = ReadNetworkSettings(record);
     const std::uint32_t ip = settings.Ip;
@@ -148,11 +147,23 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records) {
                               ((ip & ~mask) == 0 ? "network" : "broadcast") + " address of its subnet"});
     }
   }
+}
+
+// Every finding among controllers held against each other.
+std::vector<Finding> FindingsOf(const std::vector<DiscoveryPacket>& records) {
+  std::vector<Finding> findings;
+  Shared(records, SettingsField::Ip, "same-ip", "share the IP address", false, findings);
+  IpIsProjector(records, findings);
+  // A projector switcher lets two controllers drive one projector: worth
+  // knowing, nothing to mend, so set and apply may write it.
+  Shared(records, SettingsField::PJLink, "same-projector", "drive one projector at", true, findings);
+  OwnSettings(records, findings);
   return findings;
 }
 
-std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
-                               std::span<const std::vector<unsigned>> heardThrough,
+} // namespace
+
+std::vector<Finding> CheckSite(std::span<const FoundController> found,
                                const std::map<unsigned, std::string>& adapterTexts) {
   // Adapters joined by a controller heard through both are one segment.
   std::map<unsigned, unsigned> parent;
@@ -162,21 +173,21 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
     }
     return adapter;
   };
-  for (const std::vector<unsigned>& heard : heardThrough) {
-    for (const unsigned adapter : heard) {
+  for (const FoundController& controller : found) {
+    for (const unsigned adapter : controller.HeardThrough) {
       parent.try_emplace(adapter, adapter);
-      parent[root(adapter)] = root(heard.front());
+      parent[root(adapter)] = root(controller.HeardThrough.front());
     }
   }
   // Segment 0: controllers whose adapters are unknown.
   std::map<unsigned, std::vector<DiscoveryPacket>> segments;
   std::map<unsigned, std::vector<unsigned>> segmentAdapters;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const bool known = i < heardThrough.size() && !heardThrough[i].empty();
-    segments[known ? root(heardThrough[i].front()) : 0].push_back(records[i]);
+  for (const FoundController& controller : found) {
+    const std::vector<unsigned>& heard = controller.HeardThrough;
+    segments[heard.empty() ? 0 : root(heard.front())].push_back(controller.Record);
   }
   if (segments.size() <= 1) {
-    return CheckSite(records);
+    return segments.empty() ? std::vector<Finding>() : FindingsOf(segments.begin()->second);
   }
   for (const auto& [adapter, up] : parent) {
     segmentAdapters[root(adapter)].push_back(adapter);
@@ -188,7 +199,7 @@ std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
       const auto text = adapterTexts.find(adapter);
       AppendListed(where, text != adapterTexts.end() ? text->second : std::to_string(adapter));
     }
-    for (Finding finding : CheckSite(members)) {
+    for (Finding finding : FindingsOf(members)) {
       finding.Detail += " (segment " + (where.empty() ? std::string("unknown") : where) + ")";
       findings.push_back(std::move(finding));
     }

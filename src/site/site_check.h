@@ -3,7 +3,7 @@
 // What a whole site's settings get wrong together, or on one controller,
 // which no single controller's reply says by itself.
 
-#include "discovery_packet.h"
+#include "found_controller.h"
 
 #include <map>
 #include <span>
@@ -26,20 +26,18 @@ struct Finding {
 
 // Per address: controllers that share it as their IP address; controllers
 // whose IP address is another's projector address (those holding it as IP,
-// then those holding it as PJLink address); a gateway outside its subnet; a mask that is
-// not contiguous; a static IP address that is its subnet's network or
-// broadcast address; as information, two controllers driving one projector
-// and a controller on DHCP. DHCP controllers' addresses are not their own to fix,
-// so only the IP and projector findings include them.
-std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records);
-
-// The same, segment by segment where the search knows through which adapters
-// of this PC each controller was heard (`heardThrough`, per record; empty:
-// unknown): controllers that share no adapter, directly or through others,
-// stand on different segments and are not held against each other. With more
-// than one segment each finding names its adapters (`adapterTexts`, by index).
-std::vector<Finding> CheckSite(const std::vector<DiscoveryPacket>& records,
-                               std::span<const std::vector<unsigned>> heardThrough,
-                               const std::map<unsigned, std::string>& adapterTexts);
+// then those holding it as PJLink address); a gateway outside its subnet; a
+// mask that is not contiguous; a static IP address that is its subnet's
+// network or broadcast address; as information, two controllers driving one
+// projector and a controller on DHCP. DHCP controllers' addresses are not
+// their own to fix, so only the IP and projector findings include them.
+//
+// Segment by segment where it is known through which adapters of this PC each
+// controller was heard: controllers that share no adapter, directly or
+// through others, stand on different segments and are not held against each
+// other. With more than one segment each finding names its adapters
+// (`adapterTexts`, by index).
+std::vector<Finding> CheckSite(std::span<const FoundController> found,
+                               const std::map<unsigned, std::string>& adapterTexts = {});
 
 } // namespace tessaro

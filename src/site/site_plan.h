@@ -86,14 +86,10 @@ struct PlanCheck {
 // an address another still holds.
 //
 // Where a search knows through which adapters of this PC each controller was
-// heard (`where`), controllers heard through no common adapter stand on
-// different segments and none of this holds between them; and no static IP
-// is an address of this PC.
-struct SiteSegments {
-  std::span<const std::vector<unsigned>> HeardThrough; // per found record; empty: unknown
-  std::vector<Adapter> ThisPc;                         // every address of this PC, one entry each
-};
-PlanCheck CheckPlan(const std::vector<PlanRow>& rows, const std::vector<DiscoveryPacket>& found,
-                    const SiteSegments& where = {});
+// heard, controllers heard through no common adapter stand on different
+// segments and none of this holds between them; and no static IP is an
+// address of this PC (`thisPc`, every address one entry).
+PlanCheck CheckPlan(const std::vector<PlanRow>& rows, std::span<const FoundController> found,
+                    std::span<const Adapter> thisPc = {});
 
 } // namespace tessaro

@@ -175,8 +175,7 @@ void TEditDlgForm::UpdateBtnClick() {
                                      Utf16(GatewayEdit->text()), Utf16(PJLinkEdit->text())};
   std::optional<OtherControllers> others;
   if (FoundControllers != nullptr) {
-    others = OtherControllers{FoundControllers->Records(), MacBytes(ParamData), FoundControllers->HeardThrough(),
-                              HeardThrough, AdapterAddresses};
+    others = OtherControllers{FoundControllers->Found(), MacBytes(ParamData), HeardThrough, AdapterAddresses};
   }
   const SettingsCheck check = CheckSettingsText(settings, others);
   if (const auto invalid = check.Invalid) {

@@ -184,7 +184,7 @@ void TMainForm::SettleWhenFree() {
 void TMainForm::Search() {
   reselect_.reset();
   if (const int slot = SelectedSlot(); slot >= 0 && slot < devices_.DeviceCount()) {
-    reselect_.emplace(MacOf(devices_.Slot(slot)), devices_.HeardThrough(slot));
+    reselect_ = devices_.Slot(slot);
   }
   // The list is emptied even when the table already was: after a failed
   // start it still holds its start-up row, which a search removes.
@@ -213,13 +213,13 @@ void TMainForm::Search() {
 void TMainForm::EditBtnClick() {
   const int index = SelectedSlot();
   const int count = devices_.DeviceCount();
-  if (count == 0 || index < 0 || index >= count || RefuseTwin(MacOf(devices_.Slot(index)))) {
+  if (count == 0 || index < 0 || index >= count || RefuseTwin(MacOf(devices_.Slot(index).Record))) {
     return;
   }
   // Only where the controller was heard: a device with its MAC in another
   // room must not take the change.
-  std::vector<unsigned> through = devices_.HeardThrough(index);
-  EditDlgForm->ParamData = devices_.Slot(index);
+  std::vector<unsigned> through = devices_.Slot(index).HeardThrough;
+  EditDlgForm->ParamData = devices_.Slot(index).Record;
   EditDlgForm->FoundControllers = &found_;
   EditDlgForm->HeardThrough = through;
   EditDlgForm->AdapterAddresses.clear();
@@ -322,7 +322,7 @@ void TMainForm::RefreshDeviceRow(int slot) {
 
 void TMainForm::FillRow(int row, int slot) {
   // Only cells whose text differs are written.
-  const DiscoveryPacket& record = devices_.Slot(slot);
+  const DiscoveryPacket& record = devices_.Slot(slot).Record;
   const DeviceRow texts = MakeDeviceRow(slot, record);
   const QString adaptersTip = PlainToolTip(HeardThroughText(slot, QStringLiteral("\n")));
   for (int c = 0; c < ListColumnCount; ++c) {
@@ -400,14 +400,9 @@ int TMainForm::SlotToSelect(int selectedSlot) {
   if (selectedSlot >= 0 || !reselect_) {
     return selectedSlot;
   }
-  const MacAddress& mac = reselect_->first;
-  const std::vector<unsigned>& heard = reselect_->second;
   for (int slot = 0; slot < devices_.DeviceCount(); ++slot) {
-    const std::vector<unsigned>& through = devices_.HeardThrough(slot);
-    const bool sameRoom = heard.empty() || std::ranges::any_of(through, [&heard](unsigned adapter) {
-                            return std::ranges::count(heard, adapter) > 0;
-                          });
-    if (MacOf(devices_.Slot(slot)) == mac && sameRoom) {
+    const FoundController& found = devices_.Slot(slot);
+    if (MacOf(found.Record) == MacOf(reselect_->Record) && OnOneSegment(found.HeardThrough, reselect_->HeardThrough)) {
       reselect_.reset();
       return slot;
     }
@@ -423,7 +418,7 @@ void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
 
 QString TMainForm::HeardThroughText(int slot, const QString& between) const {
   QStringList texts;
-  for (const unsigned index : devices_.HeardThrough(slot)) {
+  for (const unsigned index : devices_.Slot(slot).HeardThrough) {
     if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
       texts << QString::fromStdString(AdapterText(*adapter));
     }
@@ -463,13 +458,13 @@ QString TMainForm::CountText(int deviceCount) const {
   }
   if (searching_ && settling_) {
     const QString mac = QString::fromStdU16String(FormatMac(MacOf(*settling_)));
-    const DiscoveryPacket* now = found_.Find(MacOf(*settling_));
+    const FoundController* now = found_.Find(MacOf(*settling_));
     if (now == nullptr) {
       return tr("Controllers found: %1 (no reply to the change from %2; a new search does not find it)")
           .arg(deviceCount)
           .arg(mac);
     }
-    return (HoldsSentSettings(*now, *settling_)
+    return (HoldsSentSettings(now->Record, *settling_)
                 ? tr("Controllers found: %1 (no reply to the change from %2; a new search shows it changed)")
                 : tr("Controllers found: %1 (no reply to the change from %2; a new search shows it unchanged)"))
         .arg(deviceCount)

@@ -124,7 +124,7 @@ private:
   // The unconfirmed change that the search under way is to settle.
   std::optional<DiscoveryPacket> settling_;
   // The controller selected when a search began: its MAC and adapters.
-  std::optional<std::pair<MacAddress, std::vector<unsigned>>> reselect_;
+  std::optional<FoundController> reselect_;
   // The adapters the last search heard controllers through (the list shows
   // them in a column of their own when there are two or more).
   std::set<unsigned> adaptersHeard_;

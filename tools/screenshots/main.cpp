@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
 
   TEditDlgForm& dialog = *form.EditDlgForm;
-  dialog.ParamData = form.Devices().Slot(1);
+  dialog.ParamData = form.Devices().Slot(1).Record;
   dialog.FoundControllers = &form.Found();
   dialog.SetupForm();
   dialog.show();
