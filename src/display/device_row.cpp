@@ -27,7 +27,7 @@ DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record) {
       std::move(settings.Ip),
       std::move(settings.Mask),
       std::move(settings.Gateway),
-      settings.Dhcp ? u"Yes" : u" ",
+      std::u16string(settings.Dhcp ? DhcpCellOn : DhcpCellOff),
       std::move(settings.PJLink),
       ShownInfoText(record),
   };

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace tessaro {
 
@@ -30,8 +31,12 @@ extern const std::array<const char16_t*, DeviceColumnCount> DeviceColumnCaptions
 // where a list has one.
 extern const char16_t* const AdapterCaption;
 
-// No, MAC, IP, mask, gateway, DHCP ("Yes" or one space), PJLink, information
-// up to its first zero character.
+// The DHCP cell of a controller on DHCP, and of one that is not.
+inline constexpr std::u16string_view DhcpCellOn = u"Yes";
+inline constexpr std::u16string_view DhcpCellOff = u" ";
+
+// No, MAC, IP, mask, gateway, DHCP (DhcpCellOn or DhcpCellOff), PJLink,
+// information up to its first zero character.
 using DeviceRow = std::array<std::u16string, DeviceColumnCount>;
 
 // The information text as the list shows it: up to its first zero byte.

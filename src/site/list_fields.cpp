@@ -37,4 +37,6 @@ ListField ListFieldOf(SettingsField field) {
 
 std::string FieldName(SettingsField field) { return std::string(NamesOf(ListFieldOf(field)).PlanColumn); }
 
+std::string_view ModeWord(bool dhcp) { return dhcp ? "dhcp" : "static"; }
+
 } // namespace tessaro

@@ -22,7 +22,8 @@ struct ListFieldNames {
   std::string_view PlanColumn; // empty where a plan has no column for it
 };
 
-// In the order find writes them; "Adapter" only where adapters are known.
+// In the order find writes them, the first as the columns of the device list
+// (DeviceColumnIndex); "Adapter" only where adapters are known.
 extern const std::array<ListFieldNames, 9> ListFields;
 
 const ListFieldNames& NamesOf(ListField field);
@@ -32,5 +33,8 @@ ListField ListFieldOf(SettingsField field);
 
 // The plan's column for a settings field: ip, mask, gateway or pjlink.
 std::string FieldName(SettingsField field);
+
+// A plan's mode cell, and a summary's first word: "dhcp" or "static".
+std::string_view ModeWord(bool dhcp);
 
 } // namespace tessaro

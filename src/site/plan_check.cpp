@@ -5,6 +5,7 @@
 
 #include "address_text.h"
 #include "clash_index.h"
+#include "device_row.h"
 #include "record_text.h"
 #include "settings_faults.h"
 #include "text_encoding.h"
@@ -217,9 +218,8 @@ private:
           reports += Utf8(FieldOf(current, field));
           reports += ')';
           return PlanRefusal{i, field, cell, false,
-                             row.Listed ? "is listed, but the row's DHCP is \"Yes\", which keeps the controller on "
-                                          "DHCP and drops it " +
-                                              reports +
+                             row.Listed ? "is listed, but the row's DHCP is \"" + Utf8(DhcpCellOn) +
+                                              "\", which keeps the controller on DHCP and drops it " + reports +
                                               ": empty the address cells to keep DHCP, or the DHCP cell to give it "
                                               "this address"
                                         : "is given, but with DHCP the controller would not use it " + reports +

@@ -157,12 +157,13 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
     return "not a MAC address: \"" + cells[0] + "\"";
   }
   row.Mac = *mac;
-  if (const std::string mode = Lower(cells[1]); mode == "dhcp") {
+  if (const std::string mode = Lower(cells[1]); mode == ModeWord(true)) {
     row.Dhcp = true;
-  } else if (mode == "static") {
+  } else if (mode == ModeWord(false)) {
     row.Dhcp = false;
   } else if (!cells[1].empty()) {
-    return "mode must be dhcp, static or empty, not \"" + cells[1] + "\"";
+    return "mode must be " + std::string(ModeWord(true)) + ", " + std::string(ModeWord(false)) + " or empty, not \"" +
+           cells[1] + "\"";
   }
   row.Ip = cells[2];
   row.Mask = cells[3];

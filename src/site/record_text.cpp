@@ -31,12 +31,14 @@ std::string MacText(const DiscoveryPacket& record) { return Utf8(FormatMac(MacBy
 
 std::string SettingsSummary(const DiscoveryPacket& record) {
   const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-  const std::string pjlink = "pjlink " + Utf8(settings.PJLink);
-  if (settings.Dhcp) {
-    return "dhcp " + pjlink;
+  std::string summary(ModeWord(settings.Dhcp));
+  for (const SettingsField field : SettingsFields) {
+    // On DHCP only the projector's address is the controller's own.
+    if (!settings.Dhcp || field == SettingsField::PJLink) {
+      summary += " " + FieldName(field) + " " + Utf8(FieldOf(settings, field));
+    }
   }
-  return "static ip " + Utf8(settings.Ip) + " mask " + Utf8(settings.Mask) + " gateway " + Utf8(settings.Gateway) +
-         " " + pjlink;
+  return summary;
 }
 
 NamedFields NamedSettings(const DiscoveryPacket& record) {

@@ -1,11 +1,8 @@
 #include "row_output.h"
 
-#include "address_text.h"
-#include "controller_store.h"
 #include "csv.h"
 #include "device_row.h"
 #include "list_fields.h"
-#include "network_settings.h"
 #include "record_text.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -30,25 +27,23 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
   QJsonArray controllers;
   const bool adapters = AdaptersKnown(records);
   for (const auto& [index, record, heard] : records) {
-    const auto text = [](const std::u16string& utf16) { return QString::fromStdU16String(utf16); };
-    const NetworkSettingsText settings = SettingsText(ReadNetworkSettings(record));
-    const auto key = [](ListField field) { return QString::fromUtf8(NamesOf(field).Key); };
-    QJsonObject controller{
-        {key(ListField::No), index + 1},
-        {key(ListField::Mac), text(FormatMac(MacBytes(record)))},
-        {key(ListField::Ip), text(settings.Ip)},
-        {key(ListField::Mask), text(settings.Mask)},
-        {key(ListField::Gateway), text(settings.Gateway)},
-        {key(ListField::Dhcp), settings.Dhcp},
-        {key(ListField::PJLink), text(settings.PJLink)},
-        {key(ListField::Info), text(ShownInfoText(record))},
-    };
+    // The list's cells under their keys; the number and DHCP as JSON's own
+    // number and truth value.
+    const DeviceRow cells = MakeDeviceRow(index, record);
+    QJsonObject controller;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const ListField field = ListFields[c].Field;
+      controller.insert(QString::fromUtf8(ListFields[c].Key), field == ListField::No ? QJsonValue(index + 1)
+                                                              : field == ListField::Dhcp
+                                                                  ? QJsonValue(cells[c] == DhcpCellOn)
+                                                                  : QJsonValue(QString::fromStdU16String(cells[c])));
+    }
     if (adapters) {
       QJsonArray names;
       for (const std::string& adapter : heard) {
         names.append(QString::fromStdString(adapter));
       }
-      controller.insert(key(ListField::Adapter), names);
+      controller.insert(QString::fromUtf8(NamesOf(ListField::Adapter).Key), names);
     }
     controllers.append(controller);
   }
@@ -133,7 +128,7 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   std::vector<std::string> header;
   for (const ListFieldNames& field : ListFields) {
     if (field.Field != ListField::Adapter || adapters) {
-      header.push_back(Utf8(std::u16string(field.Caption)));
+      header.push_back(Utf8(field.Caption));
     }
   }
   cells.push_back(header);

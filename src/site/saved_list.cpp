@@ -23,10 +23,6 @@
 namespace tessaro {
 namespace {
 
-// What a saved row must have: the MAC and the settings.
-constexpr std::array<ListField, 6> RequiredFields = {ListField::Mac,  ListField::Dhcp,    ListField::Ip,
-                                                     ListField::Mask, ListField::Gateway, ListField::PJLink};
-
 using SavedList = ReadResult<std::vector<SavedController>>;
 
 SavedList Refused(int line, std::string message) { return {{}, ReadError{line, std::move(message)}}; }
@@ -71,7 +67,7 @@ std::vector<std::string> AdaptersListed(const std::string& cell) {
   return adapters;
 }
 
-std::string CaptionText(ListField field) { return Utf8(std::u16string(NamesOf(field).Caption)); }
+std::string CaptionText(ListField field) { return Utf8(NamesOf(field).Caption); }
 
 // The field a header cell names by its caption, in any case.
 std::optional<ListField> SavedColumnOf(const std::string& cell) {
@@ -131,7 +127,7 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
           return refuse("column \"" + CaptionText(*column) + "\" is named twice in the header row");
         }
       }
-      for (const ListField required : RequiredFields) {
+      for (const ListField required : PlanOrder) { // what a plan row has, a saved row must have
         if (columns.count(required) == 0) {
           return refuse("no column \"" + CaptionText(required) + "\" in the header row; " + AcceptedSavedColumns());
         }
@@ -153,11 +149,12 @@ SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
       addresses[i] = cell(ListFieldOf(SettingsFields[i]));
     }
     const std::string dhcp = cell(ListField::Dhcp);
-    if (dhcp != "Yes" && dhcp != " " && !dhcp.empty()) {
-      fault("DHCP must be Yes or empty, not \"" + dhcp + "\"");
+    const bool dhcpOn = Utf16(dhcp) == DhcpCellOn;
+    if (!dhcpOn && Utf16(dhcp) != DhcpCellOff && !dhcp.empty()) {
+      fault(CaptionText(ListField::Dhcp) + " must be " + Utf8(DhcpCellOn) + " or empty, not \"" + dhcp + "\"");
       continue;
     }
-    if (auto fillFault = Fill(saved, cell(ListField::Mac), addresses, dhcp == "Yes")) {
+    if (auto fillFault = Fill(saved, cell(ListField::Mac), addresses, dhcpOn)) {
       fault(*std::move(fillFault));
       continue;
     }
@@ -193,7 +190,7 @@ SavedList ParseJson(const std::string& text) {
     };
     const QJsonObject object = array[i].toObject();
     const auto value = [&object](ListField field) { return object.value(QString::fromUtf8(NamesOf(field).Key)); };
-    for (const ListField field : RequiredFields) {
+    for (const ListField field : PlanOrder) {
       if (field != ListField::Dhcp && !value(field).isString()) {
         return refuse("no text \"" + std::string(NamesOf(field).Key) + "\"");
       }

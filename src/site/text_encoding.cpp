@@ -7,7 +7,7 @@
 
 namespace tessaro {
 
-std::string Utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
+std::string Utf8(std::u16string_view text) { return QStringView(text).toString().toStdString(); }
 
 std::u16string Utf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 

@@ -10,7 +10,7 @@
 namespace tessaro {
 
 // UTF-8 of a row cell (code points as they are, Latin-1 included).
-std::string Utf8(const std::u16string& text);
+std::string Utf8(std::u16string_view text);
 
 // UTF-16 of UTF-8 text from the command line or a plan.
 std::u16string Utf16(const std::string& text);
