@@ -62,6 +62,24 @@ std::string Render(const std::vector<Finding>& findings, OutputFormat format) {
   return out;
 }
 
+// The controllers of a list that find saved. Its Adapter column says where
+// each was heard, so that controllers of two rooms are not held against each
+// other, as in a search: each adapter named gets an index of its own, and its
+// text in `adapterTexts`.
+std::vector<FoundController> SavedSite(const std::string& path, std::map<unsigned, std::string>& adapterTexts) {
+  std::vector<FoundController> found;
+  std::map<std::string, unsigned> indexes;
+  for (const SavedController& saved : ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(path))), path)) {
+    FoundController& controller = found.emplace_back(FoundController{saved.Record, {}});
+    for (const std::string& adapter : saved.Adapters) {
+      const auto [it, added] = indexes.emplace(adapter, static_cast<unsigned>(indexes.size() + 1));
+      controller.AddHeardThrough(it->second);
+      adapterTexts[it->second] = adapter;
+    }
+  }
+  return found;
+}
+
 void AddOptions(QCommandLineParser& parser) {
   AddFormatOption(parser);
   AddSearchOptions(parser, false);
@@ -84,17 +102,7 @@ int Run(const QCommandLineParser& parser) {
                                                " is for a search, not for --from (see tessaro2-cli check --help)");
       }
     }
-    // Its Adapter column says where each was heard: controllers of two rooms
-    // are not held against each other, as in a search.
-    std::map<std::string, unsigned> indexes;
-    for (const SavedController& saved : ReadOrRefuse(ParseSavedList(ReadOrRefuse(ReadSiteFile(*from))), *from)) {
-      FoundController& controller = found.emplace_back(FoundController{saved.Record, {}});
-      for (const std::string& adapter : saved.Adapters) {
-        const auto [it, added] = indexes.emplace(adapter, static_cast<unsigned>(indexes.size() + 1));
-        controller.AddHeardThrough(it->second);
-        adapterTexts[it->second] = adapter;
-      }
-    }
+    found = SavedSite(*from, adapterTexts);
   } else {
     // Here two devices with one MAC are a finding, not a warning.
     CliSession session;

@@ -79,6 +79,33 @@ PlanRow GivenRow(const QCommandLineParser& parser, const std::string& macText) {
   return row;
 }
 
+// A change that no reply confirmed: one more search shows what the controller
+// holds now. Its record when it holds what was sent; otherwise the failure.
+DiscoveryPacket SeenAfterNoReply(CliSession& session, const SearchOptions& options, const DiscoveryPacket& sent) {
+  const std::string mac = MacText(sent);
+  SearchResult again;
+  try {
+    again = session.Search(options);
+  } catch (const NetworkFailure& failure) {
+    throw CommandFailure(ExitMayHaveChanged, "the set request for " + mac + " went out, then the network failed (" +
+                                                 NetworkFailureText(failure) +
+                                                 "): the controller may have changed; a new find shows what it "
+                                                 "holds");
+  }
+  switch (SeenInSearch(again, sent)) {
+  case SeenAfter::NotFound:
+    throw CommandFailure(ExitGone, "no reply from " + mac +
+                                       ", and a new search does not find it: not found after "
+                                       "the change (it may have moved)");
+  case SeenAfter::NotChanged:
+    throw CommandFailure(ExitNoReply, "no reply from " + mac + ", and a new search shows it not changed");
+  case SeenAfter::Changed:
+    break;
+  }
+  Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
+  return again.Find(MacOf(sent))->Record;
+}
+
 int Run(const QCommandLineParser& parser) {
   const PlanRow row = GivenRow(parser, Positionals(parser, 1, "give the controller's MAC address")[0].toStdString());
   const OutputFormat format = FormatOption(parser);
@@ -129,28 +156,7 @@ int Run(const QCommandLineParser& parser) {
   case SetResult::NoReply:
     break;
   }
-  // A late or lost reply: one more search shows what the controller holds now.
-  SearchResult again;
-  try {
-    again = session.Search(options);
-  } catch (const NetworkFailure& failure) {
-    throw CommandFailure(ExitMayHaveChanged, "the set request for " + mac + " went out, then the network failed (" +
-                                                 NetworkFailureText(failure) +
-                                                 "): the controller may have changed; a new find shows what it "
-                                                 "holds");
-  }
-  switch (SeenInSearch(again, sent)) {
-  case SeenAfter::NotFound:
-    throw CommandFailure(ExitGone, "no reply from " + mac +
-                                       ", and a new search does not find it: not found after "
-                                       "the change (it may have moved)");
-  case SeenAfter::NotChanged:
-    throw CommandFailure(ExitNoReply, "no reply from " + mac + ", and a new search shows it not changed");
-  case SeenAfter::Changed:
-    break;
-  }
-  Note("no reply from " + mac + ", but a new search shows the change: changed (seen in a new search)");
-  Print(row_of(again.Find(row.Mac)->Record));
+  Print(row_of(SeenAfterNoReply(session, options, sent)));
   return ExitOk;
 }
 

@@ -96,13 +96,16 @@ Plan PlanOfSavedList(const std::string& text, std::vector<std::string>& ignored)
   return {rows, std::nullopt};
 }
 
-// The plan's columns a header row names; the fault when it names one twice,
-// has no mac, names a column close to a plan's that it is not, or sets
-// nothing. Other columns (a room, a note, the saved list's number or
-// information, an old address: the technician's, not the plan's) are added to
-// `ignored`.
+// The plan's columns a header row names; the fault when it names no column
+// at all (neither a header row nor a controller's row), names one twice, has
+// no mac, names a column close to a plan's that it is not, or sets nothing. Other columns (a room, a note, the saved
+// list's number or information, an old address: the technician's, not the plan's) are added to `ignored`.
 std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, PlanColumns& columns,
                                       std::vector<std::string>& ignored) {
+  if (std::ranges::none_of(cells, [](const std::string& cell) { return ColumnOf(cell) || NearColumnOf(cell); })) {
+    return "the first row is neither a header row that names a plan's columns nor a controller's row (" +
+           Quoted(cells[0]) + " is not a MAC address); " + AcceptedColumns();
+  }
   columns = {};
   std::string near;
   for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -110,7 +113,9 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     if (!column) {
       if (const auto close = NearColumnOf(cells[c])) {
         AppendListed(near, Quoted(cells[c]) + " (did you mean " + std::string(PlanColumn(*close)) +
-                               (*close == 1 ? ", which holds dhcp or static?)" : "?)"));
+                               (*close == 1 ? ", which holds " + std::string(ModeWord(true)) + " or " +
+                                                  std::string(ModeWord(false)) + "?)"
+                                            : std::string("?)")));
       } else if (!cells[c].empty()) {
         ignored.push_back(cells[c]);
       }
@@ -126,7 +131,7 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     return "the header row names columns that are not a plan's: " + near + "; " + AcceptedColumns();
   }
   if (!columns[0]) {
-    return "no column \"mac\" in the header row; " + AcceptedColumns();
+    return "no column \"" + std::string(PlanColumn(0)) + "\" in the header row; " + AcceptedColumns();
   }
   if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
     std::string names;
@@ -178,6 +183,28 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
   return std::nullopt;
 }
 
+// A row's cells under the header's columns (`header`: its cells), as a plan
+// row; its fault, if it has one. A row at fault keeps its MAC in `macLines`
+// too, so that a second row for it is named in the same run.
+std::optional<std::string> ReadCells(const std::vector<std::string>& cells, const std::vector<std::string>& header,
+                                     const PlanColumns& columns, std::map<MacAddress, int>& macLines, PlanRow& row) {
+  if (cells.size() != header.size()) {
+    return "expected " + std::to_string(header.size()) + " cells (" + VisibleText(CellNames(header)) + "), found " +
+           std::to_string(cells.size());
+  }
+  std::array<std::string, PlanOrder.size()> named;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    named[k] = columns[k] ? cells[*columns[k]] : std::string();
+  }
+  auto fault = ReadRow(named, row);
+  if (const auto mac = ParseMacText(named[0])) {
+    if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !fault) {
+      fault = named[0] + " is already planned on line " + std::to_string(it->second);
+    }
+  }
+  return fault;
+}
+
 // A plan's rows; every row at fault is named, each on its line.
 Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   Plan plan;
@@ -187,7 +214,6 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   auto refuse = [&](std::string message) {
     return Plan{{}, ReadError{std::max(lines.Number(), 1), std::move(message)}};
   };
-  const auto fault = [&](std::string message) { plan.Fault({std::max(lines.Number(), 1), std::move(message)}); };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
   PlanColumns columns = {0, 1, 2, 3, 4, 5};
@@ -195,7 +221,6 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
     header.emplace_back(PlanColumn(k));
   }
-  bool headerSeen = false;
   bool rowSeen = false;
   while (lines.Next(line)) {
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') {
@@ -210,45 +235,23 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
     if (std::ranges::all_of(cells, &std::string::empty)) {
       continue;
     }
-    const bool first = !rowSeen && !headerSeen;
+    const bool first = !rowSeen;
     rowSeen = true;
-    // A first row that names a column, and is no controller's row, is the header.
+    // A first row that is no controller's row is the header.
     if (first && !ParseMacText(cells[0])) {
-      if (std::ranges::none_of(cells, [](const std::string& cell) { return ColumnOf(cell) || NearColumnOf(cell); })) {
-        return refuse("the first row is neither a header row that names a plan's columns nor a controller's row (" +
-                      Quoted(cells[0]) + " is not a MAC address); " + AcceptedColumns());
-      }
-      headerSeen = true;
       if (auto headerFault = ReadHeader(cells, columns, ignored)) {
         return refuse(*std::move(headerFault));
       }
       header = cells;
       continue;
     }
-    if (cells.size() != header.size()) {
-      fault("expected " + std::to_string(header.size()) + " cells (" + VisibleText(CellNames(header)) + "), found " +
-            std::to_string(cells.size()));
-      continue;
-    }
-    std::array<std::string, PlanOrder.size()> named;
-    for (std::size_t k = 0; k < named.size(); ++k) {
-      named[k] = columns[k] ? cells[*columns[k]] : std::string();
-    }
     PlanRow row;
     row.Line = lines.Number();
-    auto rowFault = ReadRow(named, row);
-    // A row at fault keeps its MAC too, so that a second row for it is named
-    // in the same run.
-    if (const auto mac = ParseMacText(named[0])) {
-      if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !rowFault) {
-        rowFault = named[0] + " is already planned on line " + std::to_string(it->second);
-      }
+    if (auto fault = ReadCells(cells, header, columns, macLines, row)) {
+      plan.Fault({row.Line, *std::move(fault)});
+    } else {
+      plan.Value.push_back(row);
     }
-    if (rowFault) {
-      fault(*std::move(rowFault));
-      continue;
-    }
-    plan.Value.push_back(row);
   }
   if (plan.Error) {
     plan.Value.clear();

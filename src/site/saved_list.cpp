@@ -88,84 +88,101 @@ std::string AcceptedSavedColumns() {
   return text;
 }
 
+using SavedColumns = std::map<ListField, std::size_t>;
+
+// The columns a header row names; why it is refused, if it is.
+std::optional<std::string> ReadSavedHeader(const std::vector<std::string>& cells, SavedColumns& columns,
+                                           std::vector<std::string>* ignored) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const auto column = SavedColumnOf(cells[c]);
+    // A column the technician added (a room, a note) is theirs; one that a
+    // plan would set from ("New IP") sets nothing here, so it is no column to
+    // pass over in silence.
+    if (!column) {
+      if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
+        return "column " + Quoted(cells[c]) + " in a saved list: a list is read by its own columns (" +
+               CaptionText(ListField::Ip) +
+               ", ...), so what this one holds would count for nothing; "
+               "edit those, or write a plan (see tessaro2-cli apply --help)";
+      }
+      if (ignored != nullptr && !cells[c].empty()) {
+        ignored->push_back(cells[c]);
+      }
+      continue;
+    }
+    if (!columns.emplace(*column, c).second) {
+      return "column \"" + CaptionText(*column) + "\" is named twice in the header row";
+    }
+  }
+  for (const ListField required : PlanOrder) { // what a plan row has, a saved row must have
+    if (columns.count(required) == 0) {
+      return "no column \"" + CaptionText(required) + "\" in the header row; " + AcceptedSavedColumns();
+    }
+  }
+  return std::nullopt;
+}
+
+// One controller of a row under the header's columns; the row's fault, if it
+// has one.
+std::optional<std::string> ReadSavedRow(const std::vector<std::string>& cells, std::size_t width,
+                                        const SavedColumns& columns, SavedController& saved) {
+  // A row that ends early would read as 0.0.0.0 and erase addresses.
+  if (cells.size() != width) {
+    return "expected " + std::to_string(width) + " cells as the header row has, found " + std::to_string(cells.size());
+  }
+  const auto cell = [&](ListField field) -> std::string { return cells[columns.at(field)]; };
+  std::array<std::string, 4> addresses;
+  for (std::size_t i = 0; i < SettingsFields.size(); ++i) {
+    addresses[i] = cell(ListFieldOf(SettingsFields[i]));
+  }
+  const std::string dhcp = cell(ListField::Dhcp);
+  const bool dhcpOn = Utf16(dhcp) == DhcpCellOn;
+  if (!dhcpOn && Utf16(dhcp) != DhcpCellOff && !dhcp.empty()) {
+    return CaptionText(ListField::Dhcp) + " must be " + Utf8(DhcpCellOn) + " or empty, not \"" + dhcp + "\"";
+  }
+  if (auto fault = Fill(saved, cell(ListField::Mac), addresses, dhcpOn)) {
+    return fault;
+  }
+  saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
+  if (columns.count(ListField::Adapter) != 0) {
+    saved.Adapters = AdaptersListed(cell(ListField::Adapter));
+  }
+  return std::nullopt;
+}
+
 SavedList ParseCsv(const std::string& text, std::vector<std::string>* ignored) {
   SavedList list;
   CsvLineReader lines(text);
   std::string line;
-  std::map<ListField, std::size_t> columns;
+  SavedColumns columns;
   std::size_t width = 0;
-  auto refuse = [&](std::string message) { return Refused(std::max(lines.Number(), 1), std::move(message)); };
-  // A row at fault is named and the reading goes on, so that every one is.
-  const auto fault = [&](std::string message) { list.Fault({std::max(lines.Number(), 1), std::move(message)}); };
+  const auto here = [&lines] { return std::max(lines.Number(), 1); };
   while (lines.Next(line)) {
     if (line.empty()) {
       continue;
     }
     std::vector<std::string> cells;
     if (!lines.Split(line, cells)) {
-      return refuse("a quote is not closed");
+      return Refused(here(), "a quote is not closed");
     }
     if (columns.empty()) {
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        const auto column = SavedColumnOf(cells[c]);
-        // A column the technician added (a room, a note) is theirs; one that
-        // a plan would set from ("New IP") sets nothing here, so it is no
-        // column to pass over in silence.
-        if (!column) {
-          if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
-            return refuse("column " + Quoted(cells[c]) + " in a saved list: a list is read by its own columns (" +
-                          CaptionText(ListField::Ip) +
-                          ", ...), so what this one holds would count for nothing; "
-                          "edit those, or write a plan (see tessaro2-cli apply --help)");
-          }
-          if (ignored != nullptr && !cells[c].empty()) {
-            ignored->push_back(cells[c]);
-          }
-          continue;
-        }
-        if (!columns.emplace(*column, c).second) {
-          return refuse("column \"" + CaptionText(*column) + "\" is named twice in the header row");
-        }
-      }
-      for (const ListField required : PlanOrder) { // what a plan row has, a saved row must have
-        if (columns.count(required) == 0) {
-          return refuse("no column \"" + CaptionText(required) + "\" in the header row; " + AcceptedSavedColumns());
-        }
+      if (auto refusal = ReadSavedHeader(cells, columns, ignored)) {
+        return Refused(here(), *std::move(refusal));
       }
       width = cells.size();
       continue;
     }
-    // A row that ends early would read as 0.0.0.0 and erase addresses.
-    if (cells.size() != width) {
-      fault("expected " + std::to_string(width) + " cells as the header row has, found " +
-            std::to_string(cells.size()));
-      continue;
-    }
-    const auto cell = [&](ListField field) -> std::string { return cells[columns.at(field)]; };
+    // A row at fault is named and the reading goes on, so that every one is.
     SavedController saved;
     saved.Line = lines.Number();
-    std::array<std::string, 4> addresses;
-    for (std::size_t i = 0; i < SettingsFields.size(); ++i) {
-      addresses[i] = cell(ListFieldOf(SettingsFields[i]));
+    if (auto fault = ReadSavedRow(cells, width, columns, saved)) {
+      list.Fault({here(), *std::move(fault)});
+    } else {
+      list.Value.push_back(std::move(saved));
     }
-    const std::string dhcp = cell(ListField::Dhcp);
-    const bool dhcpOn = Utf16(dhcp) == DhcpCellOn;
-    if (!dhcpOn && Utf16(dhcp) != DhcpCellOff && !dhcp.empty()) {
-      fault(CaptionText(ListField::Dhcp) + " must be " + Utf8(DhcpCellOn) + " or empty, not \"" + dhcp + "\"");
-      continue;
-    }
-    if (auto fillFault = Fill(saved, cell(ListField::Mac), addresses, dhcpOn)) {
-      fault(*std::move(fillFault));
-      continue;
-    }
-    saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
-    if (columns.count(ListField::Adapter) != 0) {
-      saved.Adapters = AdaptersListed(cell(ListField::Adapter));
-    }
-    list.Value.push_back(saved);
   }
   if (columns.empty()) {
-    return refuse("no header row");
+    return Refused(here(), "no header row");
   }
   if (list.Error) {
     list.Value.clear();

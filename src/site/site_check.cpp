@@ -68,6 +68,41 @@ std::string Counted(const char* which, std::size_t count) {
   return count == 1 ? std::string(which) : std::string(which) + " " + std::to_string(count);
 }
 
+// The finding of controllers that hold `address` as IP address (`held`) and
+// that drive a projector at it (`driving`): each controller once, those with
+// the address as IP first.
+Finding ProjectorFinding(const std::vector<DiscoveryPacket>& records, std::uint32_t address,
+                         const std::vector<std::size_t>& held, const std::vector<std::size_t>& driving) {
+  std::vector<std::size_t> involved = held;
+  const std::set<std::size_t> holding(held.begin(), held.end());
+  std::ranges::copy_if(driving, std::back_inserter(involved),
+                       [&holding](std::size_t i) { return holding.count(i) == 0; });
+  // Both sides named when the list is cut: half of those named drive a
+  // projector at the address, where that many do.
+  const std::size_t drivingOnly = involved.size() - held.size();
+  const std::size_t namedDriving =
+      std::min(drivingOnly, std::max(MacsNamed / 2, MacsNamed - std::min(held.size(), MacsNamed)));
+  const std::size_t namedHeld = std::min(held.size(), MacsNamed - namedDriving);
+  std::vector<std::size_t> named(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(namedHeld));
+  named.insert(named.end(), involved.begin() + static_cast<std::ptrdiff_t>(held.size()),
+               involved.begin() + static_cast<std::ptrdiff_t>(held.size() + namedDriving));
+  std::string detail = "the IP address " + AddressText(address) + " of ";
+  if (named.size() < involved.size()) {
+    detail += std::to_string(held.size()) + " (the first " + std::to_string(namedHeld) +
+              " named) is the PJLink address of " + std::to_string(driving.size()) + " (the last " +
+              std::to_string(namedDriving) + " named)";
+  } else if (involved.size() == held.size() + driving.size()) {
+    detail += Counted("the first", held.size()) + " is the PJLink address of " +
+              (driving.size() == 1 ? std::string("the second") : Counted("the other", driving.size()));
+  } else {
+    detail += std::to_string(held.size()) + " of them is the PJLink address of " + std::to_string(driving.size()) +
+              " of them";
+  }
+  Finding finding = Involving("ip-is-projector", records, named, std::move(detail));
+  finding.MoreMacs = involved.size() - named.size();
+  return finding;
+}
+
 // One finding per address that a controller holds as IP address and
 // another drives a projector at.
 void IpIsProjector(const std::vector<DiscoveryPacket>& records, std::vector<Finding>& findings) {
@@ -86,36 +121,7 @@ void IpIsProjector(const std::vector<DiscoveryPacket>& records, std::vector<Find
     if (held.size() == 1 && driving.size() == 1 && held.front() == driving.front()) {
       continue; // its own projector: the rule for one controller's settings
     }
-    // Each controller once: those with the address as IP, then those that
-    // only drive a projector at it.
-    std::vector<std::size_t> involved = held;
-    const std::set<std::size_t> holding(held.begin(), held.end());
-    std::ranges::copy_if(driving, std::back_inserter(involved),
-                         [&holding](std::size_t i) { return holding.count(i) == 0; });
-    // Both sides named when the list is cut: half of those named drive a
-    // projector at the address, where that many do.
-    const std::size_t drivingOnly = involved.size() - held.size();
-    const std::size_t namedDriving =
-        std::min(drivingOnly, std::max(MacsNamed / 2, MacsNamed - std::min(held.size(), MacsNamed)));
-    const std::size_t namedHeld = std::min(held.size(), MacsNamed - namedDriving);
-    std::vector<std::size_t> named(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(namedHeld));
-    named.insert(named.end(), involved.begin() + static_cast<std::ptrdiff_t>(held.size()),
-                 involved.begin() + static_cast<std::ptrdiff_t>(held.size() + namedDriving));
-    std::string detail = "the IP address " + AddressText(address) + " of ";
-    if (named.size() < involved.size()) {
-      detail += std::to_string(held.size()) + " (the first " + std::to_string(namedHeld) +
-                " named) is the PJLink address of " + std::to_string(driving.size()) + " (the last " +
-                std::to_string(namedDriving) + " named)";
-    } else if (involved.size() == held.size() + driving.size()) {
-      detail += Counted("the first", held.size()) + " is the PJLink address of " +
-                (driving.size() == 1 ? std::string("the second") : Counted("the other", driving.size()));
-    } else {
-      detail += std::to_string(held.size()) + " of them is the PJLink address of " + std::to_string(driving.size()) +
-                " of them";
-    }
-    Finding finding = Involving("ip-is-projector", records, named, std::move(detail));
-    finding.MoreMacs = involved.size() - named.size();
-    findings.push_back(std::move(finding));
+    findings.push_back(ProjectorFinding(records, address, held, driving));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "visible_text.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -11,6 +12,9 @@
 
 namespace tessaro::ui {
 namespace {
+
+constexpr int ListRowHeight = 17;
+constexpr int ListHeaderHeight = 18;
 
 class FocusSelectionDelegate : public QStyledItemDelegate {
 public:
@@ -56,6 +60,41 @@ QString LineOf(const QStringList& texts) {
 }
 
 } // namespace
+
+void ShapeDeviceList(QTableWidget& list) {
+  // The captions stay English in every language: a copied list is read back
+  // by the command line.
+  list.setColumnCount(ListColumnCount);
+  for (int c = 0; c < DeviceColumnCount; ++c) {
+    list.setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumnCaptions[c])));
+    list.setColumnWidth(c, DeviceColumnWidths[c]);
+  }
+  list.setHorizontalHeaderItem(AdapterColumn, new QTableWidgetItem(QString::fromStdU16String(AdapterCaption)));
+  list.setColumnWidth(AdapterColumn, AdapterColumnWidth);
+  list.setColumnHidden(AdapterColumn, true);
+  list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // A click on a caption sorts by that column; until then the rows stand in
+  // the table's order.
+  list.horizontalHeader()->setSectionsClickable(true);
+  list.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  list.horizontalHeader()->setSortIndicatorShown(true);
+  list.horizontalHeader()->setHighlightSections(false);
+  list.horizontalHeader()->setStretchLastSection(false);
+  // Held as well: Windows' header pads its text more (24 pixels instead of 18).
+  list.horizontalHeader()->setFixedHeight(ListHeaderHeight);
+  list.verticalHeader()->hide();
+  // A header's minimum section follows its font's metrics, which differ between
+  // platforms: without this floor the rows come out taller on Windows.
+  list.verticalHeader()->setMinimumSectionSize(ListRowHeight);
+  list.verticalHeader()->setDefaultSectionSize(ListRowHeight);
+  list.setShowGrid(true);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
+  list.setSelectionMode(QAbstractItemView::SingleSelection);
+  list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.setWordWrap(false);
+  list.setTabKeyNavigation(false);
+  HideSelectionWithoutFocus(list);
+}
 
 void HideSelectionWithoutFocus(QAbstractItemView& view) { view.setItemDelegate(new FocusSelectionDelegate(view)); }
 

@@ -24,6 +24,10 @@ constexpr int AdapterColumn = DeviceColumnCount;
 constexpr int ListColumnCount = AdapterColumn + 1;
 constexpr int AdapterColumnWidth = 200;
 
+// The list's columns, captions, sizes, sorting and selection as the window
+// shows them, the adapters' column hidden; no rows.
+void ShapeDeviceList(QTableWidget& list);
+
 // The selected row is drawn as selected only while the view has the keyboard
 // focus; otherwise it looks like every other row.
 void HideSelectionWithoutFocus(QAbstractItemView& view);

@@ -26,11 +26,9 @@ namespace tessaro::ui {
 
 namespace {
 
-constexpr int ListRowHeight = 17;
 // How often an unsettled change looks whether the box or dialog over the
 // window has closed.
 constexpr int SettleRetryMs = 100;
-constexpr int ListHeaderHeight = 18;
 
 QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
   auto* button = new QPushButton(caption, parent);
@@ -57,38 +55,7 @@ TMainForm::TMainForm()
 
   ListView1 = new QTableWidget(this);
   ListView1->setGeometry(6, 41, 770, 135);
-  // The captions stay English in every language: a copied list is read back
-  // by the command line.
-  ListView1->setColumnCount(ListColumnCount);
-  for (int c = 0; c < DeviceColumnCount; ++c) {
-    ListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumnCaptions[c])));
-    ListView1->setColumnWidth(c, DeviceColumnWidths[c]);
-  }
-  ListView1->setHorizontalHeaderItem(AdapterColumn, new QTableWidgetItem(QString::fromStdU16String(AdapterCaption)));
-  ListView1->setColumnWidth(AdapterColumn, AdapterColumnWidth);
-  ListView1->setColumnHidden(AdapterColumn, true);
-  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // A click on a caption sorts by that column; until then the rows stand in
-  // the table's order.
-  ListView1->horizontalHeader()->setSectionsClickable(true);
-  ListView1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  ListView1->horizontalHeader()->setSortIndicatorShown(true);
-  ListView1->horizontalHeader()->setHighlightSections(false);
-  ListView1->horizontalHeader()->setStretchLastSection(false);
-  // Held as well: Windows' header pads its text more (24 pixels instead of 18).
-  ListView1->horizontalHeader()->setFixedHeight(ListHeaderHeight);
-  ListView1->verticalHeader()->hide();
-  // A header's minimum section follows its font's metrics, which differ between
-  // platforms: without this floor the rows come out taller on Windows.
-  ListView1->verticalHeader()->setMinimumSectionSize(ListRowHeight);
-  ListView1->verticalHeader()->setDefaultSectionSize(ListRowHeight);
-  ListView1->setShowGrid(true);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setWordWrap(false);
-  ListView1->setTabKeyNavigation(false);
-  HideSelectionWithoutFocus(*ListView1);
+  ShapeDeviceList(*ListView1);
   ListView1->viewport()->installEventFilter(this);
   // Wanted: the window comes out of its layout with one empty row, and only a
   // successful FormCreate removes it.
@@ -119,6 +86,10 @@ TMainForm::TMainForm()
   });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
 
+  AddListMenu();
+}
+
+void TMainForm::AddListMenu() {
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
   // row whole; the menu names the key after a tab. The menu also copies the
   // whole list, for a report.

@@ -104,6 +104,8 @@ private:
   int SelectedRow() const;
   int SelectedSlot() const;
   void CopySelectedRow();
+  // The list's context menu: copy the selected row, or the whole list.
+  void AddListMenu();
 
   RequestCycle cycle_;
   DeviceTable devices_{
