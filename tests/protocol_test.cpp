@@ -1,4 +1,5 @@
 #include "clash_index.h"
+#include "controller_store.h"
 #include "device_row.h"
 #include "device_table.h"
 #include "discovery_packet.h"
@@ -439,6 +440,43 @@ TEST(NetworkSettings, AnAnswerToASetComesFromThatControllerWhereTheRequestWent) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(AnswerToSet(c.reply, c.adapter, sent, c.through), c.answer);
+  }
+}
+
+// "Where" has one meaning for the window's table, the command line's store and
+// the confirmation rule: a set reply counts through an adapter its controller
+// was heard through, or through any when that is unknown, and never through an
+// adapter the system does not name when it is known.
+TEST(NetworkSettings, ASetReplyCountsWhereItsControllerWasHeardInTheTableTheStoreAndTheRule) {
+  struct Case {
+    const char* what;
+    unsigned heardThrough; // 0: unknown
+    unsigned replyThrough;
+    bool counts;
+  };
+  const std::vector<Case> cases = {
+      {"the adapter it was heard through", 3, 3, true},
+      {"another adapter", 3, 4, false},
+      {"an adapter the system does not name", 3, 0, false},
+      {"any adapter where it is unknown", 0, 5, true},
+      {"unknown on both sides", 0, 0, true},
+  };
+  const DiscoveryPacket search = Reply(CmdSearch, 1);
+  const DiscoveryPacket set = Reply(CmdSetNetwork, 1, 0x5A);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceTable table{[](int) {}};
+    table.HandleReply(search, c.heardThrough);
+    table.HandleReply(set, c.replyThrough);
+    EXPECT_EQ(table.Slot(0).Record == set, c.counts);
+
+    ControllerStore store;
+    store.Add(search, c.heardThrough);
+    store.TakeSetReply(set, c.replyThrough);
+    EXPECT_EQ(ReadNetworkSettings(store.Found().front().Record) == ReadNetworkSettings(set), c.counts);
+
+    const std::vector<unsigned> through = store.Found().front().HeardThrough;
+    EXPECT_EQ(AnswerToSet(set, c.replyThrough, set, through) == SetAnswer::Confirms, c.counts);
   }
 }
 

@@ -29,6 +29,7 @@ inline DiscoveryPacket ControllerRecord(std::uint8_t last, std::uint32_t ip, boo
 // column shows them.
 inline std::vector<FoundController> HeardAnywhere(const std::vector<DiscoveryPacket>& records) {
   std::vector<FoundController> found;
+  found.reserve(records.size());
   for (const DiscoveryPacket& record : records) {
     found.push_back({record, {}});
   }

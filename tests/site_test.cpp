@@ -588,6 +588,39 @@ TEST(SitePlan, EveryBadRowIsNamedAtOnce) {
   EXPECT_EQ(refused, (std::vector<std::size_t>{0, 1}));
 }
 
+// Two rooms with one address plan behind two adapters of this PC: a plan's
+// rows are held only against the controllers heard where theirs was, and no
+// row takes an address of this PC.
+TEST(SitePlan, CheckHoldsEachRoomApartAndKeepsThisPcsAddresses) {
+  std::vector<FoundController> found = HeardAnywhere(
+      {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B), ControllerRecord(3, 0xC0A8000A)});
+  found[0].HeardThrough = {2};
+  found[1].HeardThrough = {2};
+  found[2].HeardThrough = {3};
+  const std::vector<Adapter> thisPc = {{2, "eth0", 0xC0A80005, 24}, {3, "eth1", 0xC0A80006, 24}};
+  struct Case {
+    const char* plan;
+    std::string reason; // of the one refusal; empty: the plan passes
+  };
+  const std::vector<Case> cases = {
+      {"02-00-00-00-00-02,,192.168.0.10,,,\n",
+       "is the IP address of controller 02-00-00-00-00-01, which is left as it is"},
+      {"02-00-00-00-00-03,,192.168.0.11,,,\n", ""}, // held in the other room only
+      {"02-00-00-00-00-01,,192.168.0.20,,,\n02-00-00-00-00-03,,192.168.0.20,,,\n", ""},
+      {"02-00-00-00-00-03,,192.168.0.5,,,\n", "is the address of this PC's network adapter eth0 192.168.0.5/24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    const PlanCheck check = CheckPlan(ParsePlan(c.plan).Value, found, thisPc);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(check.Refusals.empty()) << check.Refusals.front().Reason;
+    } else {
+      ASSERT_EQ(check.Refusals.size(), 1U);
+      EXPECT_EQ(check.Refusals.front().Reason, c.reason);
+    }
+  }
+}
+
 // A list that find saved, as technicians edit it: a column added is read
 // past and named; a row left on DHCP ("Yes") whose address was typed over is
 // refused, since it would keep DHCP and drop what was typed.

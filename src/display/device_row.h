@@ -39,8 +39,6 @@ inline constexpr std::u16string_view DhcpCellOff = u" ";
 // information up to its first zero character.
 using DeviceRow = std::array<std::u16string, DeviceColumnCount>;
 
-// The information text as the list shows it: up to its first zero byte.
-
 DeviceRow MakeDeviceRow(int index, const DiscoveryPacket& record);
 
 } // namespace tessaro

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace tessaro {
@@ -25,7 +24,6 @@ public:
 
   std::int32_t DeviceCount() const { return count_; }
   const FoundController& Slot(int index) const { return slots_[static_cast<std::size_t>(index)]; }
-  std::span<const FoundController> Devices() const { return {slots_.data(), static_cast<std::size_t>(count_)}; }
 
   // Forgets every device; slot bytes stay as they are and nothing reads them.
   void Clear();

@@ -18,8 +18,6 @@ struct FoundController {
 
   // Adds an adapter it was heard through; false when unknown (0) or known already.
   bool AddHeardThrough(unsigned adapter);
-
-  bool operator==(const FoundController&) const = default;
 };
 
 // The one meaning of "where": whether a datagram through `adapter` came from

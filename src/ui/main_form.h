@@ -11,7 +11,6 @@
 
 #include <optional>
 #include <set>
-#include <utility>
 #include <vector>
 
 class QAction;
