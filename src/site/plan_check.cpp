@@ -218,8 +218,10 @@ private:
           reports += Utf8(FieldOf(current, field));
           reports += ')';
           return PlanRefusal{i, field, cell, false,
-                             row.Listed ? "is listed, but the row's DHCP is \"" + Utf8(DhcpCellOn) +
-                                              "\", which keeps the controller on DHCP and drops it " + reports +
+                             row.Listed ? std::string("is listed, but the row's DHCP is \"")
+                                                  .append(Utf8(DhcpCellOn))
+                                                  .append("\", which keeps the controller on DHCP and drops it ") +
+                                              reports +
                                               ": empty the address cells to keep DHCP, or the DHCP cell to give it "
                                               "this address"
                                         : "is given, but with DHCP the controller would not use it " + reports +

@@ -112,10 +112,18 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     const auto column = ColumnOf(cells[c]);
     if (!column) {
       if (const auto close = NearColumnOf(cells[c])) {
-        AppendListed(near, Quoted(cells[c]) + " (did you mean " + std::string(PlanColumn(*close)) +
-                               (*close == 1 ? ", which holds " + std::string(ModeWord(true)) + " or " +
-                                                  std::string(ModeWord(false)) + "?)"
-                                            : std::string("?)")));
+        // Appended, as AppendListed explains.
+        std::string guess = Quoted(cells[c]);
+        guess += " (did you mean ";
+        guess += PlanColumn(*close);
+        if (*close == 1) {
+          guess += ", which holds ";
+          guess += ModeWord(true);
+          guess += " or ";
+          guess += ModeWord(false);
+        }
+        guess += "?)";
+        AppendListed(near, guess);
       } else if (!cells[c].empty()) {
         ignored.push_back(cells[c]);
       }
@@ -131,7 +139,7 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
     return "the header row names columns that are not a plan's: " + near + "; " + AcceptedColumns();
   }
   if (!columns[0]) {
-    return "no column \"" + std::string(PlanColumn(0)) + "\" in the header row; " + AcceptedColumns();
+    return std::string("no column \"").append(PlanColumn(0)).append("\" in the header row; ") + AcceptedColumns();
   }
   if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
     std::string names;
@@ -167,8 +175,13 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
   } else if (mode == ModeWord(false)) {
     row.Dhcp = false;
   } else if (!cells[1].empty()) {
-    return "mode must be " + std::string(ModeWord(true)) + ", " + std::string(ModeWord(false)) + " or empty, not \"" +
-           cells[1] + "\"";
+    return std::string("mode must be ")
+        .append(ModeWord(true))
+        .append(", ")
+        .append(ModeWord(false))
+        .append(" or empty, not \"")
+        .append(cells[1])
+        .append("\"");
   }
   row.Ip = cells[2];
   row.Mask = cells[3];

@@ -35,7 +35,11 @@ std::string SettingsSummary(const DiscoveryPacket& record) {
   for (const SettingsField field : SettingsFields) {
     // On DHCP only the projector's address is the controller's own.
     if (!settings.Dhcp || field == SettingsField::PJLink) {
-      summary += " " + FieldName(field) + " " + Utf8(FieldOf(settings, field));
+      // Appended, as AppendListed explains.
+      summary += ' ';
+      summary += FieldName(field);
+      summary += ' ';
+      summary += Utf8(FieldOf(settings, field));
     }
   }
   return summary;
