@@ -2,10 +2,10 @@
 // request goes out.
 
 #include "address_text.h"
+#include "apply_rows.h"
 #include "cli_session.h"
 #include "command.h"
 #include "csv.h"
-#include "network_failure_text.h"
 #include "output.h"
 #include "record_text.h"
 #include "site_file.h"
@@ -14,79 +14,10 @@
 #include "stop_requests.h"
 #include "text_encoding.h"
 
-#include <algorithm>
-#include <array>
-#include <iostream>
 #include <optional>
-#include <utility>
 
 namespace tessaro::cli {
 namespace {
-
-// What became of a row, in the order the summary counts them.
-enum class RowOutcome {
-  Confirmed,
-  SeenChanged, // no confirming reply; one more search shows the change
-  WouldChange, // a dry run's row that would be sent
-  AlreadySo,   // nothing to change, nothing sent
-  NotChanged,  // no confirming reply; one more search shows the old settings
-  Gone,        // no confirming reply; one more search does not find it
-  InDoubt,     // no confirming reply, and the run stopped before a new search
-  OtherSettings,
-  NotFound,
-  NotSent,
-};
-
-constexpr std::array<std::pair<RowOutcome, const char*>, 10> OutcomeNames = {{
-    {RowOutcome::Confirmed, "confirmed"},
-    {RowOutcome::SeenChanged, "changed (seen in a new search)"},
-    {RowOutcome::WouldChange, "would change"},
-    {RowOutcome::AlreadySo, "already so"},
-    {RowOutcome::NotChanged, "not changed (seen in a new search)"},
-    {RowOutcome::Gone, "not found after the change"},
-    {RowOutcome::InDoubt, "in doubt (sent, no confirming reply)"},
-    {RowOutcome::OtherSettings, "answered with other settings"},
-    {RowOutcome::NotFound, "not found"},
-    {RowOutcome::NotSent, "not sent"},
-}};
-
-const char* NameOf(RowOutcome outcome) {
-  return std::ranges::find(OutcomeNames, outcome, &std::pair<RowOutcome, const char*>::first)->second;
-}
-
-// What a row comes to before anything is sent, as the dry run and the run
-// both tell it: its controller not found, already so, or to be changed.
-RowOutcome Prospect(const SearchResult& search, const PlanRow& row, const PlannedChange& change) {
-  if (!change.Record) {
-    return RowOutcome::NotFound;
-  }
-  return HoldsSentSettings(search.Find(row.Mac)->Record, *change.Record) ? RowOutcome::AlreadySo
-                                                                         : RowOutcome::WouldChange;
-}
-
-bool EndedOk(RowOutcome outcome) {
-  return outcome == RowOutcome::Confirmed || outcome == RowOutcome::SeenChanged || outcome == RowOutcome::AlreadySo ||
-         outcome == RowOutcome::WouldChange;
-}
-
-// The last line of every run: how many rows ended each way (none of those
-// that no row ended), then what `more` adds.
-std::string Summary(const char* run, const std::vector<RowOutcome>& outcomes, const std::string& more) {
-  std::string text =
-      std::string(run) + ": " + std::to_string(outcomes.size()) + (outcomes.size() == 1 ? " row: " : " rows: ");
-  std::string counts;
-  for (const auto& [outcome, name] : OutcomeNames) {
-    if (const auto count = std::ranges::count(outcomes, outcome); count > 0) {
-      AppendListed(counts, std::to_string(count) + " " + name);
-    }
-  }
-  return text + counts + more;
-}
-
-// The exit code of a run whose rows ended so.
-int ExitOf(const std::vector<RowOutcome>& outcomes) {
-  return std::ranges::all_of(outcomes, EndedOk) ? ExitOk : ExitIncomplete;
-}
 
 // What a row's set request would change, one line per field, as diff writes it.
 std::string PlannedChanges(const std::string& mac, const DiscoveryPacket& now, const DiscoveryPacket& planned) {
@@ -169,155 +100,6 @@ void RefuseHeldAddresses(const ReadPlan& plan, const SearchResult& search, const
   }
 }
 
-// Runs the rows in an order where each is sent only after every row whose
-// controller holds its new IP address was confirmed; a row whose holder was
-// not is left unsent. Rows without a confirming reply are decided at the end
-// by one more search, as set does.
-class RowRun {
-public:
-  RowRun(CliSession& session, const std::vector<PlanRow>& rows, const PlanCheck& check, const SearchResult& search)
-      : session_(session), rows_(rows), check_(check), search_(search), outcomes_(rows.size(), RowOutcome::NotSent),
-        done_(rows.size(), false) {}
-
-  // Returns why the run stopped early, if it did.
-  std::optional<std::string> SendAll() {
-    while (const auto next = NextRow()) {
-      stoppedAt_ = *next;
-      if (StopRequests::Asked()) {
-        return "Ctrl+C or a termination signal";
-      }
-      if (auto failed = Send(*next)) {
-        return failed; // that row's request did not go out
-      }
-      // After the last row it is only an output failure, as for every command.
-      if (const auto after = NextRow(); !std::cout && after) {
-        stoppedAt_ = *after;
-        return "standard output could not be written";
-      }
-    }
-    return std::nullopt;
-  }
-
-  void DecideByANewSearch(const SearchOptions& options) {
-    if (std::ranges::count(outcomes_, RowOutcome::InDoubt) == 0) {
-      return;
-    }
-    SearchResult again;
-    try {
-      again = session_.Search(options);
-    } catch (const NetworkFailure& failure) {
-      Note("no new search could be made, so the rows without a reply stay in doubt: " + NetworkFailureText(failure));
-      return;
-    }
-    for (std::size_t i : order_) {
-      if (outcomes_[i] != RowOutcome::InDoubt) {
-        continue;
-      }
-      const std::string mac = Utf8(FormatMac(rows_[i].Mac));
-      switch (SeenInSearch(again, *check_.Changes[i].Record)) {
-      case SeenAfter::Changed:
-        outcomes_[i] = RowOutcome::SeenChanged;
-        Print(mac + " changed (seen in a new search)\n");
-        break;
-      case SeenAfter::NotChanged:
-        outcomes_[i] = RowOutcome::NotChanged;
-        Print(mac + " not changed (seen in a new search)\n");
-        break;
-      case SeenAfter::NotFound:
-        outcomes_[i] = RowOutcome::Gone;
-        Print(mac + " not found after the change (it may have moved)\n");
-        break;
-      }
-    }
-  }
-
-  // The outcome of every row, NotSent for those a stop left out.
-  const std::vector<RowOutcome>& Outcomes() const { return outcomes_; }
-
-  // The end of the summary: the addresses a row was not sent to, still held
-  // or, as the new search showed, free now.
-  std::string HeldText() const {
-    std::string still;
-    std::string free;
-    for (const auto& [holder, text] : held_) {
-      std::string& list = outcomes_[holder] == RowOutcome::SeenChanged ? free : still;
-      AppendListed(list, text);
-    }
-    return (still.empty() ? "" : "; still held: " + still) +
-           (free.empty() ? "" : "; free now, as the new search shows (apply the plan again): " + free);
-  }
-
-  // After a stop: the row whose set request did not go out.
-  std::string StoppedAtText() const {
-    return "line " + std::to_string(rows_[stoppedAt_].Line) + " (" + Utf8(FormatMac(rows_[stoppedAt_].Mac)) + ")";
-  }
-
-private:
-  // The earliest row not yet done whose holders are all done; none when every
-  // row is. A checked plan has no ring, so while a row is left, one is ready.
-  std::optional<std::size_t> NextRow() const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (!done_[i] && std::ranges::all_of(check_.HeldBy[i], [this](std::size_t j) { return done_[j]; })) {
-        return i;
-      }
-    }
-    return std::nullopt;
-  }
-
-  std::optional<std::string> Send(std::size_t i) {
-    done_[i] = true;
-    order_.push_back(i);
-    if (const RowOutcome prospect = Prospect(search_, rows_[i], check_.Changes[i]);
-        prospect != RowOutcome::WouldChange) {
-      return Done(i, prospect, NameOf(prospect));
-    }
-    const std::optional<DiscoveryPacket>& planned = check_.Changes[i].Record;
-    for (const std::size_t holder : check_.HeldBy[i]) {
-      if (outcomes_[holder] != RowOutcome::Confirmed) {
-        const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*planned).Ip)) + " by " +
-                                    Utf8(FormatMac(rows_[holder].Mac)) + " (line " +
-                                    std::to_string(rows_[holder].Line) + ")";
-        held_.emplace_back(holder, address);
-        return Done(i, RowOutcome::NotSent, "not sent: " + address + " did not confirm its move");
-      }
-    }
-    SetOutcome outcome;
-    try {
-      outcome = session_.SetAndConfirm(*planned, search_.Find(rows_[i].Mac)->HeardThrough);
-    } catch (const NetworkFailure& failure) {
-      Done(i, RowOutcome::NotSent, "send failed");
-      return "a set request could not be sent: " + NetworkFailureText(failure);
-    }
-    switch (outcome.Result) {
-    case SetResult::Confirmed:
-      return Done(i, RowOutcome::Confirmed, "ok");
-    case SetResult::OtherSettings:
-      return Done(i, RowOutcome::OtherSettings,
-                  "answered with other settings: sent " + SettingsSummary(*planned) + ", answered " +
-                      SettingsSummary(outcome.Reply));
-    case SetResult::NoReply:
-      break;
-    }
-    return Done(i, RowOutcome::InDoubt, "no reply");
-  }
-
-  std::optional<std::string> Done(std::size_t i, RowOutcome outcome, const std::string& text) {
-    outcomes_[i] = outcome;
-    Print(Utf8(FormatMac(rows_[i].Mac)) + " " + text + "\n");
-    return std::nullopt;
-  }
-
-  CliSession& session_;
-  const std::vector<PlanRow>& rows_;
-  const PlanCheck& check_;
-  const SearchResult& search_;
-  std::vector<RowOutcome> outcomes_; // NotSent (the last) until the row is handled
-  std::vector<bool> done_;
-  std::vector<std::size_t> order_;
-  std::vector<std::pair<std::size_t, std::string>> held_; // the holder's row, the address and its holder
-  std::size_t stoppedAt_ = 0;
-};
-
 int Run(const QCommandLineParser& parser) {
   const ReadPlan plan = ReadPlanFile(Positionals(parser, 1, "give a plan file")[0]);
   const std::vector<PlanRow>& rows = plan.Rows;
@@ -354,7 +136,7 @@ int Run(const QCommandLineParser& parser) {
                 ? PlannedChanges(mac, search.Find(rows[i].Mac)->Record, *check.Changes[i].Record)
                 : mac + " " + NameOf(prospect) + "\n");
     }
-    Note(Summary("apply --dry-run", outcomes, "; no set request was sent"));
+    Note(RunSummary("apply --dry-run", outcomes, "; no set request was sent"));
     return ExitOf(outcomes);
   }
   const StopRequests stopRequests;
@@ -365,7 +147,7 @@ int Run(const QCommandLineParser& parser) {
   } else {
     run.DecideByANewSearch(options);
   }
-  Note(Summary("apply", run.Outcomes(), run.HeldText()));
+  Note(RunSummary("apply", run.Outcomes(), run.HeldText()));
   return stopped ? ExitStopped : ExitOf(run.Outcomes());
 }
 
