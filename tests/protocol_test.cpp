@@ -475,8 +475,8 @@ TEST(NetworkSettings, ASetReplyCountsWhereItsControllerWasHeardInTheTableTheStor
     store.TakeSetReply(set, c.replyThrough);
     EXPECT_EQ(ReadNetworkSettings(store.Found().front().Record) == ReadNetworkSettings(set), c.counts);
 
-    const std::vector<unsigned> through = store.Found().front().HeardThrough;
-    EXPECT_EQ(AnswerToSet(set, c.replyThrough, set, through) == SetAnswer::Confirms, c.counts);
+    EXPECT_EQ(AnswerToSet(set, c.replyThrough, set, store.Found().front().HeardThrough) == SetAnswer::Confirms,
+              c.counts);
   }
 }
 
@@ -497,8 +497,8 @@ TEST(Clashes, TheIndexFindsWhatAScanOfEveryControllerFinds) {
     };
     for (int i = 0; i < size; ++i) {
       const std::array<std::uint8_t, MacSize> mac{2, 0, 0, 0, 0, static_cast<std::uint8_t>(random() % 20)};
-      found.push_back({ReportedRecord(mac, {random() % 4 == 0, address(), 0xFFFFFF00, address(), address()}), {}});
-      found.back().HeardThrough = adapters();
+      found.push_back(
+          {ReportedRecord(mac, {random() % 4 == 0, address(), 0xFFFFFF00, address(), address()}), adapters()});
     }
     const ClashIndex index(found);
     const std::vector<std::uint32_t> thisPc = {0xC0A80002};

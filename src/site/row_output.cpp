@@ -32,11 +32,13 @@ std::string RenderJson(const std::vector<NumberedRecord>& records) {
     const DeviceRow cells = MakeDeviceRow(index, record);
     QJsonObject controller;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      const ListField field = ListFields[c].Field;
-      controller.insert(QString::fromUtf8(ListFields[c].Key), field == ListField::No ? QJsonValue(index + 1)
-                                                              : field == ListField::Dhcp
-                                                                  ? QJsonValue(cells[c] == DhcpCellOn)
-                                                                  : QJsonValue(QString::fromStdU16String(cells[c])));
+      QJsonValue value = QString::fromStdU16String(cells[c]);
+      if (ListFields[c].Field == ListField::No) {
+        value = index + 1;
+      } else if (ListFields[c].Field == ListField::Dhcp) {
+        value = cells[c] == DhcpCellOn;
+      }
+      controller.insert(QString::fromUtf8(ListFields[c].Key), value);
     }
     if (adapters) {
       QJsonArray names;
