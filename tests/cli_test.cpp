@@ -143,7 +143,7 @@ TEST(CliStore, TheStoreOfASearchIsBoundedAndCountsWhatItDidNotKeep) {
   EXPECT_EQ(store.Found()[1].Record, reply(1, 0x0A000002)) << "the latest reply of a MAC is kept";
   EXPECT_EQ(store.Found().back().Record, reply(MaxControllersKept - 1, 0x0A000001));
   ASSERT_EQ(store.Conflicts().size(), 1U);
-  EXPECT_EQ(store.Conflicts()[0].Second, reply(1, 0x0A000002));
+  EXPECT_EQ(store.Conflicts()[0].Second.Record, reply(1, 0x0A000002));
 }
 
 // A technician asking why a controller is missing: --verbose says what was

@@ -7,6 +7,7 @@
 #include "request_cycle.h"
 #include "simulator.h"
 #include "socket_errors.h"
+#include "socket_platform.h"
 #include "test_support.h"
 #include "udp_endpoint.h"
 #include "udp_socket.h"
@@ -134,6 +135,35 @@ TEST_F(Cycle, FindsEveryControllerByteForByteAndReportsTheCount) {
   EXPECT_FALSE(cycle.ReplyWaiting());
   EXPECT_EQ(refreshes, 5);
   EXPECT_EQ(Slots(), sim::ControllerFleet(FleetOf(5)).Records());
+}
+
+// A program on this PC that answers a request as a controller would is none:
+// sent from this PC's own address to the adapter's subnet broadcast, its
+// echo comes in through the very adapter the search went out of, yet it adds
+// no row. (Through loopback alone, as in the other tests, local programs are
+// the controllers.)
+TEST_F(Cycle, AnAnswerFromThisPcsOwnAddressIsNoReply) {
+#ifdef __linux__
+  // An adapter of this PC: one end of a link whose other end stays unused.
+  ASSERT_EQ(std::system("ip link add tsrpc type veth peer name tsrpcpeer && ip link set tsrpcpeer up && "
+                        "ip addr add 10.1.0.5/24 dev tsrpc && ip link set tsrpc up"),
+            0);
+  ASSERT_TRUE(test::RunLoopUntil([] { return !net::BroadcastAdapters().empty(); }, 3000));
+  const UdpSocket localProgram(DeviceUdpPort);
+  ASSERT_TRUE(localProgram.Bound());
+  Search();
+  const auto request = localProgram.Receive(2000);
+  ASSERT_TRUE(request.has_value());
+  ASSERT_EQ(request->Bytes.size(), PacketSize);
+  std::vector<std::uint8_t> echo = request->Bytes;
+  echo[DirectionOffset] = DirReply;
+  ASSERT_TRUE(localProgram.SendTo(0x0A0100FF, HostUdpPort, echo)); // 10.1.0.255
+  ASSERT_TRUE(localProgram.SendTo(0x0A010005, HostUdpPort, echo)); // 10.1.0.5
+  ASSERT_TRUE(WaitForWindowEnd());
+  EXPECT_EQ(devices.DeviceCount(), 0);
+#else
+  GTEST_SKIP() << "the test's adapter is made with Linux's ip";
+#endif
 }
 
 TEST_F(Cycle, KeepsTheFirstThirtyTwoOfFortyControllers) {

@@ -967,28 +967,44 @@ TEST_F(MainWindow, AChangeIsHeldAgainstEveryControllerHeardAndATwinIsRefused) {
   EXPECT_FALSE(sim.Log().contains("set request")) << sim.Log().toStdString();
 }
 
-// A set reply from another way than the request went (here IPv6, where the
-// search went out through loopback alone) changes no row; the same reply
-// through loopback does.
-TEST_F(MainWindow, AReplyFromWhereTheRequestDidNotGoChangesNoRow) {
-  Simulator sim({"--count", "2"});
+// A set reply counts only for the set request in flight, and only from where
+// it went (here loopback alone): one for another controller, or one through
+// IPv6, changes no row and confirms nothing; the controller's own confirms.
+TEST_F(MainWindow, OnlyTheAnswerToTheSetInFlightChangesARow) {
+  Simulator sim({"--count", "2", "--mute-mac", "02-5A-51-00-00-02"});
   Create(ReplyWindowMs);
   Find();
   ASSERT_TRUE(test::RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
-  const auto forgedSetReply = [](std::uint8_t macLast, std::uint32_t ip) {
-    const MacAddress mac = {0x02, 0x5A, 0x51, 0x00, 0x00, macLast};
-    DiscoveryPacket reply = ReportedRecord(mac, {false, ip, 0xFFFFFF00, 0, 0});
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+  const MacAddress first = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x01};
+  const MacAddress second = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x02};
+  // A set reply of a controller, with its settings changed by `change`.
+  const auto setReply = [this](const MacAddress& mac, const std::function<void(NetworkSettings&)>& change) {
+    DiscoveryPacket reply = form->Found().Find(mac)->Record;
+    NetworkSettings settings = ReadNetworkSettings(reply);
+    change(settings);
+    WriteNetworkSettings(reply, settings);
     reply[CommandOffset] = CmdSetNetwork;
     return reply;
   };
+  const DiscoveryPacket confirms = setReply(second, [](NetworkSettings& s) { s.PJLink = 0xC0A80096; });
+  const DiscoveryPacket another = setReply(first, [](NetworkSettings& s) { s.Ip = 0x0A424242; });
+  const QString firstIp = Cell(0, IpColumn);
+
+  SelectRow(1);
+  EditAndConfirm([this] { dialog->PJLinkEdit->setText(QStringLiteral("192.168.0.150")); });
   const UdpSocket ipv6(0, UdpSocket::Family::Ipv6);
   const UdpSocket ipv4;
   ASSERT_TRUE(ipv6.Bound() && ipv4.Bound());
-  ASSERT_TRUE(ipv6.SendTo("::1", HostUdpPort, forgedSetReply(1, 0x0A424242)));
-  ASSERT_TRUE(ipv4.SendTo("127.0.0.1", HostUdpPort, forgedSetReply(2, 0x0A434343)));
-  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, IpColumn) == QStringLiteral("10.67.67.67"); }));
+  ASSERT_TRUE(ipv6.SendTo("::1", HostUdpPort, confirms));
+  ASSERT_TRUE(ipv4.SendTo("127.0.0.1", HostUdpPort, another));
+  test::RunLoopFor(200);
+  EXPECT_EQ(Cell(0, IpColumn), firstIp) << "no set request went to that controller";
+  EXPECT_NE(Cell(1, PjlinkColumn), QStringLiteral("192.168.0.150")) << "through IPv6, where the request did not go";
+  ASSERT_TRUE(ipv4.SendTo("127.0.0.1", HostUdpPort, confirms));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, PjlinkColumn) == QStringLiteral("192.168.0.150"); }));
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
-  EXPECT_EQ(Cell(0, IpColumn), QStringLiteral("192.168.0.10"));
+  EXPECT_EQ(Cell(0, IpColumn), firstIp);
 }
 
 // A tooltip shows each of its lines whole: one adapter on one line, however

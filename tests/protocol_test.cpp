@@ -480,6 +480,30 @@ TEST(NetworkSettings, ASetReplyCountsWhereItsControllerWasHeardInTheTableTheStor
   }
 }
 
+// Two devices with one MAC may be alike in everything a list shows and still
+// differ in a byte no column shows: they are two devices, each with where it
+// was heard. One controller heard again, or its copy through a second
+// adapter, is one.
+TEST(ControllerStoreTwins, RecordsThatDifferInAnyByteAreTwoDevices) {
+  const DiscoveryPacket reply = Reply(CmdSearch, 1);
+  DiscoveryPacket unshown = reply;
+  unshown[PacketSize - 1] ^= 0x01; // after the projector address: no column shows it
+  ASSERT_EQ(ReadNetworkSettings(unshown), ReadNetworkSettings(reply));
+  ASSERT_EQ(ShownInfoText(unshown), ShownInfoText(reply));
+
+  ControllerStore twins;
+  twins.Add(reply, 3);
+  twins.Add(reply, 4); // the same bytes through another adapter: one controller
+  EXPECT_TRUE(twins.Conflicts().empty());
+  twins.Add(unshown, 5);
+  ASSERT_EQ(twins.Conflicts().size(), 1U);
+  EXPECT_EQ(twins.Conflicts()[0].First.Record, reply);
+  EXPECT_EQ(twins.Conflicts()[0].First.HeardThrough, (std::vector<unsigned>{3, 4}));
+  EXPECT_EQ(twins.Conflicts()[0].Second.Record, unshown);
+  EXPECT_EQ(twins.Conflicts()[0].Second.HeardThrough, std::vector<unsigned>{5});
+  EXPECT_EQ(twins.Found().size(), 1U) << "still one row per MAC";
+}
+
 // The index a plan check uses finds, on random sites whose addresses often
 // meet, the clash that going through every controller finds: the same
 // controller, field and this-PC answer.

@@ -113,7 +113,7 @@ int Run(const QCommandLineParser& parser) {
   const SearchResult search = SearchSite(session, options);
   RefuseUnlessAllKept(search);
   for (const PlanRow& row : rows) {
-    if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
+    if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts, session)) {
       throw plan.Refuse(row.Line, *twin);
     }
   }

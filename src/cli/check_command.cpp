@@ -110,7 +110,7 @@ int Run(const QCommandLineParser& parser) {
     NoteRepliesNotKept(search);
     notAllKept = search.RepliesNotKept > 0;
     for (const MacConflict& conflict : search.Conflicts) {
-      findings.push_back({"same-mac", {MacText(conflict.First)}, ConflictText(conflict, false)});
+      findings.push_back({"same-mac", {MacText(conflict.First.Record)}, ConflictText(conflict, session, false)});
     }
     found = std::move(search.Found);
     for (const FoundController& controller : found) {

@@ -119,7 +119,7 @@ int Run(const QCommandLineParser& parser) {
   if (found == nullptr) {
     throw CommandFailure(ExitNotFound, "controller " + mac + " not found");
   }
-  if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts)) {
+  if (const auto twin = TwinMacRefusal(row.Mac, search.Conflicts, session)) {
     throw CommandFailure(ExitBadInput, *twin);
   }
   const PlanCheck check = CheckPlan({row}, search.Found, RequestCycle::ThisPcAddresses());

@@ -13,7 +13,7 @@ namespace tessaro::cli {
 SearchResult SearchSite(CliSession& session, const SearchOptions& options) {
   SearchResult result = session.Search(options);
   for (const MacConflict& conflict : result.Conflicts) {
-    Note("warning: " + ConflictText(conflict));
+    Note("warning: " + ConflictText(conflict, session));
   }
   NoteRepliesNotKept(result);
   return result;
@@ -83,20 +83,43 @@ void RefuseUnlessAllKept(const SearchResult& result) {
   }
 }
 
-std::string ConflictText(const MacConflict& conflict, bool named) {
-  return (named ? MacText(conflict.First) + " " : std::string()) +
-         "answered with two different records (two devices with one MAC?): " + SettingsSummary(conflict.First) +
-         " info " + Quoted(InfoText(conflict.First)) + "; " + SettingsSummary(conflict.Second) + " info " +
-         Quoted(InfoText(conflict.Second));
+namespace {
+
+// One of the two records and where it was heard.
+std::string DeviceText(const FoundController& device, const CliSession& session) {
+  std::string text = SettingsSummary(device.Record) + " info " + Quoted(InfoText(device.Record));
+  std::string where;
+  for (const unsigned index : device.HeardThrough) {
+    if (const Adapter* adapter = session.KnownAdapter(index)) {
+      AppendListed(where, AdapterText(*adapter));
+    }
+  }
+  if (!where.empty()) {
+    text += " heard through ";
+    text += where;
+  }
+  return text;
 }
 
-std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts) {
+} // namespace
+
+std::string ConflictText(const MacConflict& conflict, const CliSession& session, bool named) {
+  std::string text = named ? MacText(conflict.First.Record) + " " : std::string();
+  text += "answered with two different records (two devices with one MAC?): ";
+  text += DeviceText(conflict.First, session);
+  text += "; ";
+  text += DeviceText(conflict.Second, session);
+  return text;
+}
+
+std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts,
+                                          const CliSession& session) {
   const auto conflict = std::ranges::find_if(
-      conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First), mac); });
+      conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First.Record), mac); });
   if (conflict == conflicts.end()) {
     return std::nullopt;
   }
-  return ConflictText(*conflict) + "; a set request to it would reach both, so it is not set";
+  return ConflictText(*conflict, session) + "; a set request to it would reach both, so it is not set";
 }
 
 SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent) {

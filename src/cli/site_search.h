@@ -32,13 +32,14 @@ void RefuseUnlessAllKept(const SearchResult& result);
 std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
                                                            std::span<const std::optional<DiscoveryPacket>> changes);
 
-// The two records that one MAC answered with, for a message; `named`: the
-// MAC first.
-std::string ConflictText(const MacConflict& conflict, bool named = true);
+// The two records that one MAC answered with and where each was heard, for
+// a message; `named`: the MAC first.
+std::string ConflictText(const MacConflict& conflict, const CliSession& session, bool named = true);
 
 // Why a controller may not be set: its MAC answered with two different
 // records, so its set request would reach both devices.
-std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts);
+std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts,
+                                          const CliSession& session);
 
 // What one more search shows of a controller whose change was not confirmed.
 enum class SeenAfter {

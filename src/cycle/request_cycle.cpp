@@ -75,12 +75,17 @@ const char* WhyNoReply(std::span<const std::uint8_t> bytes, bool replyWindowOpen
   return bytes.size() != PacketSize ? "not the size of a discovery packet" : "no discovery packet's signature";
 }
 
+// An IPv4 address as the socket layer writes a sender's.
+std::string DottedQuad(std::uint32_t address) {
+  const std::u16string text = FormatIpv4(address);
+  return {text.begin(), text.end()};
+}
+
 bool AnyAdapterConnected() { return std::ranges::any_of(net::AdapterAddresses(), &net::AdapterAddress::Connected); }
 
 // The adapters a request sent the routing table's way may have left through:
 // loopback alone when no adapter is connected, else any that is up.
-std::vector<unsigned> ArrivalAdaptersOfTheRoutingTable() {
-  const std::vector<net::AdapterAddress> addresses = net::AdapterAddresses();
+std::vector<unsigned> ArrivalAdaptersOfTheRoutingTable(std::span<const net::AdapterAddress> addresses) {
   const bool connected = std::ranges::any_of(addresses, &net::AdapterAddress::Connected);
   std::vector<unsigned> indexes;
   for (const net::AdapterAddress& a : addresses) {
@@ -162,10 +167,16 @@ void RequestCycle::Broadcast(const DiscoveryPacket& request, std::span<const uns
     qCDebug(NetLog).noquote() << "sent a" << what << "to 255.255.255.255 port" << DeviceUdpPort << "through"
                               << QString::fromStdString(AdapterText(asked_.back()));
   }
+  const std::vector<net::AdapterAddress> addresses = net::AdapterAddresses();
+  thisPc_.clear();
+  for (const net::AdapterAddress& a : addresses) {
+    thisPc_.insert(DottedQuad(a.Adapter.Address));
+  }
   // Where no adapter took it the routing table chose the way: through
   // loopback when no adapter is connected, else through one of them.
+  controllersOnLoopback_ = asked_.empty() && std::ranges::none_of(addresses, &net::AdapterAddress::Connected);
   if (asked_.empty()) {
-    arrivalAdapters_ = ArrivalAdaptersOfTheRoutingTable();
+    arrivalAdapters_ = ArrivalAdaptersOfTheRoutingTable(addresses);
     qCDebug(NetLog).noquote() << "sent a" << what << "to 255.255.255.255 port" << DeviceUdpPort
                               << "where the routing table sends it (no adapter took it)";
   }
@@ -251,6 +262,12 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
     qCDebug(CycleLog) << "dropped: came in where the request did not go";
     return;
   }
+  // A controller never has this PC's address: a local program that answers
+  // would otherwise speak for any controller, its own echo included.
+  if (!controllersOnLoopback_ && FromThisPc(binding.Peer.IpText())) {
+    qCDebug(CycleLog) << "dropped: sent from this PC's own address";
+    return;
+  }
   const unsigned adapter = asked_.empty() ? 0 : binding.ArrivalAdapter;
   // Through several adapters into one LAN, each controller answers each
   // copy of the request, and a broadcast reply is heard on every adapter.
@@ -276,6 +293,11 @@ void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net
   }
   qCDebug(CycleLog).noquote() << "passed on:" << PacketText(*packet);
   emit ReplyAccepted(*packet, adapter);
+}
+
+bool RequestCycle::FromThisPc(std::string_view sender) const {
+  // Every 127.x address is this PC's, listed or not.
+  return sender.starts_with("127.") || thisPc_.contains(std::string(sender));
 }
 
 void RequestCycle::EndReplyWindow() {

@@ -19,6 +19,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,8 @@ private:
   void OpenReplyWindow();
   void Broadcast(const DiscoveryPacket& request, std::span<const unsigned> throughAdapters);
   void EndReplyWindow();
+  // Whether a sender's address is one of this PC's own.
+  bool FromThisPc(std::string_view sender) const;
 
   std::unique_ptr<net::UdpEndpoint> endpoint_;
   QTimer replyTimer_;
@@ -153,6 +156,10 @@ private:
   std::vector<Adapter> asked_;                // by the last request
   std::vector<unsigned> arrivalAdapters_;     // the ways its replies may come in
   std::map<unsigned, Adapter> knownAdapters_; // since the last search
+  std::set<std::string> thisPc_;              // this PC's addresses when the last request went out
+  // The last request went through loopback alone (a network with no
+  // adapter): the controllers are local programs there.
+  bool controllersOnLoopback_ = false;
   // The replies of the window open now, by sender and bytes, when its
   // request went out through several adapters.
   std::set<std::pair<std::string, DiscoveryPacket>> heardInWindow_;

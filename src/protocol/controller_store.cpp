@@ -6,14 +6,6 @@
 #include <algorithm>
 
 namespace tessaro {
-namespace {
-
-// Two records that a list shows alike: the same settings and information text.
-bool ShownAlike(const DiscoveryPacket& a, const DiscoveryPacket& b) {
-  return ReadNetworkSettings(a) == ReadNetworkSettings(b) && ShownInfoText(a) == ShownInfoText(b);
-}
-
-} // namespace
 
 std::u16string ShownInfoText(const DiscoveryPacket& record) {
   std::u16string info = FormatInfoText(InfoBytes(record));
@@ -25,13 +17,16 @@ void ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
   const MacAddress mac = MacOf(reply);
   if (const auto place = places_.find(mac); place != places_.end()) {
     FoundController& found = found_[place->second];
-    found.AddHeardThrough(adapter);
-    DiscoveryPacket& kept = found.Record;
-    // Two devices with one MAC, not one controller answering twice.
-    if (!ShownAlike(kept, reply) && conflicting_.insert(mac).second) {
-      conflicts_.push_back({kept, reply});
+    // Two devices with one MAC, not one controller answering twice: one
+    // controller answers with the same bytes every time, and a difference
+    // the list does not show is still another device.
+    if (found.Record != reply && conflicting_.insert(mac).second) {
+      FoundController other{reply, {}};
+      other.AddHeardThrough(adapter);
+      conflicts_.push_back({found, std::move(other)});
     }
-    kept = reply;
+    found.AddHeardThrough(adapter);
+    found.Record = reply;
   } else if (found_.size() == MaxControllersKept) {
     ++repliesNotKept_;
   } else {

@@ -23,10 +23,11 @@ std::u16string ShownInfoText(const DiscoveryPacket& record);
 // is held to this much memory.
 constexpr std::size_t MaxControllersKept = 65536;
 
-// Two different records that came from one MAC.
+// Two records that came from one MAC and differ in some byte: two devices.
+// Each with where it was heard (the first, as far as when the second came).
 struct MacConflict {
-  DiscoveryPacket First;
-  DiscoveryPacket Second;
+  FoundController First;
+  FoundController Second;
 };
 
 class ControllerStore {

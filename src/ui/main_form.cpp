@@ -224,15 +224,23 @@ void TMainForm::EditBtnClick() {
 
 bool TMainForm::RefuseTwin(const MacAddress& mac) {
   const auto& conflicts = found_.Conflicts();
-  const auto twin = std::ranges::find_if(conflicts, [&](const MacConflict& c) { return MacOf(c.First) == mac; });
+  const auto twin = std::ranges::find_if(conflicts, [&](const MacConflict& c) { return MacOf(c.First.Record) == mac; });
   if (twin == conflicts.end()) {
     return false;
   }
-  const auto ip = [](const DiscoveryPacket& record) {
-    return QString::fromStdU16String(FormatIpv4(ReadNetworkSettings(record).Ip));
+  const auto ip = [](const FoundController& device) {
+    return QString::fromStdU16String(FormatIpv4(ReadNetworkSettings(device.Record).Ip));
   };
-  Warn(tr("Two devices answer for %1 (IP addresses %2 and %3).\nA change would reach both, so nothing is sent.")
-           .arg(QString::fromStdU16String(FormatMac(mac)), ip(twin->First), ip(twin->Second)));
+  const QString where[] = {HeardThroughText(twin->First.HeardThrough, tr(", ", "between adapters")),
+                           HeardThroughText(twin->Second.HeardThrough, tr(", ", "between adapters"))};
+  const QString macText = QString::fromStdU16String(FormatMac(mac));
+  // Where each was heard tells the technician which rooms to look in.
+  Warn(where[0].isEmpty() || where[1].isEmpty()
+           ? tr("Two devices answer for %1 (IP addresses %2 and %3).\nA change would reach both, so nothing is sent.")
+                 .arg(macText, ip(twin->First), ip(twin->Second))
+           : tr("Two devices answer for %1 (IP address %2 through %3; IP address %4 through %5).\nA change would "
+                "reach both, so nothing is sent.")
+                 .arg(macText, ip(twin->First), where[0], ip(twin->Second), where[1]));
   return true;
 }
 
@@ -265,6 +273,12 @@ void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
     found_.Add(reply, adapter);
     NoteAdapterHeard(adapter);
   } else if (ClassifyPacket(reply) == PacketKind::SetReply) {
+    // Only the controller that the set request in flight went to answers
+    // it: any other set reply would rewrite a row that nothing changed.
+    if (!setSent_ || AnswerToSet(reply, adapter, *setSent_, setThrough_) == SetAnswer::None) {
+      qCDebug(CycleLog) << "ignored: a set reply to no set request in flight";
+      return;
+    }
     found_.TakeSetReply(reply, adapter);
   }
   const int notShown = devices_.DroppedReplies();

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -87,8 +88,8 @@ private:
   bool RefuseTwin(const MacAddress& mac);
   // Sends the set request; with no adapter connected, says so instead.
   bool SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through);
-  // The adapters a slot's controller was heard through, joined by `between`.
-  QString HeardThroughText(int slot, const QString& between) const;
+  // The adapters a controller was heard through, joined by `between`.
+  QString HeardThroughText(std::span<const unsigned> heardThrough, const QString& between) const;
   // The slot to select after the list was filled anew: the one selected, or
   // the controller selected before a search once it answers again.
   int SlotToSelect(int selectedSlot);

@@ -49,9 +49,9 @@ void TMainForm::FillRow(int row, int slot) {
   // Only cells whose text differs are written.
   const DiscoveryPacket& record = devices_.Slot(slot).Record;
   const DeviceRow texts = MakeDeviceRow(slot, record);
-  const QString adaptersTip = PlainToolTip(HeardThroughText(slot, QStringLiteral("\n")));
+  const QString adaptersTip = PlainToolTip(HeardThroughText(devices_.Slot(slot).HeardThrough, QStringLiteral("\n")));
   for (int c = 0; c < ListColumnCount; ++c) {
-    const QString text = c == AdapterColumn ? HeardThroughText(slot, QStringLiteral(", "))
+    const QString text = c == AdapterColumn ? HeardThroughText(devices_.Slot(slot).HeardThrough, QStringLiteral(", "))
                                             : QString::fromStdU16String(texts[static_cast<std::size_t>(c)]);
     QTableWidgetItem* item = ListView1->item(row, c);
     if (item == nullptr) {
@@ -113,9 +113,9 @@ int TMainForm::SlotToSelect(int selectedSlot) {
   return -1;
 }
 
-QString TMainForm::HeardThroughText(int slot, const QString& between) const {
+QString TMainForm::HeardThroughText(std::span<const unsigned> heardThrough, const QString& between) const {
   QStringList texts;
-  for (const unsigned index : devices_.Slot(slot).HeardThrough) {
+  for (const unsigned index : heardThrough) {
     if (const Adapter* adapter = cycle_.KnownAdapter(index)) {
       texts << QString::fromStdString(AdapterText(*adapter));
     }

@@ -149,6 +149,12 @@ A change would reach both, so nothing is sent.</source>
 設定の要求は両方に届くため、送信しません。</translation>
     </message>
     <message>
+        <source>Two devices answer for %1 (IP address %2 through %3; IP address %4 through %5).
+A change would reach both, so nothing is sent.</source>
+        <translation>%1 には 2 台の機器が応答しています（IPアドレス %2、%3 経由。IPアドレス %4、%5 経由）。
+設定の要求は両方に届くため、送信しません。</translation>
+    </message>
+    <message>
         <source>Controllers found: %1 (no network adapter is connected)</source>
         <translation>検索結果 %1 件（接続されたネットワークアダプターがありません）</translation>
     </message>
