@@ -486,6 +486,30 @@ TEST_F(MainWindow, UnpluggedIsSaidAndARowKeepsWhatItShowed) {
   EXPECT_FALSE(errorBox);
 }
 
+// Unplugged while a change waits for its reply: the search that would settle
+// it cannot go out, so the change is said to be in doubt, and the next FIND
+// with the cable back settles it.
+TEST_F(MainWindow, AChangeLeftInDoubtByAnUnplugIsSettledByTheNextFind) {
+  Simulator sim({"--count", "2", "--mute-mac", "02-5A-51-00-00-02"});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
+  SelectRow(1);
+  EditAndConfirm([this] { dialog->PJLinkEdit->setText(QStringLiteral("192.168.0.150")); });
+  ASSERT_EQ(test::RunHostCommand("ip route del 255.255.255.255 dev lo"), 0);
+  EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません。"
+                                           "02-5A-51-00-00-02 の設定の変更は確認できていません）")));
+  Find();
+  EXPECT_EQ(Status(), QStringLiteral("検索結果 0 件（接続されたネットワークアダプターがありません。"
+                                     "02-5A-51-00-00-02 の設定の変更は確認できていません）"))
+      << "still in doubt while unplugged";
+  ASSERT_EQ(test::RunHostCommand("ip route add 255.255.255.255 dev lo"), 0);
+  Find();
+  EXPECT_TRUE(WaitForStatus(QStringLiteral(
+      "検索結果 2 件（02-5A-51-00-00-02 から設定の応答はありませんでしたが、再検索で変更を確認しました）")));
+  EXPECT_FALSE(errorBox);
+}
+
 TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
   Simulator sim({"--count", "3"});
   for (const bool styled : {true, false}) {

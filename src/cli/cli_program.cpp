@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <new>
 
 namespace tessaro::cli {
 
@@ -123,6 +124,9 @@ int RunCli(const QStringList& arguments) {
     code = failure.Code;
   } catch (const NetworkFailure& failure) {
     Note(NetworkFailureText(failure));
+    code = ExitFailed;
+  } catch (const std::bad_alloc&) {
+    Note("not enough memory for the command (a flood of replies on this network?)");
     code = ExitFailed;
   } catch (const std::exception& error) {
     Note(error.what());

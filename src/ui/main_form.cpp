@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <new>
+#include <utility>
+
 namespace tessaro::ui {
 
 namespace {
@@ -75,14 +78,18 @@ TMainForm::TMainForm()
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
   connect(&cycle_, &RequestCycle::ReplyWindowEnded, this, &TMainForm::ShowSearchResultCount);
   // A copy may be the one that came in where the set request went.
-  connect(&cycle_, &RequestCycle::ReplyAccepted, this, &TMainForm::NoteReply);
+  connect(&cycle_, &RequestCycle::ReplyAccepted, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
+    KeepingMemoryFailure([&] { NoteReply(reply, adapter); });
+  });
   connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
-    if (ClassifyPacket(reply) == PacketKind::SearchReply) {
-      found_.AddHeardThrough(reply, adapter);
-      NoteAdapterHeard(adapter);
-    }
-    devices_.HandleCopy(reply, adapter);
-    NoteSetReply(reply, adapter);
+    KeepingMemoryFailure([&] {
+      if (ClassifyPacket(reply) == PacketKind::SearchReply) {
+        found_.AddHeardThrough(reply, adapter);
+        NoteAdapterHeard(adapter);
+      }
+      devices_.HandleCopy(reply, adapter);
+      NoteSetReply(reply, adapter);
+    });
   });
   connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::SortByColumn);
 
@@ -289,6 +296,17 @@ void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
   NoteSetReply(reply, adapter);
 }
 
+void TMainForm::KeepingMemoryFailure(const std::function<void()>& handleReply) {
+  // Qt would abort on an exception through its event loop, and a box per
+  // datagram would bury the window under a flood: the failure is said once,
+  // when the reply window ends.
+  try {
+    handleReply();
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+  }
+}
+
 void TMainForm::NoteAdapterHeard(unsigned adapter) {
   if (cycle_.KnownAdapter(adapter) != nullptr) {
     adaptersHeard_.insert(adapter);
@@ -312,18 +330,25 @@ void TMainForm::ShowSearchResultCount() {
   setSent_.reset();
   reselect_.reset(); // a controller that did not answer is not selected later
   StatusBar1->showMessage(text);
+  if (std::exchange(outOfMemory_, false)) {
+    ShowError(tr("Not enough memory: some replies could not be kept (a flood of replies on this network?)."));
+  }
   if (unconfirmed) {
     // One more search settles the change, without a question: the technician
     // has just confirmed it.
     SettleWhenFree();
-  } else {
+  } else if (!unplugged_) {
+    // Unplugged, a change stays in doubt until a search can settle it.
     settling_.reset();
   }
 }
 
 QString TMainForm::CountText(int deviceCount) const {
   if (unplugged_) {
-    return tr("Controllers found: %1 (no network adapter is connected)").arg(deviceCount);
+    return settling_ ? tr("Controllers found: %1 (no network adapter is connected; the change to %2 is not confirmed)")
+                           .arg(deviceCount)
+                           .arg(QString::fromStdU16String(FormatMac(MacOf(*settling_))))
+                     : tr("Controllers found: %1 (no network adapter is connected)").arg(deviceCount);
   }
   if (setSent_ && !setConfirmed_) {
     // Nothing confirmed the change: the row still shows what was known.

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -82,6 +83,9 @@ private:
   // Searches to settle an unconfirmed change once no box or dialog is open.
   void SettleWhenFree();
   void NoteReply(const DiscoveryPacket& reply, unsigned adapter);
+  // Runs a reply's handling; running out of memory is kept for the end of
+  // the reply window.
+  void KeepingMemoryFailure(const std::function<void()>& handleReply);
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteAdapterHeard(unsigned adapter);
   // A MAC that two devices answered for: warns and returns true.
@@ -122,7 +126,8 @@ private:
   std::optional<DiscoveryPacket> setSent_;
   std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
-  bool unplugged_ = false; // the last request found no adapter connected
+  bool unplugged_ = false;   // the last request found no adapter connected
+  bool outOfMemory_ = false; // a reply of the window open now could not be kept
   // The unconfirmed change that the search under way is to settle.
   std::optional<DiscoveryPacket> settling_;
   // The controller selected when a search began: its MAC and adapters.

@@ -139,6 +139,10 @@ Use this address?</source>
         <translation>ローカルネットワーク上のディスプレーコントローラー[ZQ-DC810]を検索しますか？</translation>
     </message>
     <message>
+        <source>Not enough memory: some replies could not be kept (a flood of replies on this network?).</source>
+        <translation>メモリーが不足しているため、一部の応答を保持できませんでした（ネットワーク上で応答が大量に送られていませんか？）</translation>
+    </message>
+    <message>
         <source>Searching…</source>
         <translation>検索中…</translation>
     </message>
@@ -153,6 +157,10 @@ A change would reach both, so nothing is sent.</source>
 A change would reach both, so nothing is sent.</source>
         <translation>%1 には 2 台の機器が応答しています（IPアドレス %2、%3 経由。IPアドレス %4、%5 経由）。
 設定の要求は両方に届くため、送信しません。</translation>
+    </message>
+    <message>
+        <source>Controllers found: %1 (no network adapter is connected; the change to %2 is not confirmed)</source>
+        <translation>検索結果 %1 件（接続されたネットワークアダプターがありません。%2 の設定の変更は確認できていません）</translation>
     </message>
     <message>
         <source>Controllers found: %1 (no network adapter is connected)</source>
