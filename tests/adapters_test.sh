@@ -25,15 +25,8 @@ cli="$1"
 sim="$2"
 window_test="${3:-}"
 
-if [ -n "$(ip route show default)" ] || ip -o link | grep -vqE '^[0-9]+: (lo|tsr[^:]*)[:@]'; then
-  echo "refusing to run outside a private network namespace" >&2
-  exit 1
-fi
-
-# shellcheck source=scripts/simulator.sh
-source "$(dirname "$0")/../scripts/simulator.sh"
-logs=$(mktemp -d)
-holders=()
+# shellcheck source=tests/test_hosts.sh
+source "$(dirname "$0")/test_hosts.sh"
 cleanup() {
   if [ ${#laptop_runs[@]} -gt 0 ]; then
     in_host "$laptop" wineserver -k 2>/dev/null || true
@@ -43,27 +36,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A "host": a network namespace kept alive by a sleeping process, in new_host.
-host() {
-  unshare -n sleep 120 >/dev/null &
-  local holder=$!
-  holders+=("$holder")
-  local ours tries=0
-  ours=$(readlink /proc/self/ns/net)
-  # Until unshare has moved it into its own namespace (a few ms; 5 s at most).
-  while [ "$(readlink "/proc/$holder/ns/net")" = "$ours" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 500 ] || return 1
-    sleep 0.01
-  done
-  nsenter -t "$holder" -n ip link set lo up
-  new_host=$holder
-}
-in_host() { # holder command...
-  local holder="$1"
-  shift
-  nsenter -t "$holder" -n "$@"
-}
 # A program of the laptop, under Wine with --wine.
 on_laptop() {
   in_host "$laptop" "${laptop_runs[@]}" "$@"
@@ -71,21 +43,6 @@ on_laptop() {
 
 host
 laptop=$new_host
-# link NAME LAPTOP_ADDRESS SEGMENT_ADDRESS: a segment joined to the laptop.
-link() {
-  host
-  local segment=$new_host
-  ip link add "tsr$1" type veth peer name "tsr$1seg"
-  ip link set "tsr$1" netns "$laptop"
-  ip link set "tsr$1seg" netns "$segment"
-  in_host "$laptop" ip addr add "$2" dev "tsr$1"
-  in_host "$laptop" ip link set "tsr$1" up
-  in_host "$segment" ip addr add "$3" dev "tsr$1seg"
-  in_host "$segment" ip link set "tsr$1seg" up
-  # The controllers answer with a limited broadcast, out of their one port.
-  in_host "$segment" ip route add 255.255.255.255 dev "tsr$1seg"
-  segment_host=$segment
-}
 link wifi 10.9.0.2/24 10.9.0.1/24
 wifi=$segment_host
 link lan 192.168.0.5/24 172.16.0.1/16
@@ -233,16 +190,6 @@ sets_for() { # room mac expected
   echo "set requests $1 heard for $2: $sets (expected $3)"
   [ "$sets" -eq "$3" ]
 }
-# A refused change: its exit code, a line of its message, nothing sent.
-refused() { # what expected-line command...
-  local what=$1 line=$2 status=0 err
-  shift 2
-  err=$(on_laptop "$@" 2>&1 >/dev/null) || status=$?
-  printf '%s\n' "$err"
-  echo "$what: exit $status (expected 2)"
-  [ "$status" -eq 2 ]
-  printf '%s\n' "$err" | grep -qF "$line"
-}
 status=0
 on_laptop "$cli" check --wait 300 || status=$?
 echo "check across two rooms with one address plan: exit $status (expected 0)"
@@ -267,8 +214,12 @@ printer=$(in_host "$roomA" ip -o link show tsrraseg | sed -n 's/.*link\/ether \(
 refused "set to the printer's address" "192.168.0.77: another host answers for it on tsrra 192.168.0.5/24 (MAC $printer)" \
   "$cli" set --wait 300 02-AA-00-00-00-02 --ip 192.168.0.77 --mask 255.255.255.0 --gateway 192.168.0.1
 printf 'mac,ip\n02-AA-00-00-00-01,192.168.0.23\n02-AA-00-00-00-02,192.168.0.77\n' >"$logs/plan.csv"
+# Each probe counts only an answer given after it began: the laptop forgets
+# the last one's, as it would in a while.
+in_host "$laptop" ip neigh flush dev tsrra
 refused "apply of a plan with the printer's address" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
   "$cli" apply --wait 300 "$logs/plan.csv"
+in_host "$laptop" ip neigh flush dev tsrra
 refused "apply --dry-run of it" "plan.csv:3: ip 192.168.0.77: another host answers for it" \
   "$cli" apply --wait 300 --dry-run "$logs/plan.csv"
 sets_for roomA 02-AA-00-00-00-02 0

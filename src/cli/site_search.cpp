@@ -48,10 +48,30 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
     return holders;
   }
   const std::vector<AddressProbe> probes = RequestCycle::ProbeAddresses(asked);
+  // The controllers found are held to the clash rules already; an answer
+  // from one of them (an old entry of one that moved, or one that a row
+  // moves away) is no other host's.
+  const auto anotherHost = [&](const AddressProbe& probe) {
+    return search.Find(probe.AnsweredBy) == nullptr && probe.AnsweredBy != MacAddress{};
+  };
+  // One host that answers for every address asked answers for addresses it
+  // does not hold: said once, not once per address.
+  const bool oneAnswersForAll = probes.size() > 1 && std::ranges::all_of(probes, [&](const AddressProbe& probe) {
+                                  return probe.Result == AddressProbe::Outcome::Answered && anotherHost(probe) &&
+                                         probe.AnsweredBy == probes.front().AnsweredBy;
+                                });
+  if (oneAnswersForAll) {
+    holders[askedFor.front()] = Utf8(FormatIpv4(asked.front().Address)) + ": host " +
+                                Utf8(FormatMac(probes.front().AnsweredBy)) + " on " +
+                                AdapterText(probes.front().AskedThrough) + " answers for every address asked (" +
+                                std::to_string(probes.size()) + " of them): a router with proxy ARP?";
+    return holders;
+  }
   std::string unchecked;
   for (std::size_t k = 0; k < probes.size(); ++k) {
+    const AddressProbe& probe = probes[k];
     const std::string address = Utf8(FormatIpv4(asked[k].Address));
-    switch (probes[k].Result) {
+    switch (probe.Result) {
     case AddressProbe::Outcome::NotAsked:
       AppendListed(unchecked, address);
       break;
@@ -59,12 +79,19 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
     case AddressProbe::Outcome::Silent:
       break;
     case AddressProbe::Outcome::Answered:
-      // The controllers found are held to the clash rules already; an answer
-      // from one of them (an old entry of one that moved, or one that a row
-      // moves away) is no other host's.
-      if (search.Find(probes[k].AnsweredBy) == nullptr) {
-        holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(probes[k].AskedThrough) +
-                               " (MAC " + Utf8(FormatMac(probes[k].AnsweredBy)) + ")";
+      if (anotherHost(probe)) {
+        holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(probe.AskedThrough) +
+                               " (MAC " + Utf8(FormatMac(probe.AnsweredBy)) + ")";
+      }
+      break;
+    case AddressProbe::Outcome::Unchecked:
+      if (probe.AnsweredBy == MacAddress{}) {
+        holders[askedFor[k]] = address + ": whether another host holds it could not be checked (this PC could not "
+                                         "ask or read its neighbour table)";
+      } else if (anotherHost(probe)) {
+        holders[askedFor[k]] = address +
+                               ": whether another host holds it could not be checked: this PC knows only an " +
+                               "older answer, from MAC " + Utf8(FormatMac(probe.AnsweredBy));
       }
       break;
     }

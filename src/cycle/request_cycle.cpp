@@ -228,6 +228,9 @@ std::vector<AddressProbe> RequestCycle::ProbeAddresses(std::span<const AddressTo
     case net::ProbeAnswer::Outcome::Answered:
       probe.Result = AddressProbe::Outcome::Answered;
       break;
+    case net::ProbeAnswer::Outcome::Unchecked:
+      probe.Result = AddressProbe::Outcome::Unchecked;
+      break;
     }
     probe.AnsweredBy = answer.Mac;
     probe.AskedThrough = FromNet(answer.AskedThrough);

@@ -55,11 +55,14 @@ struct AddressProbe {
     NoAdapter, // this PC has no adapter up: nothing to ask through, nothing to say
     NotAsked,  // in no subnet of this PC's adapters: it could not be asked
     Silent,    // nobody answered
-    Answered,
+    Answered,  // a host answered since the probe began
+    // This PC could not look, or holds only an older answer (AnsweredBy:
+    // whose, or zeros) that nobody confirmed now: never to be taken as free.
+    Unchecked,
   };
   Outcome Result = Outcome::NoAdapter;
   MacAddress AnsweredBy{};
-  Adapter AskedThrough; // Silent and Answered
+  Adapter AskedThrough; // Silent, Answered, and Unchecked when it was asked
 };
 
 // An address to ask for, and the adapters of this PC that reach the

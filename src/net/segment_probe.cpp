@@ -1,6 +1,7 @@
 #include "segment_probe.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace tessaro::net {
@@ -28,46 +29,126 @@ const NetworkAdapter* AskingAdapter(const ProbeQuery& query, const std::vector<A
   return nullptr;
 }
 
+bool IsZero(const std::array<std::uint8_t, 6>& mac) {
+  return std::ranges::all_of(mac, [](std::uint8_t b) { return b == 0; });
+}
+
+// Sends the datagrams that make the system ask, without ever waiting: each
+// unresolved address holds its datagram in the socket's send buffer until
+// the system gives up on it (seconds), so a few hundred would fill one socket
+// and block the sends past the wait. A full socket gives way to another.
+class Nudges {
+public:
+  enum class Sent { Yes, Later, Never };
+  Sent Send(unsigned adapterIndex, std::uint32_t address) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (sockets_.empty() || attempt > 0) {
+        if (sockets_.size() == MostSockets || !Open()) {
+          return Sent::Later;
+        }
+      }
+      std::size_t sent = 0;
+      const int error = SendTo(sockets_.back().Get(), adapterIndex, address, DiscardPort, {}, sent);
+      if (error == 0) {
+        return Sent::Yes;
+      }
+      if (error != WouldBlock && error != NoBufferSpace) {
+        return Sent::Never;
+      }
+    }
+    return Sent::Later;
+  }
+
+private:
+  static constexpr std::size_t MostSockets = 16;
+  static constexpr int WouldBlock = 10035;    // WSAEWOULDBLOCK
+  static constexpr int NoBufferSpace = 10055; // WSAENOBUFS
+  bool Open() {
+    UniqueSocket socket;
+    if (OpenDatagramSocket(AddressFamily::IPv4, socket) != 0 || SetNonBlocking(socket.Get()) != 0) {
+      return false;
+    }
+    sockets_.push_back(std::move(socket));
+    return true;
+  }
+  std::vector<UniqueSocket> sockets_;
+};
+
+// An answer given since the probe began: the entry was confirmed lately, and
+// where the system says when, not before the probe.
+bool AnsweredSince(const Neighbour& entry, std::chrono::steady_clock::duration sinceProbeBegan) {
+  return entry.Reachable && (!entry.ConfirmedAgo || *entry.ConfirmedAgo <= sinceProbeBegan);
+}
+
 } // namespace
 
 std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  const SocketLibrary library; // the probe's own socket needs it on Windows
-  const std::vector<AdapterAddress> adapters = AdapterAddresses();
+  const auto began = std::chrono::steady_clock::now();
+  const auto deadline = began + wait;
+  const SocketLibrary library; // the probe's own sockets need it on Windows
   std::vector<ProbeAnswer> answers(queries.size());
-  UniqueSocket nudge;
-  const bool canSend = OpenDatagramSocket(AddressFamily::IPv4, nudge) == 0;
-  if (std::ranges::none_of(adapters, &AdapterAddress::Connected)) {
+  const std::optional<std::vector<AdapterAddress>> adapters = ListAdapterAddresses();
+  if (!adapters) {
+    for (ProbeAnswer& answer : answers) {
+      answer.Result = ProbeAnswer::Outcome::Unchecked;
+    }
     return answers;
   }
-  std::size_t pending = 0;
+  if (std::ranges::none_of(*adapters, &AdapterAddress::Connected)) {
+    return answers;
+  }
+  std::vector<std::size_t> unsent; // asked for, the question not out yet
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    const NetworkAdapter* adapter = AskingAdapter(queries[i], adapters);
-    if (adapter == nullptr || !canSend) {
+    const NetworkAdapter* adapter = AskingAdapter(queries[i], *adapters);
+    if (adapter == nullptr) {
       answers[i].Result = ProbeAnswer::Outcome::NotAsked;
       continue;
     }
     answers[i].Result = ProbeAnswer::Outcome::Silent;
     answers[i].AskedThrough = *adapter;
-    ++pending;
-    // An empty datagram: the system resolves the address before it can send.
-    std::size_t sent = 0;
-    SendTo(nudge.Get(), adapter->Index, queries[i].Address, DiscardPort, {}, sent);
+    unsent.push_back(i);
   }
-  while (pending > 0) {
-    for (const Neighbour& neighbour : ResolvedNeighbours()) {
-      // No host answers with the MAC of zeros: Wine lists an entry still
-      // being resolved so.
-      if (std::ranges::all_of(neighbour.Mac, [](std::uint8_t b) { return b == 0; })) {
-        continue;
+  std::size_t pending = unsent.size();
+  Nudges nudges;
+  // Per query, the round its question went out in; and the last round the
+  // table was read in.
+  std::vector<int> sentInRound(queries.size(), -1);
+  int lookedInRound = -1;
+  for (int round = 0; pending > 0; ++round) {
+    std::erase_if(unsent, [&](std::size_t i) {
+      switch (nudges.Send(answers[i].AskedThrough.Index, queries[i].Address)) {
+      case Nudges::Sent::Yes:
+        sentInRound[i] = round;
+        return true;
+      case Nudges::Sent::Later:
+        return false;
+      case Nudges::Sent::Never:
+        answers[i].Result = ProbeAnswer::Outcome::Unchecked;
+        --pending;
+        return true;
       }
-      for (std::size_t i = 0; i < queries.size(); ++i) {
-        ProbeAnswer& answer = answers[i];
-        if (answer.Result == ProbeAnswer::Outcome::Silent && neighbour.Address == queries[i].Address &&
-            neighbour.Index == answer.AskedThrough.Index) {
-          answer.Result = ProbeAnswer::Outcome::Answered;
+      return false;
+    });
+    const auto readAt = std::chrono::steady_clock::now();
+    if (const auto table = ReadNeighbourTable()) {
+      lookedInRound = round;
+      for (const Neighbour& neighbour : *table) {
+        // No host answers with the MAC of zeros: Wine lists an entry still
+        // being resolved so.
+        if (IsZero(neighbour.Mac)) {
+          continue;
+        }
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+          ProbeAnswer& answer = answers[i];
+          if (answer.Result != ProbeAnswer::Outcome::Silent || neighbour.Address != queries[i].Address ||
+              neighbour.Index != answer.AskedThrough.Index) {
+            continue;
+          }
           answer.Mac = neighbour.Mac;
-          --pending;
+          if (AnsweredSince(neighbour, readAt - began)) {
+            answer.Result = ProbeAnswer::Outcome::Answered;
+            --pending;
+          }
         }
       }
     }
@@ -75,6 +156,14 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
       break;
     }
     std::this_thread::sleep_for(PollInterval);
+  }
+  // Silent only where the question went out, the table was read and held no
+  // older answer: anything less is not knowing.
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    if (answers[i].Result == ProbeAnswer::Outcome::Silent &&
+        (sentInRound[i] < 0 || lookedInRound < sentInRound[i] || !IsZero(answers[i].Mac))) {
+      answers[i].Result = ProbeAnswer::Outcome::Unchecked;
+    }
   }
   return answers;
 }

@@ -27,15 +27,19 @@ struct ProbeAnswer {
     NoAdapter, // this PC has no adapter up (a network of loopback alone)
     NotAsked,  // in no subnet of an adapter that is up: nothing can ask
     Silent,    // asked, and nobody answered within the wait
-    Answered,
+    Answered,  // a host answered after the probe began
+    // This PC could not look (no descriptor, no adapter list or neighbour
+    // table, the question could not go out), or it holds only an older
+    // answer (Mac: whose) that nobody confirmed within the wait.
+    Unchecked,
   };
   Outcome Result = Outcome::NoAdapter;
-  std::array<std::uint8_t, 6> Mac{}; // who answered
-  NetworkAdapter AskedThrough;       // Silent and Answered
+  std::array<std::uint8_t, 6> Mac{}; // who answered; Unchecked: whose older answer, if any
+  NetworkAdapter AskedThrough;       // Silent, Answered and Unchecked where an adapter was chosen
 };
 
-// Asks for every address at once and waits at most `wait` for the answers;
-// one answer per query, in order.
+// Asks for every address at once and waits at most `wait` for the answers,
+// however many there are (no send waits); one answer per query, in order.
 std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::chrono::milliseconds wait);
 
 } // namespace tessaro::net

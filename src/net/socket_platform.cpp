@@ -4,6 +4,10 @@
 
 namespace tessaro::net {
 
+std::vector<AdapterAddress> AdapterAddresses() {
+  return ListAdapterAddresses().value_or(std::vector<AdapterAddress>{});
+}
+
 std::vector<NetworkAdapter> BroadcastAdapters() {
   std::vector<NetworkAdapter> adapters;
   for (AdapterAddress& address : AdapterAddresses()) {

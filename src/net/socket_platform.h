@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -147,7 +148,10 @@ struct AdapterAddress {
   bool Connected() const { return Up && !Loopback; }
 };
 
-// Every IPv4 address of every adapter; none when they cannot be listed.
+// Every IPv4 address of every adapter; nothing when they cannot be listed
+// (no descriptor left, say), which is not the same as none.
+std::optional<std::vector<AdapterAddress>> ListAdapterAddresses();
+// The same, none when they cannot be listed.
 std::vector<AdapterAddress> AdapterAddresses();
 
 // Every adapter a broadcast can leave through, once each, with its first
@@ -155,14 +159,23 @@ std::vector<AdapterAddress> AdapterAddresses();
 std::vector<NetworkAdapter> BroadcastAdapters();
 
 // An entry of the system's neighbour (ARP) table that holds a MAC address:
-// a host on that adapter's segment answered for the address, now or a short
-// while ago.
+// a host on that adapter's segment answered for the address, now or a while
+// ago.
 struct Neighbour {
   unsigned Index = 0; // the adapter's interface index
   std::uint32_t Address = 0;
   std::array<std::uint8_t, 6> Mac{};
+  // The host confirmed it lately (reachable); an entry kept from an older
+  // answer (stale, or being checked again) is not.
+  bool Reachable = false;
+  // How long ago the host last confirmed it, where the system says (Linux).
+  std::optional<std::chrono::milliseconds> ConfirmedAgo;
 };
-std::vector<Neighbour> ResolvedNeighbours();
+// The table's entries that hold a MAC; nothing when the table cannot be read.
+std::optional<std::vector<Neighbour>> ReadNeighbourTable();
+
+// A send that would wait for room fails at once instead.
+int SetNonBlocking(NativeSocket s);
 
 // Sends one IPv4 datagram; `address` has its first octet in bits 31..24.
 // Through adapter 0 the routing table chooses the way out; through any other

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -163,12 +166,12 @@ int SetReceiveBuffer(NativeSocket s, int bytes, int& granted) {
              : Check(::getsockopt(s, SOL_SOCKET, SO_RCVBUF, &granted, &length));
 }
 
-std::vector<AdapterAddress> AdapterAddresses() {
-  std::vector<AdapterAddress> addresses;
+std::optional<std::vector<AdapterAddress>> ListAdapterAddresses() {
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
-    return addresses;
+    return std::nullopt;
   }
+  std::vector<AdapterAddress> addresses;
   for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
     if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr || a->ifa_addr->sa_family != AF_INET) {
       continue;
@@ -193,43 +196,94 @@ std::vector<AdapterAddress> AdapterAddresses() {
   return addresses;
 }
 
-// The kernel's ARP table as /proc shows it, readable without privileges:
-// "IP address  HW type  Flags  HW address  Mask  Device", one entry a line.
-std::vector<Neighbour> ResolvedNeighbours() {
-  constexpr unsigned Complete = 0x2; // ATF_COM: the entry holds a MAC
+namespace {
+
+// One neighbour of a dump, when it is an IPv4 entry that holds a MAC.
+std::optional<Neighbour> NeighbourOf(const nlmsghdr& message) {
+  const auto* entry = static_cast<const ndmsg*>(NLMSG_DATA(&message));
+  if (message.nlmsg_type != RTM_NEWNEIGH || entry->ndm_family != AF_INET ||
+      (entry->ndm_state & (NUD_INCOMPLETE | NUD_FAILED | NUD_NOARP | NUD_NONE)) != 0) {
+    return std::nullopt;
+  }
+  Neighbour neighbour;
+  neighbour.Index = static_cast<unsigned>(entry->ndm_ifindex);
+  neighbour.Reachable = (entry->ndm_state & (NUD_REACHABLE | NUD_PERMANENT)) != 0;
+  bool hasAddress = false;
+  bool hasMac = false;
+  int length = static_cast<int>(RTM_PAYLOAD(&message));
+  for (const rtattr* a = RTM_RTA(entry); RTA_OK(a, length); a = RTA_NEXT(a, length)) {
+    const auto size = RTA_PAYLOAD(a);
+    if (a->rta_type == NDA_DST && size == 4) {
+      in_addr address{};
+      std::memcpy(&address, RTA_DATA(a), 4);
+      neighbour.Address = ntohl(address.s_addr);
+      hasAddress = true;
+    } else if (a->rta_type == NDA_LLADDR && size == neighbour.Mac.size()) {
+      std::memcpy(neighbour.Mac.data(), RTA_DATA(a), neighbour.Mac.size());
+      hasMac = true;
+    } else if (a->rta_type == NDA_CACHEINFO && size >= sizeof(nda_cacheinfo)) {
+      nda_cacheinfo times{};
+      std::memcpy(&times, RTA_DATA(a), sizeof times);
+      // In the clock ticks the system shows times in (USER_HZ).
+      const long ticks = ::sysconf(_SC_CLK_TCK);
+      if (ticks > 0) {
+        neighbour.ConfirmedAgo = std::chrono::milliseconds(std::int64_t{times.ndm_confirmed} * 1000 / ticks);
+      }
+    }
+  }
+  if (!hasAddress || !hasMac) {
+    return std::nullopt;
+  }
+  return neighbour;
+}
+
+} // namespace
+
+// The kernel's neighbour table through a routing socket, which anyone may
+// read: unlike /proc/net/arp it says whether an entry was confirmed lately
+// and when.
+std::optional<std::vector<Neighbour>> ReadNeighbourTable() {
+  UniqueSocket routing(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+  if (!routing.IsOpen()) {
+    return std::nullopt;
+  }
+  struct {
+    nlmsghdr header;
+    ndmsg body;
+  } request{};
+  request.header.nlmsg_len = sizeof request;
+  request.header.nlmsg_type = RTM_GETNEIGH;
+  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  request.header.nlmsg_seq = 1;
+  request.body.ndm_family = AF_INET;
+  if (::send(routing.Get(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
+    return std::nullopt;
+  }
   std::vector<Neighbour> neighbours;
-  std::FILE* table = std::fopen("/proc/net/arp", "r");
-  if (table == nullptr) {
-    return neighbours;
-  }
-  std::array<char, 256> line{};
-  std::fgets(line.data(), static_cast<int>(line.size()), table); // the captions
-  while (std::fgets(line.data(), static_cast<int>(line.size()), table) != nullptr) {
-    std::array<char, 16> ip{};
-    std::array<char, 18> mac{};
-    std::array<char, 16> device{};
-    unsigned type = 0;
-    unsigned flags = 0;
-    if (std::sscanf(line.data(), "%15s 0x%x 0x%x %17s %*s %15s", ip.data(), &type, &flags, mac.data(), device.data()) !=
-            5 ||
-        (flags & Complete) == 0) {
-      continue;
+  std::vector<std::uint8_t> buffer(32 * 1024);
+  for (;;) {
+    const ssize_t received = ::recv(routing.Get(), buffer.data(), buffer.size(), 0);
+    if (received <= 0) {
+      return std::nullopt;
     }
-    Neighbour entry;
-    in_addr address{};
-    std::array<unsigned, 6> bytes{};
-    if (::inet_pton(AF_INET, ip.data(), &address) != 1 ||
-        std::sscanf(mac.data(), "%2x:%2x:%2x:%2x:%2x:%2x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
-                    &bytes[5]) != 6) {
-      continue;
+    int left = static_cast<int>(received);
+    for (auto* m = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(m, left); m = NLMSG_NEXT(m, left)) {
+      if (m->nlmsg_type == NLMSG_DONE) {
+        return neighbours;
+      }
+      if (m->nlmsg_type == NLMSG_ERROR) {
+        return std::nullopt;
+      }
+      if (const auto neighbour = NeighbourOf(*m)) {
+        neighbours.push_back(*neighbour);
+      }
     }
-    entry.Index = ::if_nametoindex(device.data());
-    entry.Address = ntohl(address.s_addr);
-    std::ranges::transform(bytes, entry.Mac.begin(), [](unsigned b) { return static_cast<std::uint8_t>(b); });
-    neighbours.push_back(entry);
   }
-  std::fclose(table);
-  return neighbours;
+}
+
+int SetNonBlocking(NativeSocket s) {
+  const int flags = ::fcntl(s, F_GETFL);
+  return flags < 0 ? LastError() : Check(::fcntl(s, F_SETFL, flags | O_NONBLOCK));
 }
 
 // The adapter goes with the datagram (IP_PKTINFO), so the socket keeps no

@@ -167,7 +167,7 @@ std::string Utf8(const wchar_t* text) {
 }
 } // namespace
 
-std::vector<AdapterAddress> AdapterAddresses() {
+std::optional<std::vector<AdapterAddress>> ListAdapterAddresses() {
   std::vector<AdapterAddress> addresses;
   // The list's size is known only by asking; an adapter may come between two
   // calls, so a few tries.
@@ -180,8 +180,11 @@ std::vector<AdapterAddress> AdapterAddresses() {
     result =
         ::GetAdaptersAddresses(AF_INET, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
-  if (result != NO_ERROR) {
+  if (result == ERROR_NO_DATA) {
     return addresses;
+  }
+  if (result != NO_ERROR) {
+    return std::nullopt;
   }
   for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr; a = a->Next) {
     if (a->IfIndex == 0) {
@@ -203,11 +206,13 @@ std::vector<AdapterAddress> AdapterAddresses() {
 
 // The IP Helper's neighbour table, readable without administrator rights
 // (Wine reads the host's table into it).
-std::vector<Neighbour> ResolvedNeighbours() {
+std::optional<std::vector<Neighbour>> ReadNeighbourTable() {
   std::vector<Neighbour> neighbours;
   MIB_IPNET_TABLE2* table = nullptr;
-  if (::GetIpNetTable2(AF_INET, &table) != NO_ERROR || table == nullptr) {
-    return neighbours;
+  if (const DWORD result = ::GetIpNetTable2(AF_INET, &table); result == ERROR_NOT_FOUND) {
+    return neighbours; // an empty table
+  } else if (result != NO_ERROR || table == nullptr) {
+    return std::nullopt;
   }
   for (ULONG i = 0; i < table->NumEntries; ++i) {
     const MIB_IPNET_ROW2& row = table->Table[i];
@@ -218,12 +223,19 @@ std::vector<Neighbour> ResolvedNeighbours() {
     }
     Neighbour entry;
     entry.Index = row.InterfaceIndex;
+    // Windows says no more than the state: reachable is an answer of late.
+    entry.Reachable = row.State == NlnsReachable || row.State == NlnsPermanent;
     entry.Address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
     std::copy_n(row.PhysicalAddress, entry.Mac.size(), entry.Mac.begin());
     neighbours.push_back(entry);
   }
   ::FreeMibTable(table);
   return neighbours;
+}
+
+int SetNonBlocking(NativeSocket s) {
+  u_long on = 1;
+  return Check(::ioctlsocket(Raw(s), FIONBIO, &on));
 }
 
 // Winsock takes no interface with a single send, so the socket's outgoing

@@ -213,6 +213,7 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
   case AddressProbe::Outcome::Silent:
     return true;
   case AddressProbe::Outcome::Answered:
+  case AddressProbe::Outcome::Unchecked:
     break;
   }
   // The controllers of the search are held to the clash rule already; an
@@ -222,9 +223,19 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
       (FoundControllers != nullptr && FoundControllers->Find(probe.AnsweredBy) != nullptr)) {
     return true;
   }
-  return Confirm(tr("Another device (%2) answers for IP address %1.\nUse this address?")
-                     .arg(address, FromUtf16(FormatMac(probe.AnsweredBy))),
-                 Preselected::No);
+  const QString mac = FromUtf16(FormatMac(probe.AnsweredBy));
+  if (probe.Result == AddressProbe::Outcome::Answered) {
+    return Confirm(tr("Another device (%2) answers for IP address %1.\nUse this address?").arg(address, mac),
+                   Preselected::No);
+  }
+  // Not knowing is never taken for free.
+  return Confirm(
+      probe.AnsweredBy == MacAddress{}
+          ? tr("Whether another device uses IP address %1 could not be checked.\nUse this address?").arg(address)
+          : tr("Whether another device uses IP address %1 could not be checked: this PC knows only an "
+               "older answer, from %2.\nUse this address?")
+                .arg(address, mac),
+      Preselected::No);
 }
 
 void TEditDlgForm::ShowRefusedKey(QLineEdit* edit) {

@@ -110,6 +110,18 @@ Use this address?</source>
 このアドレスを使いますか？</translation>
     </message>
     <message>
+        <source>Whether another device uses IP address %1 could not be checked.
+Use this address?</source>
+        <translation>IPアドレス %1 をほかの機器が使っているかどうかを確認できませんでした。
+このアドレスを使いますか？</translation>
+    </message>
+    <message>
+        <source>Whether another device uses IP address %1 could not be checked: this PC knows only an older answer, from %2.
+Use this address?</source>
+        <translation>IPアドレス %1 をほかの機器が使っているかどうかを確認できませんでした。この PC には %2 からの以前の応答しかありません。
+このアドレスを使いますか？</translation>
+    </message>
+    <message>
         <source>Only digits and dots (.) can be entered here.</source>
         <translation>数字とピリオド（.）だけを入力できます。</translation>
     </message>
