@@ -102,8 +102,8 @@ printf '%s\n' "$errors" | grep -qx 'tessaro2-cli:   tsrlan 192.168.0.5/24'
 # One LAN through two adapters (Wi-Fi and a cable into the same office): the
 # segment's two ports are bridged, the laptop has 192.168.0.5 and .6. Each
 # controller answers each adapter's request, and a broadcast reply is heard on
-# both adapters: still one row per controller, heard through both, and a set
-# request through each adapter once.
+# both adapters: still one row per controller, heard through both, and one
+# set request, through one adapter: either reaches the controller.
 in_host "$laptop" ip route del default
 in_host "$laptop" ip link del tsrwifi
 in_host "$laptop" ip link del tsrlan
@@ -144,22 +144,19 @@ for reply in broadcast unicast; do
     printf '%s\n' "$lines" | sed 's/,Adapter$//; s/,"tsra[^"]*"$//' >"$logs/office-plain.csv"
     on_laptop "$cli" diff "$logs/office.csv" "$logs/office-plain.csv"
   fi
-  # A set request through each adapter the controller was heard through, and
-  # no more: both with broadcast replies; with unicast ones, where the
-  # laptop's ARP answers decide which adapter each reply comes in by, one or
-  # both.
+  # One set request, from the command line and from the window alike, and
+  # it is confirmed.
+  office_sets() {
+    grep -c '^received 64 bytes .* set request' "$logs/office.log" || true
+  }
   on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150
-  sets=$(grep -c '^received 64 bytes .* set request' "$logs/office.log" || true)
-  echo "set requests the office heard: $sets"
-  if [ "$reply" = broadcast ]; then
-    [ "$sets" -eq 2 ]
-  else
-    [ "$sets" -ge 1 ]
-    [ "$sets" -le 2 ]
-  fi
+  echo "set requests the office heard from the command line: $(office_sets) (expected 1)"
+  [ "$(office_sets)" -eq 1 ]
   if [ "$reply" = broadcast ] && [ -n "$window_test" ]; then
     QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
       --gtest_filter='MainWindow.DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOneLan'
+    echo "set requests the office heard from the window: $(($(office_sets) - 1)) (expected 1)"
+    [ "$(office_sets)" -eq 2 ]
   fi
   kill "${sim_pids[@]}"
   wait "${sim_pids[@]}" 2>/dev/null || true

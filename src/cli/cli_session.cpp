@@ -84,14 +84,15 @@ SearchResult CliSession::Search(const SearchOptions& options) {
   return {store.TakeFound(), store.Conflicts(), store.RepliesNotKept(), store.TakePlaces()};
 }
 
-SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters) {
+SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> heardThrough) {
   SetOutcome outcome;
+  std::vector<unsigned> sentThrough;
   GuardedLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop.Loop(), &QEventLoop::quit);
   // Connected only now, and the cycle drops what was read before the request
   // went out: neither is an answer to it.
   const auto consider = [&](const DiscoveryPacket& reply, unsigned adapter) {
-    const SetAnswer answer = AnswerToSet(reply, adapter, record, throughAdapters);
+    const SetAnswer answer = AnswerToSet(reply, adapter, record, sentThrough);
     if (outcome.Result == SetResult::Confirmed || answer == SetAnswer::None) {
       return;
     }
@@ -105,7 +106,9 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<co
   // A copy may be the one that came in where the request went.
   QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop.Loop(), loop.Guard(consider));
   QObject::connect(&cycle_, &RequestCycle::CopyHeard, &loop.Loop(), loop.Guard(consider));
-  cycle_.SendSetRequest(record, throughAdapters);
+  cycle_.SendSetRequest(record, heardThrough);
+  // Replies come in only once the loop runs, after this.
+  sentThrough = cycle_.AdapterIndexesAsked();
   loop.Exec();
   return outcome;
 }

@@ -48,11 +48,12 @@ public:
   // distinct MACs are kept, and replies from any further MAC are counted.
   SearchResult Search(const SearchOptions& options);
 
-  // Sends the record as a set request, only through the adapters given
-  // (every one when none is), and waits, within its reply window, for a set
-  // reply from its MAC through one of them that holds the settings sent.
-  // Replies that came before the request was sent never count.
-  SetOutcome SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters = {});
+  // Sends the record as a set request through one of the adapters its
+  // controller was heard through (every one when none is known), and waits,
+  // within its reply window, for a set reply from its MAC through where it
+  // went that holds the settings sent. Replies that came before the request
+  // was sent never count.
+  SetOutcome SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> heardThrough = {});
 
   // The adapters the last request went out through ("name address/prefix").
   std::vector<std::string> AdaptersAsked() const { return cycle_.AdaptersAsked(); }

@@ -97,13 +97,17 @@ public:
   // thrown (NetworkFailure) after the window was opened; the window ends as
   // usual.
   void SendSearchRequest();
-  // `throughAdapters`: the adapters the controller was heard through (a
-  // broadcast set request leaves only through them); empty: every adapter.
-  void SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> throughAdapters = {});
+  // `heardThrough`: the adapters the controller was heard through; the
+  // request leaves through the first of them that takes it, as each reaches
+  // that one controller (a laptop bridged into one LAN twice gets one
+  // request per controller, not two); empty: every adapter.
+  void SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> heardThrough = {});
 
   // The adapters the last request went out through, each as "name
   // address/prefix"; none when the routing table chose the one way out.
   std::vector<std::string> AdaptersAsked() const;
+  // The same as interface indexes: where its answer may come from.
+  std::vector<unsigned> AdapterIndexesAsked() const;
 
   // An adapter that a request went out through since the last search, by
   // its interface index; nullptr for any other.

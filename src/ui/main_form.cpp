@@ -267,9 +267,10 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigne
     ShowSearchResultCount();
     return false;
   }
-  // Only a change that went out can go unconfirmed.
+  // Only a change that went out can go unconfirmed, and only where it went
+  // can it be answered.
   setSent_ = record;
-  setThrough_ = through;
+  setThrough_ = cycle_.AdapterIndexesAsked();
   setConfirmed_ = false;
   return true;
 }
