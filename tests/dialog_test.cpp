@@ -173,7 +173,14 @@ TEST_F(Dialog, StaticUpdateWritesTheAddressFieldsMostSignificantByteFirst) {
   });
   EXPECT_EQ(dialog.DoExecute(), ModalOk);
   EXPECT_EQ(seen.Title, QStringLiteral("確認"));
-  EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
+  // The controller and every setting that changes, old → new, above the
+  // question, so that a slip is seen before it is sent.
+  EXPECT_EQ(seen.Text, QStringLiteral("00-1A-2B-3C-4D-5E の設定の変更:\n"
+                                      "IPアドレス: 192.168.0.10 → 10.1.2.3\n"
+                                      "サブネットマスク: 255.255.255.0 → 255.0.0.0\n"
+                                      "ゲートウェイ: 192.168.0.1 → 10.0.0.1\n"
+                                      "PJLink IPアドレス: 192.168.0.100 → 10.1.2.99\n\n"
+                                      "更新しますか？"));
   // The question mark is drawn by the program: a box with a standard icon
   // type makes Qt play a system sound on Windows.
   EXPECT_EQ(seen.Icon, QMessageBox::NoIcon);
@@ -207,6 +214,42 @@ TEST_F(Dialog, DhcpUpdateChecksAndWritesOnlyThePJLinkAddress) {
   EXPECT_EQ(dialog.ParamData[DhcpOffset], 1);
   EXPECT_EQ(dialog.ParamData[PJLinkOffset], 1);
   EXPECT_EQ(dialog.ParamData[PJLinkOffset + 3], 4);
+}
+
+// Update with nothing changed sends nothing and says so, the dialog staying
+// open: the settings as shown, and a DHCP record whose hidden static fields
+// were typed into.
+TEST_F(Dialog, AnUpdateThatChangesNothingSaysSoAndStaysOpen) {
+  struct Case {
+    const char* what;
+    std::uint8_t dhcp;
+    const char* hiddenIp; // typed into the IP field; nothing: left as shown
+  };
+  for (const Case& c : {Case{"static, as shown", 0, nullptr}, Case{"DHCP, a hidden address typed", 1, "10.9.9.9"}}) {
+    SCOPED_TRACE(c.what);
+    const DiscoveryPacket before = Record(c.dhcp);
+    dialog.ParamData = before;
+    tessaro::test::BoxSeen seen;
+    bool stillOpen = false;
+    WhenOpen([&] {
+      if (c.hiddenIp != nullptr) {
+        Type(dialog.IpAddrEdit, c.hiddenIp);
+      }
+      dialog.UpdateBtn->click();
+    });
+    script.OnMessageBox([&](QMessageBox& box) {
+      seen = Describe(box);
+      box.escapeButton()->click();
+    });
+    WhenOpen([&] {
+      stillOpen = true;
+      dialog.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog.DoExecute(), ModalCancel);
+    EXPECT_EQ(seen.Text, QStringLiteral("設定は変更されていません。"));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(dialog.ParamData, before);
+  }
 }
 
 // Every way of writing an address nobody meant or a setting that strands the
@@ -285,9 +328,9 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
       // A typo stays a typo with the site given: the field's own warning.
       {false, only(Ip, "127.0.0.1"), Ip, {}, true},
       {false,
-       {"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       {"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.101"},
        Accepted,
-       {0xC0A8000A, 0xFFFFFF00, 0xC0A80001, 0xC0A80064},
+       {0xC0A8000A, 0xFFFFFF00, 0xC0A80001, 0xC0A80065},
        true},
   };
   const std::array<QLineEdit * TEditDlgForm::*, 4> edits = {&TEditDlgForm::IpAddrEdit, &TEditDlgForm::SubnetEdit,
@@ -318,7 +361,7 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
         QTest::keyClick(&box, Qt::Key_Y);
       });
       EXPECT_EQ(dialog.DoExecute(), ModalOk);
-      EXPECT_EQ(seen.Text, QStringLiteral("更新しますか？"));
+      EXPECT_TRUE(seen.Text.endsWith(QStringLiteral("\n\n更新しますか？"))) << seen.Text.toStdString();
       EXPECT_EQ(ReadNetworkSettings(dialog.ParamData),
                 (NetworkSettings{false, c.stored[0], c.stored[1], c.stored[2], c.stored[3]}));
       continue;
@@ -631,9 +674,11 @@ TEST_F(Dialog, EveryTextInEitherLanguage) {
       {"no", "いいえ(&N)"},
       {"answered", "IPアドレス 192.168.0.77 には、ほかの機器（02-5A-51-00-00-77）が応答しています。\n"
                    "このアドレスを使いますか？"},
-      {"unchecked", "IPアドレス 192.168.0.78 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか"
+      {"unchecked", "00-1A-2B-3C-4D-5E の設定の変更:\nIPアドレス: 192.168.0.10 → 192.168.0.78\n\n"
+                    "IPアドレス 192.168.0.78 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか"
                     "確かめられません。\n更新しますか？"},
-      {"update", "更新しますか？"},
+      {"unchanged", "設定は変更されていません。"},
+      {"update", "00-1A-2B-3C-4D-5E の設定の変更:\nIPアドレス: 192.168.0.10 → 自動取得（DHCP）\n\n更新しますか？"},
       {"balloon", "数字とピリオド（.）だけを入力できます。"},
       {"undo", "元に戻す(&U)"},
   };
@@ -702,7 +747,12 @@ TEST_F(Dialog, EveryTextInEitherLanguage) {
       seen["balloon"] = QToolTip::text();
       const std::unique_ptr<QMenu> menu(shown.IpAddrEdit->createStandardContextMenu());
       seen["undo"] = menu->actions().front()->text().section(QLatin1Char('\t'), 0, 0);
-      update("192.168.0.10"); // the controller's own: asked no more
+      update("192.168.0.10"); // the controller's own: asked no more, and nothing changes
+    });
+    readBox("warning caption", "unchanged");
+    script.Then(dialogOnTop, [&shown] {
+      shown.AutoIpRadio->click();
+      shown.UpdateBtn->click();
     });
     readBox("question caption", "update");
     script.Then(dialogOnTop, [&shown] { shown.reject(); });

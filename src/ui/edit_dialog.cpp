@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QToolTip>
 #include <QValidator>
 
@@ -185,16 +186,46 @@ void TEditDlgForm::UpdateBtnClick() {
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;
   }
+  const NetworkSettings now = ReadNetworkSettings(ParamData);
+  DiscoveryPacket wanted = ParamData;
+  WriteNetworkSettings(wanted, check.Values);
+  // Sending what the controller holds would only look like a change: an
+  // address typed while Update had the focus went nowhere.
+  if (HoldsSentSettings(ParamData, wanted)) {
+    Warn(tr("The settings are unchanged."));
+    return;
+  }
   QString unchecked;
   if (!NewIpMayBeTaken(check.Values, unchecked)) {
     IpAddrEdit->setFocus();
     return;
   }
-  if (!Confirm(unchecked + tr("Update the settings?"))) {
+  // What is about to change, so that a slip is seen before it is sent.
+  if (!Confirm(ChangesText(now, check.Values) + unchecked + tr("Update the settings?"))) {
     return;
   }
   WriteNetworkSettings(ParamData, check.Values);
   done(ModalOk);
+}
+
+QString TEditDlgForm::ChangesText(const NetworkSettings& before, const NetworkSettings& after) const {
+  const auto address = [](std::uint32_t value) { return FromUtf16(FormatIpv4(value)); };
+  const QString automatic = tr("automatic (DHCP)");
+  QStringList lines{tr("Changes to %1:").arg(FromUtf16(FormatMac(MacBytes(ParamData))))};
+  if (before.Dhcp != after.Dhcp || (!after.Dhcp && before.Ip != after.Ip)) {
+    lines << tr("IP address: %1 → %2")
+                 .arg(before.Dhcp ? automatic : address(before.Ip), after.Dhcp ? automatic : address(after.Ip));
+  }
+  if (!after.Dhcp && before.Mask != after.Mask) {
+    lines << tr("Subnet mask: %1 → %2").arg(address(before.Mask), address(after.Mask));
+  }
+  if (!after.Dhcp && before.Gateway != after.Gateway) {
+    lines << tr("Gateway: %1 → %2").arg(address(before.Gateway), address(after.Gateway));
+  }
+  if (before.PJLink != after.PJLink) {
+    lines << tr("PJLink IP address: %1 → %2").arg(address(before.PJLink), address(after.PJLink));
+  }
+  return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
 }
 
 bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unchecked) {

@@ -82,6 +82,8 @@ private:
   bool IpAddrEditKeyPress(QEvent* event);
   // Says at the field that it takes digits and dots only.
   void ShowRefusedKey(QLineEdit* edit);
+  // The controller and each setting that changes, old → new, one a line.
+  QString ChangesText(const NetworkSettings& before, const NetworkSettings& after) const;
   // Whether the update goes on after asking the segment about a new IP; the
   // text that the confirmation adds when the address could not be asked.
   bool NewIpMayBeTaken(const NetworkSettings& settings, QString& unchecked);

@@ -197,7 +197,8 @@ void TMainForm::EditBtnClick() {
   // Only where the controller was heard: a device with its MAC in another
   // room must not take the change.
   std::vector<unsigned> through = devices_.Slot(index).HeardThrough;
-  EditDlgForm->ParamData = devices_.Slot(index).Record;
+  const DiscoveryPacket before = devices_.Slot(index).Record;
+  EditDlgForm->ParamData = before;
   EditDlgForm->FoundControllers = &found_;
   EditDlgForm->HeardThrough = through;
   EditDlgForm->AdapterAddresses.clear();
@@ -212,7 +213,7 @@ void TMainForm::EditBtnClick() {
   }
   const DiscoveryPacket record = EditDlgForm->ParamData;
   // The search may have heard the twin while the dialog was open.
-  if (RefuseTwin(MacOf(record)) || !SendSet(record, through)) {
+  if (RefuseTwin(MacOf(record)) || !SendSet(record, ReadNetworkSettings(before), through)) {
     return;
   }
   // Automatic addressing: the controller picks its address, so the row shows
@@ -251,7 +252,8 @@ bool TMainForm::RefuseTwin(const MacAddress& mac) {
   return true;
 }
 
-bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through) {
+bool TMainForm::SendSet(const DiscoveryPacket& record, const NetworkSettings& before,
+                        const std::vector<unsigned>& through) {
   searching_ = false;
   settling_.reset();
   setSent_.reset();
@@ -270,6 +272,7 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const std::vector<unsigne
   // Only a change that went out can go unconfirmed, and only where it went
   // can it be answered.
   setSent_ = record;
+  setBefore_ = before;
   setThrough_ = cycle_.AdapterIndexesAsked();
   setConfirmed_ = false;
   return true;
@@ -326,6 +329,7 @@ void TMainForm::ShowSearchResultCount() {
   const bool unconfirmed = setSent_ && !setConfirmed_ && !unplugged_;
   if (unconfirmed) {
     settling_ = setSent_;
+    settlingBefore_ = setBefore_;
   }
   searching_ = false;
   setSent_.reset();
@@ -365,7 +369,8 @@ QString TMainForm::CountText(int deviceCount) const {
           .arg(deviceCount)
           .arg(mac);
     }
-    return (HoldsSentSettings(now->Record, *settling_)
+    // Changed only when it holds what was sent and no longer what it held.
+    return (HoldsSentSettings(now->Record, *settling_) && ReadNetworkSettings(now->Record) != settlingBefore_
                 ? tr("Controllers found: %1 (no reply to the change from %2; a new search shows it changed)")
                 : tr("Controllers found: %1 (no reply to the change from %2; a new search shows it unchanged)"))
         .arg(deviceCount)

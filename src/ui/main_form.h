@@ -5,6 +5,7 @@
 
 #include "controller_store.h"
 #include "device_table.h"
+#include "network_settings.h"
 #include "request_cycle.h"
 
 #include <QWidget>
@@ -91,7 +92,7 @@ private:
   // A MAC that two devices answered for: warns and returns true.
   bool RefuseTwin(const MacAddress& mac);
   // Sends the set request; with no adapter connected, says so instead.
-  bool SendSet(const DiscoveryPacket& record, const std::vector<unsigned>& through);
+  bool SendSet(const DiscoveryPacket& record, const NetworkSettings& before, const std::vector<unsigned>& through);
   // The adapters a controller was heard through, joined by `between`.
   QString HeardThroughText(std::span<const unsigned> heardThrough, const QString& between) const;
   // The slot to select after the list was filled anew: the one selected, or
@@ -124,12 +125,14 @@ private:
   // request with the settings sent and whether its controller confirmed them.
   bool searching_ = false;
   std::optional<DiscoveryPacket> setSent_;
+  NetworkSettings setBefore_;        // what its controller held before
   std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
   bool unplugged_ = false;   // the last request found no adapter connected
   bool outOfMemory_ = false; // a reply of the window open now could not be kept
   // The unconfirmed change that the search under way is to settle.
   std::optional<DiscoveryPacket> settling_;
+  NetworkSettings settlingBefore_;
   // The controller selected when a search began: its MAC and adapters.
   std::optional<FoundController> reselect_;
   // The adapters the last search heard controllers through (the list shows

@@ -100,6 +100,34 @@
         <translation>IPアドレスを自動的に取得する</translation>
     </message>
     <message>
+        <source>The settings are unchanged.</source>
+        <translation>設定は変更されていません。</translation>
+    </message>
+    <message>
+        <source>automatic (DHCP)</source>
+        <translation>自動取得（DHCP）</translation>
+    </message>
+    <message>
+        <source>Changes to %1:</source>
+        <translation>%1 の設定の変更:</translation>
+    </message>
+    <message>
+        <source>IP address: %1 → %2</source>
+        <translation>IPアドレス: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Subnet mask: %1 → %2</source>
+        <translation>サブネットマスク: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Gateway: %1 → %2</source>
+        <translation>ゲートウェイ: %1 → %2</translation>
+    </message>
+    <message>
+        <source>PJLink IP address: %1 → %2</source>
+        <translation>PJLink IPアドレス: %1 → %2</translation>
+    </message>
+    <message>
         <source>Update the settings?</source>
         <translation>更新しますか？</translation>
     </message>
