@@ -99,7 +99,7 @@ std::optional<std::string> ReadSavedHeader(const std::vector<std::string>& cells
     // plan would set from ("New IP") sets nothing here, so it is no column to
     // pass over in silence.
     if (!column) {
-      if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
+      if (ReadHeaderCell(cells[c]).Is != HeaderCell::Outcome::Ignored) {
         return "column " + Quoted(cells[c]) + " in a saved list: a list is read by its own columns (" +
                CaptionText(ListField::Ip) +
                ", ...), so what this one holds would count for nothing; "
