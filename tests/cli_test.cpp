@@ -4,6 +4,7 @@
 #include "controller_store.h"
 #include "csv.h"
 #include "network_settings.h"
+#include "plan_columns.h"
 #include "record_text.h"
 #include "row_output.h"
 #include "simulator.h"
@@ -404,6 +405,12 @@ TEST(Cli, HelpAndVersion) {
   for (const auto& [command, codes] : ownCodes) {
     EXPECT_EQ(exitCodes(CliProcess({command, "--help"}).Out), codes) << command;
   }
+  // apply's help lists a plan's column names as the field table has them.
+  const std::string applyHelp = CliProcess({"apply", "--help"}).Out;
+  EXPECT_NE(applyHelp.find(PlanAliasLines(78) + "A column whose name holds one of these words names a setting:\n" +
+                           PlanWordLines(78)),
+            std::string::npos)
+      << applyHelp;
   EXPECT_EQ(CliProcess({"--version"}).Out, "tessaro2-cli 1.0.0\n");
   for (const char* command : {"find", "check", "set", "apply", "diff"}) {
     EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;

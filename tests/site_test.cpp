@@ -653,6 +653,27 @@ TEST(SitePlan, EveryOtherNameOfAColumnIsTakenAsThatColumn) {
   }
 }
 
+// docs/cli.md and apply's help list every name and word of the field table:
+// the help is made from it, the page is held to it here.
+TEST(SitePlan, TheCommandLinePageListsEveryColumnNameAndWord) {
+  QFile page(QStringLiteral(TESSARO_CLI_DOCS));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const std::string text = page.readAll().toStdString();
+  const std::string help = PlanAliasLines(78) + PlanWordLines(78);
+  for (const ListField field : PlanOrder) {
+    std::string row = "| `" + std::string(NamesOf(field).PlanColumn) + "` |";
+    for (const std::string_view alias : NamesOf(field).Aliases) {
+      row += std::string(row.ends_with('|') ? " `" : ", `") + std::string(alias) + "`";
+      EXPECT_NE(help.find(alias), std::string::npos) << alias;
+    }
+    EXPECT_NE(text.find(row + " |\n"), std::string::npos) << row;
+    for (const std::string_view word : NamesOf(field).Words) {
+      EXPECT_NE(text.find("`" + std::string(word) + "`"), std::string::npos) << word;
+      EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+  }
+}
+
 // A plan headed in Japanese reads alike from a spreadsheet's cp932, UTF-8
 // and UTF-16 ("Unicode text").
 TEST(SitePlan, AJapaneseHeaderReadsInEveryEncodingASpreadsheetSaves) {

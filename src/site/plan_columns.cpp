@@ -158,30 +158,52 @@ HeaderCell ReadHeaderCell(const std::string& cell) {
   return {HeaderCell::Outcome::Refused, std::move(named)};
 }
 
+namespace {
+
+// The columns a text takes on a terminal: Japanese characters two each.
+std::size_t TerminalColumns(const QString& text) {
+  return static_cast<std::size_t>(text.size() +
+                                  std::ranges::count_if(text, [](QChar c) { return c.unicode() >= 0x2E80; }));
+}
+
+// Items after a head, comma-separated, lines wrapped before `width`
+// terminal columns and indented to the head's end.
+std::string WrappedList(const QString& head, std::span<const std::string_view> items, std::size_t width) {
+  std::string text;
+  QString line = head;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const QString item = QString::fromUtf8(items[i].data(), static_cast<qsizetype>(items[i].size())) +
+                         (i + 1 < items.size() ? QStringLiteral(",") : QString());
+    if (line.size() > head.size() && TerminalColumns(line) + 1 + TerminalColumns(item) >= width) {
+      text += line.toStdString() + "\n";
+      line = QString(head.size(), QChar(u' '));
+    }
+    line += (line.size() > 0 && !line.endsWith(QChar(u' ')) ? QStringLiteral(" ") : QString()) + item;
+  }
+  return text + line.toStdString() + "\n";
+}
+
+} // namespace
+
 std::string PlanAliasLines(std::size_t width) {
   std::string text;
   for (const ListField field : PlanOrder) {
     const ListFieldNames& names = NamesOf(field);
-    if (names.Aliases.empty()) {
-      continue;
-    }
     // The column's name in a column of nine, then its other names.
-    QString line = QStringLiteral("  %1").arg(
-        QString::fromUtf8(names.PlanColumn.data(), static_cast<qsizetype>(names.PlanColumn.size())), -8);
-    const qsizetype lineStart = line.size();
-    for (std::size_t a = 0; a < names.Aliases.size(); ++a) {
-      const QString alias =
-          QString::fromUtf8(names.Aliases[a].data(), static_cast<qsizetype>(names.Aliases[a].size())) +
-          (a + 1 < names.Aliases.size() ? QStringLiteral(",") : QString());
-      if (line.size() > lineStart && static_cast<std::size_t>(line.size() + 1 + alias.size()) >= width) {
-        text += line.toStdString() + "\n";
-        line = QString(lineStart, QChar(u' '));
-      }
-      line += QChar(u' ') + alias;
-    }
-    text += line.toStdString() + "\n";
+    const QString head = QStringLiteral("  %1").arg(
+        QString::fromUtf8(names.PlanColumn.data(), static_cast<qsizetype>(names.PlanColumn.size())), -9);
+    text += WrappedList(head, names.Aliases, width);
   }
   return text;
+}
+
+std::string PlanWordLines(std::size_t width) {
+  std::vector<std::string_view> words;
+  for (const ListField field : PlanOrder) {
+    words.insert(words.end(), NamesOf(field).Words.begin(), NamesOf(field).Words.end());
+  }
+  words.insert(words.end(), AddressWords.begin(), AddressWords.end());
+  return WrappedList(QStringLiteral("  "), words, width);
 }
 
 } // namespace tessaro

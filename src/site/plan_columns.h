@@ -34,8 +34,10 @@ struct HeaderCell {
 };
 HeaderCell ReadHeaderCell(const std::string& cell);
 
-// The other names of each plan column that takes some, a line each
-// ("  ip       New IP, ..."), wrapped before `width` characters.
+// For a help text, lines wrapped before `width` characters: the other names
+// of each plan column ("  ip       New IP, ..."), and the words that name a
+// setting.
 std::string PlanAliasLines(std::size_t width);
+std::string PlanWordLines(std::size_t width);
 
 } // namespace tessaro
