@@ -3,10 +3,12 @@
 #include "cli_program.h"
 #include "controller_store.h"
 #include "csv.h"
+#include "device_row.h"
 #include "network_settings.h"
 #include "plan_columns.h"
 #include "record_text.h"
 #include "row_output.h"
+#include "saved_list.h"
 #include "simulator.h"
 #include "site_check.h"
 #include "site_fixtures.h"
@@ -974,6 +976,53 @@ TEST(CliSite, AListSavedAsCsvAndAsJsonReadsBackEqual) {
     EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
     EXPECT_EQ(diff.Out, "");
   }
+}
+
+// A list comes back as it was written, whatever its controllers' texts hold:
+// the window's Copy All (its lines as ListLine makes them, tab-separated) and
+// find's CSV of hostile information texts read back as those very texts, and
+// diff finds the two lists equal.
+TEST(CliSite, AHostileListReadsBackFromCopyAllAndFromFind) {
+  const std::vector<std::string> infos = {"a,b\"c",  "\"quoted\"",  "C:\\x41\\dir", "\\",
+                                          "\\\\x1b", "\x1b[2J\x07", "tab\there",    "line\r\nend",
+                                          "=1+1",    "'=1+1",       "\x9b\xff",     "\\x9b"};
+  std::vector<NumberedRecord> records;
+  std::vector<std::string> texts;
+  std::string copied;
+  std::vector<std::string> captions;
+  for (const char16_t* caption : DeviceColumnCaptions) {
+    captions.push_back(Utf8(caption));
+  }
+  copied = ListLine(captions, '\t') + "\n";
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    DiscoveryPacket record =
+        ReportedRecord(MacAddress{2, 0, 0, 0, 0, static_cast<std::uint8_t>(i + 1)},
+                       {false, 0xC0A8000Au + static_cast<std::uint32_t>(i), 0xFFFFFF00, 0xC0A80001, 0});
+    std::ranges::copy(infos[i], record.begin() + InfoOffset);
+    records.push_back({static_cast<int>(i), record});
+    texts.push_back(Utf8(ShownInfoText(record)));
+    std::vector<std::string> cells;
+    for (const std::u16string& cell : MakeDeviceRow(static_cast<int>(i), record)) {
+      cells.push_back(Utf8(cell));
+    }
+    copied += ListLine(cells, '\t') + "\n";
+  }
+  const QTemporaryDir dir;
+  const QString copyAll = WriteFile(dir, "copied.txt", QByteArray::fromStdString(copied));
+  const QString found = WriteFile(dir, "found.csv", QByteArray::fromStdString(RenderRows(records, OutputFormat::Csv)));
+  for (const QString& list : {copyAll, found}) {
+    SCOPED_TRACE(list.toStdString());
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto read = ParseSavedList(file.readAll().toStdString());
+    ASSERT_FALSE(read.Error) << read.Error->Text();
+    std::vector<std::string> readTexts;
+    std::ranges::transform(read.Value, std::back_inserter(readTexts), &SavedController::Info);
+    EXPECT_EQ(readTexts, texts);
+  }
+  const CliRun diff = Cli({"diff", copyAll, found});
+  EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
+  EXPECT_EQ(diff.Out, "");
 }
 
 // Whatever apply takes, it leaves no finding for check that was not there
