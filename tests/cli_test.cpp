@@ -11,6 +11,7 @@
 #include "saved_list.h"
 #include "simulator.h"
 #include "site_check.h"
+#include "site_file.h"
 #include "site_fixtures.h"
 #include "site_plan.h"
 #include "test_support.h"
@@ -265,7 +266,8 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
                                  "02-5A-51-00-00-01,static,192.168.0.21,255.255.255.0,192.168.0.1,\n"
                                  "02-5A-51-00-00-02,static,192.168.0.2x,255.255.255.0,192.168.0.1,\n"
                                  "02-5A-51-00-00-03,static,192.168.0.23,255.255.255.0,192.168.0.1,\n");
-  const QString large = WriteFile(dir, "large.csv", QByteArray(1024 * 1024 + 1, '#'));
+  const QString large = WriteFile(dir, "large.csv", "#");
+  QFile(large).resize(MaxSiteFileBytes + 1); // a list of more controllers than a search keeps
   const QString hostile = WriteFile(dir, "hostile.csv", "02-5A-51-00-00-01,auto\x1b]0;x\x07\xc2\x9b,,,,\n");
   const QString huge =
       WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(qsizetype{900} * 1024, 'x') + ",,,,\n");
@@ -325,7 +327,9 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"apply", dir.filePath("missing.csv")},
        2,
        "tessaro2-cli: " + dir.filePath("missing.csv").toStdString() + ": no such file\n"},
-      {{"apply", large}, 2, "tessaro2-cli: " + large.toStdString() + ": larger than 1 MiB, which no plan or list is\n"},
+      {{"apply", large},
+       2,
+       "tessaro2-cli: " + large.toStdString() + ": larger than 64 MiB, which no plan or list is\n"},
       {{"apply", typo},
        2,
        "tessaro2-cli: " + typo.toStdString() +

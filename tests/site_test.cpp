@@ -1,6 +1,7 @@
 // The site's files and rules, without a network: CSV and rows as written,
 // plans as spreadsheets write them, the site check and the plan check.
 
+#include "controller_store.h"
 #include "csv.h"
 #include "list_fields.h"
 #include "network_settings.h"
@@ -931,6 +932,36 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
 // key, "Yes" and an empty DHCP cell, a blank address cell, and the refusals
 // (a MAC listed twice, a field missing, a DHCP cell that is neither), each on
 // its line.
+// A list of as many controllers as a search keeps, written by find in either
+// format, reads back whole as a list and as a plan.
+TEST(SavedList, AListOfEveryControllerASearchKeepsReadsBack) {
+  std::vector<NumberedRecord> records;
+  for (std::size_t i = 0; i < MaxControllersKept; ++i) {
+    const auto hi = static_cast<std::uint8_t>(i >> 8);
+    const auto lo = static_cast<std::uint8_t>(i & 0xFF);
+    records.push_back({static_cast<int>(i),
+                       ReportedRecord(MacAddress{2, 0, 0, 0, hi, lo},
+                                      {false, 0x0A000000u + static_cast<std::uint32_t>(i) + 1, 0xFF000000, 0x0AFFFFFE,
+                                       0x0B000000u + static_cast<std::uint32_t>(i)}),
+                       {"Ethernet 10.255.255.1/8"}});
+  }
+  const QTemporaryDir dir;
+  for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
+    SCOPED_TRACE(format == OutputFormat::Csv ? "CSV" : "JSON");
+    QFile file(dir.filePath(QStringLiteral("site")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(RenderRows(records, format)));
+    file.close();
+    const auto text = ReadSiteFile(file.fileName().toStdString());
+    ASSERT_FALSE(text.Error) << text.Error->Text();
+    const auto list = ParseSavedList(text.Value);
+    ASSERT_FALSE(list.Error) << list.Error->Text();
+    EXPECT_EQ(list.Value.size(), MaxControllersKept);
+    EXPECT_EQ(list.Value.back().Record, records.back().Record);
+    EXPECT_EQ(ParsePlan(text.Value).Value.size(), MaxControllersKept);
+  }
+}
+
 TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
   const std::string csv = std::string(Header) +
                           "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,A\r\n"
