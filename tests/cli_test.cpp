@@ -715,6 +715,27 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
 }
 
 #ifndef _WIN32
+#ifndef _WIN32 // head, as the shell's pipe would have it
+// A reader that closes the pipe once it has its lines (`find | head`) ends
+// find quietly, with the exit code it would have had; apply's stop on a
+// closed output stays (above).
+TEST(Cli, FindIntoAReaderThatClosesThePipeEndsQuietly) {
+  // Far more than a pipe holds: head is gone before the list is written.
+  Simulator sim({"--count", "1000"});
+  QProcess cli;
+  QProcess head;
+  cli.setStandardOutputProcess(&head);
+  head.start("head", {"-n", "1"});
+  cli.start(TESSARO_CLI_PATH, {"find", "--format", "json"});
+  ASSERT_TRUE(cli.waitForFinished(15000));
+  head.waitForFinished(5000);
+  EXPECT_EQ(head.readAllStandardOutput().toStdString(), "[\n");
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 0);
+  EXPECT_EQ(cli.readAllStandardError().toStdString(), "");
+}
+#endif
+
 // A hang-up the caller ignores (nohup) stays ignored, also after a
 // termination signal has stopped the run: it ends with its summary.
 TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {

@@ -134,8 +134,10 @@ int RunCli(const QStringList& arguments) {
     code = ExitFailed;
   }
   std::cout.flush();
-  // A stopped apply has said so, and its summary is the last line.
-  if (!std::cout && code != ExitStopped) {
+  // A stopped apply has said so, and its summary is the last line. A reader
+  // that closed the pipe (`find | head`) has had what it wanted: the command
+  // ends as it would have, quietly, as command-line tools do.
+  if (!std::cout && code != ExitStopped && !ReaderClosedOutput()) {
     Note("standard output could not be written");
     return ExitFailed;
   }

@@ -3,11 +3,27 @@
 #include "visible_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 namespace tessaro::cli {
 
-void Print(const std::string& text) { std::cout << text << std::flush; }
+namespace {
+
+// A write failed because the reader closed the pipe (`find | head`).
+bool readerGone = false;
+
+} // namespace
+
+void Print(const std::string& text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (!std::cout && errno == EPIPE) {
+    readerGone = true;
+  }
+}
+
+bool ReaderClosedOutput() { return readerGone; }
 
 void Note(const std::string& message) {
   // Messages echo plan cells and controllers' texts: nothing in them may drive
