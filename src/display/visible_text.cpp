@@ -93,7 +93,11 @@ std::string UnescapedText(std::string_view cell) {
 
 std::string ListCell(std::string_view text, char separator) {
   const std::string guarded = FormulaGuarded(text);
-  if (guarded == text && text.find_first_of(std::string{'"', '\r', '\n', separator}) == std::string_view::npos) {
+  // A CSV file quotes a guarded cell too: a spreadsheet that opens it may be
+  // told to take every quoted cell as text. A copy is pasted, which needs
+  // quotes only to read back.
+  const bool needsQuotes = text.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string_view::npos;
+  if (!needsQuotes && (guarded == text || separator != ',')) {
     return guarded;
   }
   std::string out = "\"";

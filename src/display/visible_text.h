@@ -34,8 +34,8 @@ std::string UnescapedText(std::string_view cell);
 
 // A list's line that reads back cell by cell: each text escaped
 // (EscapedText), guarded against formulas, and in double quotes, a quote
-// doubled, where it was guarded or holds a quote or the separator; joined by
-// the separator.
+// doubled, where it holds a quote or the separator (in CSV, where it was
+// guarded too); joined by the separator.
 std::string ListLine(std::span<const std::string> texts, char separator);
 
 // One cell of such a line, of a text already escaped.
