@@ -166,8 +166,9 @@ std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, Pla
   if (!refused.empty()) {
     return "the header row names columns that are not a plan's: " + refused + "; " + AcceptedColumns();
   }
-  if (!columns[0]) {
-    return std::string("no column \"").append(PlanColumn(0)).append("\" in the header row; ") + AcceptedColumns();
+  if (!columns[PlaceOf(ListField::Mac)]) {
+    return std::string("no column \"").append(NamesOf(ListField::Mac).PlanColumn).append("\" in the header row; ") +
+           AcceptedColumns();
   }
   if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
     std::string names;
@@ -193,32 +194,29 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
              "(save it as CSV UTF-8)";
     }
   }
-  const auto mac = ParseMacText(cells[0]);
+  const auto cell = [&cells](ListField field) -> const std::string& { return cells[PlaceOf(field)]; };
+  const auto mac = ParseMacText(cell(ListField::Mac));
   if (!mac) {
-    return "not a MAC address: \"" + cells[0] + "\"";
+    return "not a MAC address: \"" + cell(ListField::Mac) + "\"";
   }
   row.Mac = *mac;
-  if (const std::string mode = Lower(cells[1]); mode == ModeWord(true)) {
+  if (const std::string mode = Lower(cell(ListField::Dhcp)); mode == ModeWord(true)) {
     row.Dhcp = true;
   } else if (mode == ModeWord(false)) {
     row.Dhcp = false;
-  } else if (!cells[1].empty()) {
+  } else if (!cell(ListField::Dhcp).empty()) {
     return std::string("mode must be ")
         .append(ModeWord(true))
         .append(", ")
         .append(ModeWord(false))
         .append(" or empty, not \"")
-        .append(cells[1])
+        .append(cell(ListField::Dhcp))
         .append("\"");
   }
-  row.Ip = cells[2];
-  row.Mask = cells[3];
-  row.Gateway = cells[4];
-  row.PJLink = cells[5];
   for (SettingsField field : SettingsFields) {
-    const std::string& cell = Cell(row, field);
-    if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
-      return FieldName(field) + " \"" + cell + "\": " + AddressTextFault(cell);
+    const std::string& text = FieldOf(row, field) = cell(ListFieldOf(field));
+    if (!text.empty() && !IsValidIpText(Utf16(text))) {
+      return FieldName(field) + " \"" + text + "\": " + AddressTextFault(text);
     }
   }
   return std::nullopt;
@@ -238,9 +236,10 @@ std::optional<std::string> ReadCells(const std::vector<std::string>& cells, cons
     named[k] = columns[k] ? cells[*columns[k]] : std::string();
   }
   auto fault = ReadRow(named, row);
-  if (const auto mac = ParseMacText(named[0])) {
+  const std::string& macCell = named[PlaceOf(ListField::Mac)];
+  if (const auto mac = ParseMacText(macCell)) {
     if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !fault) {
-      fault = named[0] + " is already planned on line " + std::to_string(it->second);
+      fault = macCell + " is already planned on line " + std::to_string(it->second);
     }
   }
   return fault;
@@ -257,9 +256,10 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
-  PlanColumns columns = {0, 1, 2, 3, 4, 5};
+  PlanColumns columns;
   std::vector<std::string> header;
   for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    columns[k] = k;
     header.emplace_back(PlanColumn(k));
   }
   bool rowSeen = false;
