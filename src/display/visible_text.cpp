@@ -92,7 +92,7 @@ std::string UnescapedText(std::string_view cell) {
 }
 
 std::string ListCell(std::string_view text, char separator) {
-  const std::string guarded = FormulaGuarded(text);
+  std::string guarded = FormulaGuarded(text);
   // A CSV file quotes a guarded cell too: a spreadsheet that opens it may be
   // told to take every quoted cell as text. A copy is pasted, which needs
   // quotes only to read back.

@@ -9,7 +9,8 @@ namespace tessaro {
 namespace {
 
 std::string TooLarge() {
-  return "larger than " + std::to_string(MaxSiteFileBytes / (1024 * 1024)) + " MiB, which no plan or list is";
+  return "larger than " + std::to_string(MaxSiteFileBytes / (std::int64_t{1024} * 1024)) +
+         " MiB, which no plan or list is";
 }
 
 } // namespace
