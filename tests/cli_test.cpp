@@ -1015,6 +1015,7 @@ TEST(CliSite, AHostileListReadsBackFromCopyAllAndFromFind) {
   std::vector<std::string> texts;
   std::string copied;
   std::vector<std::string> captions;
+  captions.reserve(DeviceColumnCaptions.size());
   for (const char16_t* caption : DeviceColumnCaptions) {
     captions.push_back(Utf8(caption));
   }

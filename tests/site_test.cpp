@@ -606,19 +606,27 @@ TEST(SitePlan, EveryHeaderCellThatNamesASettingIsTakenOrRefused) {
       {"PJLink password", Ignored, nullptr},
       {"プロジェクター名", Ignored, nullptr},
   };
+  // A header and one row for the controller.
+  const auto plan = [&mac](std::string header, std::string_view row) {
+    header += '\n';
+    header += mac;
+    header += row;
+    header += '\n';
+    return header;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     const std::string cell = c.cell;
     std::vector<std::string> ignored;
     if (c.outcome == Taken && std::string(c.what) == "mac") {
-      const auto read = ParsePlan(cell + ",ip\n" + mac + ",10.0.0.1\n", &ignored);
+      const auto read = ParsePlan(plan(cell + ",ip", ",10.0.0.1"), &ignored);
       ASSERT_FALSE(read.Error) << read.Error->Message;
       EXPECT_EQ(read.Value.front().Mac, (MacAddress{0x02, 0x5A, 0x51, 0x00, 0x00, 0x01}));
       EXPECT_EQ(read.Value.front().Ip, "10.0.0.1");
       continue;
     }
     if (c.outcome == Taken) {
-      const auto read = ParsePlan("mac," + cell + "\n" + mac + "," + values.at(c.what) + "\n", &ignored);
+      const auto read = ParsePlan(plan("mac," + cell, "," + values.at(c.what)), &ignored);
       ASSERT_FALSE(read.Error) << read.Error->Message;
       std::map<std::string, std::string> expected = {
           {"mode", ""}, {"ip", ""}, {"mask", ""}, {"gateway", ""}, {"pjlink", ""}};
@@ -627,7 +635,7 @@ TEST(SitePlan, EveryHeaderCellThatNamesASettingIsTakenOrRefused) {
       EXPECT_TRUE(ignored.empty());
       continue;
     }
-    const auto read = ParsePlan("mac,ip," + cell + "\n" + mac + ",10.0.0.1,x\n", &ignored);
+    const auto read = ParsePlan(plan("mac,ip," + cell, ",10.0.0.1,x"), &ignored);
     if (c.outcome == Refused) {
       ASSERT_TRUE(read.Error);
       EXPECT_EQ(read.Error->Line, 1);
