@@ -13,6 +13,7 @@
 #include "site_check.h"
 #include "site_file.h"
 #include "site_fixtures.h"
+#include "site_lists.h"
 #include "site_plan.h"
 #include "test_support.h"
 #include "text_encoding.h"
@@ -1048,6 +1049,21 @@ TEST(CliSite, AHostileListReadsBackFromCopyAllAndFromFind) {
   }
   const CliRun diff = Cli({"diff", copyAll, found});
   EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
+  EXPECT_EQ(diff.Out, "");
+}
+
+// A list of as many controllers as a search keeps, in either format, is read
+// by check --from and diff.
+TEST(CliSite, AListOfEveryControllerASearchKeepsIsCheckedAndCompared) {
+  const std::vector<NumberedRecord> records = test::EveryControllerASearchKeeps();
+  const QTemporaryDir dir;
+  const QString csv = WriteFile(dir, "site.csv", QByteArray::fromStdString(RenderRows(records, OutputFormat::Csv)));
+  const QString json = WriteFile(dir, "site.json", QByteArray::fromStdString(RenderRows(records, OutputFormat::Json)));
+  const CliRun check = Cli({"check", "--from", csv});
+  EXPECT_EQ(check.ExitCode, 0) << check.Err;
+  EXPECT_EQ(check.Err, "tessaro2-cli: checked 65536 controllers\n");
+  const CliRun diff = Cli({"diff", csv, json});
+  EXPECT_EQ(diff.ExitCode, 0) << diff.Err;
   EXPECT_EQ(diff.Out, "");
 }
 

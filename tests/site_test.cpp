@@ -12,6 +12,7 @@
 #include "site_check.h"
 #include "site_file.h"
 #include "site_fixtures.h"
+#include "site_lists.h"
 #include "site_plan.h"
 #include "text_encoding.h"
 #include "visible_text.h"
@@ -943,16 +944,7 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
 // A list of as many controllers as a search keeps, written by find in either
 // format, reads back whole as a list and as a plan.
 TEST(SavedList, AListOfEveryControllerASearchKeepsReadsBack) {
-  std::vector<NumberedRecord> records;
-  for (std::size_t i = 0; i < MaxControllersKept; ++i) {
-    const auto hi = static_cast<std::uint8_t>(i >> 8);
-    const auto lo = static_cast<std::uint8_t>(i & 0xFF);
-    records.push_back({static_cast<int>(i),
-                       ReportedRecord(MacAddress{2, 0, 0, 0, hi, lo},
-                                      {false, 0x0A000000u + static_cast<std::uint32_t>(i) + 1, 0xFF000000, 0x0AFFFFFE,
-                                       0x0B000000u + static_cast<std::uint32_t>(i)}),
-                       {"Ethernet 10.255.255.1/8"}});
-  }
+  const std::vector<NumberedRecord> records = test::EveryControllerASearchKeeps();
   const QTemporaryDir dir;
   for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
     SCOPED_TRACE(format == OutputFormat::Csv ? "CSV" : "JSON");
