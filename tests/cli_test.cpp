@@ -3,12 +3,17 @@
 #include "cli_program.h"
 #include "controller_store.h"
 #include "csv.h"
+#include "device_row.h"
 #include "network_settings.h"
+#include "plan_columns.h"
 #include "record_text.h"
 #include "row_output.h"
+#include "saved_list.h"
 #include "simulator.h"
 #include "site_check.h"
+#include "site_file.h"
 #include "site_fixtures.h"
+#include "site_lists.h"
 #include "site_plan.h"
 #include "test_support.h"
 #include "text_encoding.h"
@@ -262,7 +267,8 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
                                  "02-5A-51-00-00-01,static,192.168.0.21,255.255.255.0,192.168.0.1,\n"
                                  "02-5A-51-00-00-02,static,192.168.0.2x,255.255.255.0,192.168.0.1,\n"
                                  "02-5A-51-00-00-03,static,192.168.0.23,255.255.255.0,192.168.0.1,\n");
-  const QString large = WriteFile(dir, "large.csv", QByteArray(1024 * 1024 + 1, '#'));
+  const QString large = WriteFile(dir, "large.csv", "#");
+  QFile(large).resize(MaxSiteFileBytes + 1); // a list of more controllers than a search keeps
   const QString hostile = WriteFile(dir, "hostile.csv", "02-5A-51-00-00-01,auto\x1b]0;x\x07\xc2\x9b,,,,\n");
   const QString huge =
       WriteFile(dir, "huge.csv", "02-5A-51-00-00-01," + QByteArray(qsizetype{900} * 1024, 'x') + ",,,,\n");
@@ -322,7 +328,9 @@ TEST(Cli, BadCommandLinesAndPlansAreRefusedBeforeAnythingIsSent) {
       {{"apply", dir.filePath("missing.csv")},
        2,
        "tessaro2-cli: " + dir.filePath("missing.csv").toStdString() + ": no such file\n"},
-      {{"apply", large}, 2, "tessaro2-cli: " + large.toStdString() + ": larger than 1 MiB, which no plan or list is\n"},
+      {{"apply", large},
+       2,
+       "tessaro2-cli: " + large.toStdString() + ": larger than 64 MiB, which no plan or list is\n"},
       {{"apply", typo},
        2,
        "tessaro2-cli: " + typo.toStdString() +
@@ -404,6 +412,12 @@ TEST(Cli, HelpAndVersion) {
   for (const auto& [command, codes] : ownCodes) {
     EXPECT_EQ(exitCodes(CliProcess({command, "--help"}).Out), codes) << command;
   }
+  // apply's help lists a plan's column names as the field table has them.
+  const std::string applyHelp = CliProcess({"apply", "--help"}).Out;
+  EXPECT_NE(applyHelp.find(PlanAliasLines(78) + "A column whose name holds one of these words names a setting:\n" +
+                           PlanWordLines(78)),
+            std::string::npos)
+      << applyHelp;
   EXPECT_EQ(CliProcess({"--version"}).Out, "tessaro2-cli 1.0.0\n");
   for (const char* command : {"find", "check", "set", "apply", "diff"}) {
     EXPECT_NE(help.Out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
@@ -702,6 +716,27 @@ TEST(Cli, AnInterruptedApplySendsNoFurtherRowAndSaysWhatItDid) {
 }
 
 #ifndef _WIN32
+#ifndef _WIN32 // head, as the shell's pipe would have it
+// A reader that closes the pipe once it has its lines (`find | head`) ends
+// find quietly, with the exit code it would have had; apply's stop on a
+// closed output stays (above).
+TEST(Cli, FindIntoAReaderThatClosesThePipeEndsQuietly) {
+  // Far more than a pipe holds: head is gone before the list is written.
+  Simulator sim({"--count", "1000"});
+  QProcess cli;
+  QProcess head;
+  cli.setStandardOutputProcess(&head);
+  head.start("head", {"-n", "1"});
+  cli.start(TESSARO_CLI_PATH, {"find", "--format", "json"});
+  ASSERT_TRUE(cli.waitForFinished(15000));
+  head.waitForFinished(5000);
+  EXPECT_EQ(head.readAllStandardOutput().toStdString(), "[\n");
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 0);
+  EXPECT_EQ(cli.readAllStandardError().toStdString(), "");
+}
+#endif
+
 // A hang-up the caller ignores (nohup) stays ignored, also after a
 // termination signal has stopped the run: it ends with its summary.
 TEST(Cli, AnApplyUnderNohupIsNotStoppedByAHangUp) {
@@ -967,6 +1002,69 @@ TEST(CliSite, AListSavedAsCsvAndAsJsonReadsBackEqual) {
     EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
     EXPECT_EQ(diff.Out, "");
   }
+}
+
+// A list comes back as it was written, whatever its controllers' texts hold:
+// the window's Copy All (its lines as ListLine makes them, tab-separated) and
+// find's CSV of hostile information texts read back as those very texts, and
+// diff finds the two lists equal.
+TEST(CliSite, AHostileListReadsBackFromCopyAllAndFromFind) {
+  const std::vector<std::string> infos = {"a,b\"c",  "\"quoted\"",  "C:\\x41\\dir", "\\",
+                                          "\\\\x1b", "\x1b[2J\x07", "tab\there",    "line\r\nend",
+                                          "=1+1",    "'=1+1",       "\x9b\xff",     "\\x9b"};
+  std::vector<NumberedRecord> records;
+  std::vector<std::string> texts;
+  std::string copied;
+  std::vector<std::string> captions;
+  captions.reserve(DeviceColumnCaptions.size());
+  for (const char16_t* caption : DeviceColumnCaptions) {
+    captions.push_back(Utf8(caption));
+  }
+  copied = ListLine(captions, '\t') + "\n";
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    DiscoveryPacket record =
+        ReportedRecord(MacAddress{2, 0, 0, 0, 0, static_cast<std::uint8_t>(i + 1)},
+                       {false, 0xC0A8000Au + static_cast<std::uint32_t>(i), 0xFFFFFF00, 0xC0A80001, 0});
+    std::ranges::copy(infos[i], record.begin() + InfoOffset);
+    records.push_back({static_cast<int>(i), record});
+    texts.push_back(Utf8(ShownInfoText(record)));
+    std::vector<std::string> cells;
+    for (const std::u16string& cell : MakeDeviceRow(static_cast<int>(i), record)) {
+      cells.push_back(Utf8(cell));
+    }
+    copied += ListLine(cells, '\t') + "\n";
+  }
+  const QTemporaryDir dir;
+  const QString copyAll = WriteFile(dir, "copied.txt", QByteArray::fromStdString(copied));
+  const QString found = WriteFile(dir, "found.csv", QByteArray::fromStdString(RenderRows(records, OutputFormat::Csv)));
+  for (const QString& list : {copyAll, found}) {
+    SCOPED_TRACE(list.toStdString());
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto read = ParseSavedList(file.readAll().toStdString());
+    ASSERT_FALSE(read.Error) << read.Error->Text();
+    std::vector<std::string> readTexts;
+    std::ranges::transform(read.Value, std::back_inserter(readTexts), &SavedController::Info);
+    EXPECT_EQ(readTexts, texts);
+  }
+  const CliRun diff = Cli({"diff", copyAll, found});
+  EXPECT_EQ(diff.ExitCode, 0) << diff.Out << diff.Err;
+  EXPECT_EQ(diff.Out, "");
+}
+
+// A list of as many controllers as a search keeps, in either format, is read
+// by check --from and diff.
+TEST(CliSite, AListOfEveryControllerASearchKeepsIsCheckedAndCompared) {
+  const std::vector<NumberedRecord> records = test::EveryControllerASearchKeeps();
+  const QTemporaryDir dir;
+  const QString csv = WriteFile(dir, "site.csv", QByteArray::fromStdString(RenderRows(records, OutputFormat::Csv)));
+  const QString json = WriteFile(dir, "site.json", QByteArray::fromStdString(RenderRows(records, OutputFormat::Json)));
+  const CliRun check = Cli({"check", "--from", csv});
+  EXPECT_EQ(check.ExitCode, 0) << check.Err;
+  EXPECT_EQ(check.Err, "tessaro2-cli: checked 65536 controllers\n");
+  const CliRun diff = Cli({"diff", csv, json});
+  EXPECT_EQ(diff.ExitCode, 0) << diff.Err;
+  EXPECT_EQ(diff.Out, "");
 }
 
 // Whatever apply takes, it leaves no finding for check that was not there

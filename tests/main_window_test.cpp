@@ -776,6 +776,21 @@ TEST_F(MainWindow, CopyEscapesControlCharactersAndGuardsFormulas) {
   EXPECT_TRUE(copied.endsWith(QStringLiteral("\t'=1+1\\x09\\x0d\\x0aX\\x1b"))) << copied.toStdString();
 }
 
+// A copied row reads back as the command line's lists do: a cell with a
+// quote is quoted, and a backslash escaped, so that \x41 stays four
+// characters.
+TEST_F(MainWindow, CopyQuotesACellWithAQuoteAndEscapesABackslash) {
+  Simulator sim({"--count", "1", "--info", QStringLiteral("a,b\"c\\x41")});
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 1 件")));
+  SelectRow(0);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.endsWith(QStringLiteral("\t\"a,b\"\"c\\x5cx41\""))) << copied.toStdString();
+}
+
 // 40 controllers answer; the list holds 32 and says how many it could not show.
 TEST_F(MainWindow, AFullListSaysHowManyRepliesItCouldNotShow) {
   Simulator sim({"--count", "40"});

@@ -1,16 +1,25 @@
 // The site's files and rules, without a network: CSV and rows as written,
 // plans as spreadsheets write them, the site check and the plan check.
 
+#include "controller_store.h"
 #include "csv.h"
+#include "list_fields.h"
 #include "network_settings.h"
+#include "plan_columns.h"
 #include "record_text.h"
 #include "row_output.h"
 #include "saved_list.h"
 #include "site_check.h"
+#include "site_file.h"
 #include "site_fixtures.h"
+#include "site_lists.h"
 #include "site_plan.h"
 #include "text_encoding.h"
 #include "visible_text.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +28,7 @@
 #endif
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -458,10 +468,263 @@ TEST(SitePlan, CheckHoldsTheWholePlanAgainstTheControllersFound) {
   EXPECT_EQ(check.HeldBy, (std::vector<std::vector<std::size_t>>{{1}, {2}, {}}));
 }
 
-// A header row says what the plan sets: the other names spreadsheets give
-// its columns are taken, a name close to one that is not is refused with
-// what it may mean, a plan that sets nothing is refused naming what it
-// named, and a first row that is neither header nor controller says so.
+// Every header cell that names a setting is one of the plan's columns or
+// refused naming what it could mean; only a cell that names no setting,
+// something else of it or what is there now is passed over, and named.
+// English and Japanese, full-width and half-width forms included.
+TEST(SitePlan, EveryHeaderCellThatNamesASettingIsTakenOrRefused) {
+  const std::string mac = "02-5A-51-00-00-01";
+  // The value each column's cell holds in the case's row, and where the row
+  // keeps it.
+  const std::map<std::string, std::string> values = {
+      {"mode", "dhcp"}, {"ip", "10.0.0.1"}, {"mask", "255.0.0.0"}, {"gateway", "10.0.0.254"}, {"pjlink", "10.0.0.99"}};
+  const auto kept = [](const PlanRow& row) {
+    return std::map<std::string, std::string>{{"mode", row.Dhcp ? std::string(ModeWord(*row.Dhcp)) : ""},
+                                              {"ip", row.Ip},
+                                              {"mask", row.Mask},
+                                              {"gateway", row.Gateway},
+                                              {"pjlink", row.PJLink}};
+  };
+  enum Outcome { Taken, Refused, Ignored };
+  struct Case {
+    const char* cell;
+    Outcome outcome;
+    const char* what; // Taken: the column; Refused: what the refusal says after the cell
+  };
+  const Case cases[] = {
+      {"mac", Taken, "mac"},
+      {"MAC Address", Taken, "mac"},
+      {"Physical Address", Taken, "mac"},
+      {"MACアドレス", Taken, "mac"},
+      {"ＭＡＣアドレス", Taken, "mac"},
+      {"物理アドレス", Taken, "mac"},
+      {"Mode", Taken, "mode"},
+      {"IP Mode", Taken, "mode"},
+      {"モード", Taken, "mode"},
+      {"ip", Taken, "ip"},
+      {"IP Address", Taken, "ip"},
+      {"ip_address", Taken, "ip"},
+      {"New IP", Taken, "ip"},
+      {"New IP Address", Taken, "ip"},
+      {"IP Address (new)", Taken, "ip"},
+      {"IP (new)", Taken, "ip"},
+      {"IPv4", Taken, "ip"},
+      {"IPv4 Address", Taken, "ip"},
+      {"Static IP", Taken, "ip"},
+      {"Static IP Address", Taken, "ip"},
+      {"IPアドレス", Taken, "ip"},
+      {"ＩＰアドレス", Taken, "ip"},
+      {"IPアドレス（新）", Taken, "ip"},
+      {"新IP", Taken, "ip"},
+      {"新IPアドレス", Taken, "ip"},
+      {"新しいIPアドレス", Taken, "ip"},
+      {"変更後のIPアドレス", Taken, "ip"},
+      {"固定IP", Taken, "ip"},
+      {"固定IPアドレス", Taken, "ip"},
+      {"mask", Taken, "mask"},
+      {"Subnet_Mask", Taken, "mask"},
+      {"Subnet", Taken, "mask"},
+      {"Netmask", Taken, "mask"},
+      {"New Mask", Taken, "mask"},
+      {"New Subnet Mask", Taken, "mask"},
+      {"Subnet Mask (new)", Taken, "mask"},
+      {"サブネットマスク", Taken, "mask"},
+      {"ｻﾌﾞﾈｯﾄﾏｽｸ", Taken, "mask"},
+      {"サブネット", Taken, "mask"},
+      {"マスク", Taken, "mask"},
+      {"新しいサブネットマスク", Taken, "mask"},
+      {"Gateway", Taken, "gateway"},
+      {"Ｇａｔｅｗａｙ", Taken, "gateway"},
+      {"GW", Taken, "gateway"},
+      {"Default Gateway", Taken, "gateway"},
+      {"Default GW", Taken, "gateway"},
+      {"New Gateway", Taken, "gateway"},
+      {"Gateway (new)", Taken, "gateway"},
+      {"Gateway IP", Taken, "gateway"},
+      {"Gateway Address", Taken, "gateway"},
+      {"GW IP", Taken, "gateway"},
+      {"Router", Taken, "gateway"},
+      {"ゲートウェイ", Taken, "gateway"},
+      {"デフォルトゲートウェイ", Taken, "gateway"},
+      {"デフォルト　ゲートウェイ", Taken, "gateway"},
+      {"既定のゲートウェイ", Taken, "gateway"},
+      {"ゲートウェイアドレス", Taken, "gateway"},
+      {"新しいゲートウェイ", Taken, "gateway"},
+      {"ルーター", Taken, "gateway"},
+      {"pjlink-ip", Taken, "pjlink"},
+      {"PJLink IP Address", Taken, "pjlink"},
+      {"PJLink IP", Taken, "pjlink"},
+      {"PJLink Address", Taken, "pjlink"},
+      {"Projector", Taken, "pjlink"},
+      {"Projector IP", Taken, "pjlink"},
+      {"Projector Address", Taken, "pjlink"},
+      {"Projector IP Address", Taken, "pjlink"},
+      {"IP Address(VP)", Taken, "pjlink"},
+      {"VP IP", Taken, "pjlink"},
+      {"PJ IP", Taken, "pjlink"},
+      {"New PJLink", Taken, "pjlink"},
+      {"New PJLink IP", Taken, "pjlink"},
+      {"プロジェクター", Taken, "pjlink"},
+      {"プロジェクターIP", Taken, "pjlink"},
+      {"プロジェクターIPアドレス", Taken, "pjlink"},
+      {"プロジェクターアドレス", Taken, "pjlink"},
+      {"PJLink IPアドレス", Taken, "pjlink"},
+      {"PJLinkのIPアドレス", Taken, "pjlink"},
+      {"IPアドレス(VP)", Taken, "pjlink"},
+      {"dhcp", Refused, "(did you mean mode, which holds dhcp or static?)"},
+      {"DHCP Mode", Refused, "(did you mean mode, which holds dhcp or static?)"},
+      {"Gatway", Refused, "(did you mean gateway?)"},
+      {"Router Address 2", Refused, "(did you mean gateway?)"},
+      {"IP2", Refused, "(did you mean ip?)"},
+      {"IP Adress", Refused, "(did you mean ip?)"},
+      {"IPアドレス２", Refused, "(did you mean ip?)"},
+      {"Subnet Mask 2", Refused, "(did you mean mask?)"},
+      {"Projecter", Refused, "(did you mean pjlink?)"},
+      {"VP", Refused, "(did you mean pjlink?)"},
+      {"プロジェクター2", Refused, "(did you mean pjlink?)"},
+      {"MAC Adress", Refused, "(did you mean mac?)"},
+      {"Address", Refused, "(it could mean ip, gateway or pjlink)"},
+      {"アドレス", Refused, "(it could mean ip, gateway or pjlink)"},
+      {"Gateway or Projector", Refused, "(it could mean gateway or pjlink)"},
+      {"Room", Ignored, nullptr},
+      {"部屋", Ignored, nullptr},
+      {"Name", Ignored, nullptr},
+      {"Notes", Ignored, nullptr},
+      {"備考", Ignored, nullptr},
+      {"Location", Ignored, nullptr},
+      {"Information", Ignored, nullptr},
+      {"Code", Ignored, nullptr}, // no "mode" one letter off
+      {"Model", Ignored, nullptr},
+      {"ID", Ignored, nullptr},
+      {"Old IP", Ignored, nullptr},
+      {"Current IP", Ignored, nullptr},
+      {"Original IP", Ignored, nullptr},
+      {"Gateway (old)", Ignored, nullptr},
+      {"現在のIPアドレス", Ignored, nullptr},
+      {"旧IP", Ignored, nullptr},
+      {"変更前のゲートウェイ", Ignored, nullptr},
+      {"Projector name", Ignored, nullptr},
+      {"PJLink password", Ignored, nullptr},
+      {"プロジェクター名", Ignored, nullptr},
+  };
+  // A header and one row for the controller.
+  const auto plan = [&mac](std::string header, std::string_view row) {
+    header += '\n';
+    header += mac;
+    header += row;
+    header += '\n';
+    return header;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const std::string cell = c.cell;
+    std::vector<std::string> ignored;
+    if (c.outcome == Taken && std::string(c.what) == "mac") {
+      const auto read = ParsePlan(plan(cell + ",ip", ",10.0.0.1"), &ignored);
+      ASSERT_FALSE(read.Error) << read.Error->Message;
+      EXPECT_EQ(read.Value.front().Mac, (MacAddress{0x02, 0x5A, 0x51, 0x00, 0x00, 0x01}));
+      EXPECT_EQ(read.Value.front().Ip, "10.0.0.1");
+      continue;
+    }
+    if (c.outcome == Taken) {
+      const auto read = ParsePlan(plan("mac," + cell, "," + values.at(c.what)), &ignored);
+      ASSERT_FALSE(read.Error) << read.Error->Message;
+      std::map<std::string, std::string> expected = {
+          {"mode", ""}, {"ip", ""}, {"mask", ""}, {"gateway", ""}, {"pjlink", ""}};
+      expected[c.what] = values.at(c.what);
+      EXPECT_EQ(kept(read.Value.front()), expected);
+      EXPECT_TRUE(ignored.empty());
+      continue;
+    }
+    const auto read = ParsePlan(plan("mac,ip," + cell, ",10.0.0.1,x"), &ignored);
+    if (c.outcome == Refused) {
+      ASSERT_TRUE(read.Error);
+      EXPECT_EQ(read.Error->Line, 1);
+      EXPECT_NE(read.Error->Message.find(Quoted(cell) + " " + c.what), std::string::npos) << read.Error->Message;
+      EXPECT_NE(read.Error->Message.find("the columns are mac (required), mode, ip"), std::string::npos);
+      continue;
+    }
+    ASSERT_FALSE(read.Error) << read.Error->Message;
+    EXPECT_EQ(read.Value.front().Ip, "10.0.0.1");
+    EXPECT_EQ(ignored, std::vector<std::string>{cell});
+  }
+}
+
+// Each other name of the field table is its own column's, whatever it is
+// compared with.
+TEST(SitePlan, EveryOtherNameOfAColumnIsTakenAsThatColumn) {
+  for (const ListFieldNames& field : ListFields) {
+    for (const std::string_view alias : field.Aliases) {
+      SCOPED_TRACE(alias);
+      const HeaderCell cell = ReadHeaderCell(std::string(alias));
+      EXPECT_EQ(cell.Is, HeaderCell::Outcome::Taken);
+      EXPECT_EQ(cell.Fields, std::vector<ListField>{field.Field});
+    }
+  }
+}
+
+// docs/cli.md and apply's help list every name and word of the field table:
+// the help is made from it, the page is held to it here.
+TEST(SitePlan, TheCommandLinePageListsEveryColumnNameAndWord) {
+  QFile page(QStringLiteral(TESSARO_CLI_DOCS));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const std::string text = page.readAll().toStdString();
+  const std::string help = PlanAliasLines(78) + PlanWordLines(78);
+  for (const ListField field : PlanOrder) {
+    std::string row = "| `" + std::string(NamesOf(field).PlanColumn) + "` |";
+    for (const std::string_view alias : NamesOf(field).Aliases) {
+      row += std::string(row.ends_with('|') ? " `" : ", `") + std::string(alias) + "`";
+      EXPECT_NE(help.find(alias), std::string::npos) << alias;
+    }
+    EXPECT_NE(text.find(row + " |\n"), std::string::npos) << row;
+    for (const std::string_view word : NamesOf(field).Words) {
+      EXPECT_NE(text.find("`" + std::string(word) + "`"), std::string::npos) << word;
+      EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+  }
+}
+
+// A plan headed in Japanese reads alike from a spreadsheet's cp932, UTF-8
+// and UTF-16 ("Unicode text").
+TEST(SitePlan, AJapaneseHeaderReadsInEveryEncodingASpreadsheetSaves) {
+  const QString plan =
+      QStringLiteral("部屋,ＭＡＣアドレス,IPアドレス,サブネットマスク,ゲートウェイ,プロジェクターIP\r\n"
+                     "B-204,02-5A-51-00-00-01,10.0.0.1,255.0.0.0,10.0.0.254,10.0.0.99\r\n");
+  QByteArray utf16 = "\xFF\xFE";
+  utf16 += QStringEncoder(QStringEncoder::Utf16LE)(plan);
+  const std::pair<const char*, QByteArray> files[] = {
+      {"cp932", QStringEncoder("Shift_JIS")(plan)},
+      {"UTF-8", "\xEF\xBB\xBF" + plan.toUtf8()},
+      {"UTF-16", utf16},
+  };
+  const QTemporaryDir dir;
+  for (const auto& [encoding, bytes] : files) {
+    SCOPED_TRACE(encoding);
+#ifdef _WIN32
+    // Windows reads a code page's file in the system's own.
+    if (std::string_view(encoding) == "cp932" && GetACP() != 932) {
+      continue;
+    }
+#endif
+    QFile file(dir.filePath(QString::fromUtf8(encoding)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const auto text = ReadSiteFile(file.fileName().toStdString(), true);
+    ASSERT_FALSE(text.Error) << text.Error->Message;
+    std::vector<std::string> ignored;
+    const auto read = ParsePlan(text.Value, &ignored);
+    ASSERT_FALSE(read.Error) << read.Error->Message;
+    const PlanRow& row = read.Value.front();
+    EXPECT_EQ((std::vector<std::string>{row.Ip, row.Mask, row.Gateway, row.PJLink}),
+              (std::vector<std::string>{"10.0.0.1", "255.0.0.0", "10.0.0.254", "10.0.0.99"}));
+    EXPECT_EQ(ignored, std::vector<std::string>{"部屋"});
+  }
+}
+
+// A header row as a whole: several columns placed at once, every refused
+// cell named in one message, a plan that sets nothing refused naming what it
+// named, and a first row that is neither header nor controller said so.
 TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
   const std::string mac = "02-5A-51-00-00-01";
   struct Case {
@@ -473,42 +736,33 @@ TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
   };
   const Case cases[] = {
       {"MAC;Old IP;New IP", mac + ";192.168.0.10;10.0.0.1", {"10.0.0.1", "", "", ""}, {"Old IP"}, nullptr},
-      {"MAC;IP Address (new)", mac + ";10.0.0.1", {"10.0.0.1", "", "", ""}, {}, nullptr},
       {"MAC,GW,Subnet,Projector,Room",
        mac + ",10.0.0.254,255.0.0.0,10.0.0.99,B-204",
        {"", "255.0.0.0", "10.0.0.254", "10.0.0.99"},
        {"Room"},
        nullptr},
-      {"mac,dhcp,ip",
-       mac + ",Yes,",
-       {},
-       {},
-       "the header row names columns that are not a plan's: \"dhcp\" (did you mean mode, which holds dhcp or "
-       "static?)"},
-      {"MAC,New IP,Gatway", mac + ",10.0.0.1,10.0.0.254", {}, {}, "\"Gatway\" (did you mean gateway?)"},
+      {"MACアドレス;ゲートウェイ;サブネット;プロジェクター;部屋",
+       mac + ";10.0.0.254;255.0.0.0;10.0.0.99;B-204",
+       {"", "255.0.0.0", "10.0.0.254", "10.0.0.99"},
+       {"部屋"},
+       nullptr},
       {"MAC,IP2,Projecter",
        mac + ",10.0.0.1,10.0.0.99",
        {},
        {},
-       R"("IP2" (did you mean ip?), "Projecter" (did you mean pjlink?))"},
-      {"MAC,Subnet Mask 2,IP Adress",
-       mac + ",255.0.0.0,10.0.0.1",
+       R"(the header row names columns that are not a plan's: "IP2" (did you mean ip?), "Projecter" (did you mean )"
+       R"(pjlink?))"},
+      {"MAC,IP Address,新IP",
+       mac + ",10.0.0.1,10.0.0.2",
        {},
        {},
-       R"("Subnet Mask 2" (did you mean mask?), "IP Adress" (did you mean ip?))"},
+       R"(columns "IP Address" and "新IP" both name the plan's ip column)"},
       {"MAC;Old IP;Room",
        mac + ";192.168.0.10;B-204",
        {},
        {},
        "the plan sets nothing: its header row names no column to set (it names \"Old IP\", \"Room\", which are not "
        "a plan's)"},
-      {"MACアドレス;IPアドレス", mac + ";10.0.0.1", {}, {}, "\"MACアドレス\" (did you mean mac?)"},
-      // What a column holds besides an address of the plan's is the technician's.
-      {"MAC;IP;Projector name;Original IP;PJLink password",
-       mac + ";10.0.0.1;EB-L1500U;192.168.0.10;x",
-       {"10.0.0.1", "", "", ""},
-       {"Projector name", "Original IP", "PJLink password"},
-       nullptr},
       {"番号;名前",
        "1;A",
        {},
@@ -524,7 +778,6 @@ TEST(SitePlan, AHeaderIsTakenByItsAliasesOrRefusedNeverReadAsSettingNothing) {
       ASSERT_TRUE(read.Error);
       EXPECT_EQ(read.Error->Line, 1);
       EXPECT_NE(read.Error->Message.find(c.refusal), std::string::npos) << read.Error->Message;
-      EXPECT_NE(read.Error->Message.find("the columns are mac (required), mode, ip"), std::string::npos);
       continue;
     }
     ASSERT_FALSE(read.Error) << read.Error->Message;
@@ -694,6 +947,27 @@ TEST(SitePlan, FindingsStayShortWhenEveryControllerSharesOneAddress) {
 // key, "Yes" and an empty DHCP cell, a blank address cell, and the refusals
 // (a MAC listed twice, a field missing, a DHCP cell that is neither), each on
 // its line.
+// A list of as many controllers as a search keeps, written by find in either
+// format, reads back whole as a list and as a plan.
+TEST(SavedList, AListOfEveryControllerASearchKeepsReadsBack) {
+  const std::vector<NumberedRecord> records = test::EveryControllerASearchKeeps();
+  const QTemporaryDir dir;
+  for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
+    SCOPED_TRACE(format == OutputFormat::Csv ? "CSV" : "JSON");
+    QFile file(dir.filePath(QStringLiteral("site")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(RenderRows(records, format)));
+    file.close();
+    const auto text = ReadSiteFile(file.fileName().toStdString());
+    ASSERT_FALSE(text.Error) << text.Error->Text();
+    const auto list = ParseSavedList(text.Value);
+    ASSERT_FALSE(list.Error) << list.Error->Text();
+    EXPECT_EQ(list.Value.size(), MaxControllersKept);
+    EXPECT_EQ(list.Value.back().Record, records.back().Record);
+    EXPECT_EQ(ParsePlan(text.Value).Value.size(), MaxControllersKept);
+  }
+}
+
 TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
   const std::string csv = std::string(Header) +
                           "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,192.168.0.100,A\r\n"

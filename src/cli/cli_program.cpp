@@ -8,6 +8,7 @@
 #include "cycle_log.h"
 #include "network_failure_text.h"
 #include "output.h"
+#include "plan_columns.h"
 #include "tessaro_version.h"
 
 #include <algorithm>
@@ -63,8 +64,12 @@ std::string CommandHelp(const Command& command, const QCommandLineParser& parser
   QString help = QString::fromStdString("Usage: tessaro2-cli " + std::string(command.Name) + " " + command.Usage +
                                         "\n\n" + command.Details + "\n\n") +
                  generated.mid(generated.indexOf("Options:")) + "\nExit codes:\n" + command.ExitCodes;
-  // The store's limit as the code has it.
-  return help.replace(QStringLiteral("{kept}"), QString::number(MaxControllersKept)).toStdString();
+  // The store's limit and the plan's column names as the code has them.
+  constexpr std::size_t HelpWidth = 78;
+  return help.replace(QStringLiteral("{kept}"), QString::number(MaxControllersKept))
+      .replace(QStringLiteral("{plan aliases}"), QString::fromStdString(PlanAliasLines(HelpWidth)))
+      .replace(QStringLiteral("{plan words}"), QString::fromStdString(PlanWordLines(HelpWidth)))
+      .toStdString();
 }
 
 int Run(const QStringList& arguments) {
@@ -133,8 +138,10 @@ int RunCli(const QStringList& arguments) {
     code = ExitFailed;
   }
   std::cout.flush();
-  // A stopped apply has said so, and its summary is the last line.
-  if (!std::cout && code != ExitStopped) {
+  // A stopped apply has said so, and its summary is the last line. A reader
+  // that closed the pipe (`find | head`) has had what it wanted: the command
+  // ends as it would have, quietly, as command-line tools do.
+  if (!std::cout && code != ExitStopped && !ReaderClosedOutput()) {
     Note("standard output could not be written");
     return ExitFailed;
   }

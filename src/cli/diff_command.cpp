@@ -10,6 +10,7 @@
 #include "saved_list.h"
 #include "site_file.h"
 #include "text_encoding.h"
+#include "visible_text.h"
 
 #include <map>
 
@@ -26,7 +27,11 @@ NamedFields FieldsOf(const SavedController& saved, bool leased = false) {
              field.first == NamesOf(ListField::Gateway).Key;
     });
   }
-  fields.emplace_back(NamesOf(ListField::Info).Key, Quoted(saved.Info));
+  // Escaped as the lists write it, so that a text and its escape differ here too.
+  std::string info = "\"";
+  info += EscapedText(saved.Info);
+  info += '"';
+  fields.emplace_back(NamesOf(ListField::Info).Key, info);
   return fields;
 }
 

@@ -2,12 +2,43 @@
 
 #include "visible_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 namespace tessaro::cli {
 
-void Print(const std::string& text) { std::cout << text << std::flush; }
+namespace {
+
+// A write failed because the reader closed the pipe (`find | head`).
+bool readerGone = false;
+
+// Why the last write failed was that the pipe has no reader: EPIPE, which
+// Windows' runtime may leave as the system's own error.
+bool PipeClosed() {
+#ifdef _WIN32
+  const DWORD error = ::GetLastError();
+  return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+#else
+  return errno == EPIPE;
+#endif
+}
+
+} // namespace
+
+void Print(const std::string& text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (!std::cout && PipeClosed()) {
+    readerGone = true;
+  }
+}
+
+bool ReaderClosedOutput() { return readerGone; }
 
 void Note(const std::string& message) {
   // Messages echo plan cells and controllers' texts: nothing in them may drive

@@ -8,21 +8,7 @@
 
 namespace tessaro {
 
-std::string CsvCell(std::string_view text) {
-  std::string guarded = FormulaGuarded(text);
-  if (guarded == text && text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return guarded;
-  }
-  std::string out = "\"";
-  for (char c : guarded) {
-    out += c;
-    if (c == '"') {
-      out += '"';
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string CsvCell(std::string_view text) { return ListCell(text, ','); }
 
 CsvLineReader::CsvLineReader(const std::string& text) {
   // Every line end becomes LF: CR LF from Windows, a lone CR from old Macs.

@@ -2,8 +2,11 @@
 
 #include "text_encoding.h"
 
+#include <QString>
+
 #include <algorithm>
-#include <cctype>
+#include <optional>
+#include <span>
 
 namespace tessaro {
 
@@ -14,41 +17,38 @@ std::string_view PlanColumn(std::size_t k) { return NamesOf(PlanOrder[k]).PlanCo
 
 namespace {
 
-// A name in lower case, with spaces, "-", "_" and brackets left out.
-std::string Normalized(std::u16string_view name) {
-  std::string text;
-  for (const char16_t c : name) {
-    if (std::u16string_view(u" -_()").find(c) == std::u16string_view::npos) {
-      text += static_cast<char>(c < 0x80 ? std::tolower(static_cast<int>(c)) : 0x7F);
-    }
-  }
-  return text;
-}
-
-// Other names a spreadsheet gives a plan's columns: what a technician calls
-// the new value, and the short forms.
-struct Alias {
-  std::string_view Name; // normalized
-  std::size_t Column;
-};
-constexpr std::array<Alias, 20> Aliases = {{
-    {"newip", 2},          {"newipaddress", 2}, {"ipaddressnew", 2},     {"ipnew", 2},         {"subnet", 3},
-    {"netmask", 3},        {"newmask", 3},      {"newsubnetmask", 3},    {"subnetmasknew", 3}, {"gw", 4},
-    {"defaultgateway", 4}, {"newgateway", 4},   {"gatewaynew", 4},       {"pjlinkip", 5},      {"pjlinkipaddress", 5},
-    {"projector", 5},      {"projectorip", 5},  {"projectoraddress", 5}, {"ipaddressvp", 5},   {"newpjlink", 5},
-}};
+// Words any address column has ("IP Address", "アドレス"): alone, they could
+// be the IP, the gateway's or the projector's.
+constexpr std::array<std::string_view, 3> AddressWords = {"address", "addr", "アドレス"};
 
 // Words that say a column holds what is there now, which a plan never needs.
-constexpr std::array<std::string_view, 7> NowWords = {"old",      "current",  "previous", "present",
-                                                      "original", "existing", "alt"};
+constexpr std::array<std::string_view, 15> NowWords = {"old",      "current", "previous", "present", "original",
+                                                       "existing", "alt",     "now",      "before",  "現在",
+                                                       "旧",       "変更前",  "現行",     "元の",    "今の"};
 
-// Words beside a column's own that leave the name the column's: a field's
-// plain words and common misspellings.
-bool Filler(const std::string& word) {
-  constexpr std::array<std::string_view, 10> words = {"address",  "adress", "adresse", "addr", "new",
-                                                      "optional", "value",  "setting", "no",   "of"};
-  return std::ranges::count(words, word) > 0 ||
-         std::ranges::all_of(word, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+// Words that say a column holds something else about a setting's device:
+// "Projector name", "PJLink password".
+constexpr std::array<std::string_view, 17> OtherThingWords = {
+    "name",   "password", "pass", "passwd",     "port",   "model", "user", "login",   "serial",
+    "vendor", "maker",    "名",   "パスワード", "ポート", "機種",  "型番", "メーカー"};
+
+// A header cell as compared: compatibility forms folded (full-width letters
+// and digits, half-width katakana, full-width brackets), in lower case.
+QString Folded(std::string_view cell) {
+  return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))
+      .normalized(QString::NormalizationForm_KC)
+      .toCaseFolded();
+}
+
+// A folded name without what spreadsheets put between its words.
+QString Squeezed(const QString& folded) {
+  QString name;
+  for (const QChar c : folded) {
+    if (!c.isSpace() && !QStringView(u"-_()[]・").contains(c)) {
+      name += c;
+    }
+  }
+  return name;
 }
 
 // The least number of letters to add, drop or change to make one word the
@@ -70,82 +70,140 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-// The plan column whose word this is. Short words must be exact (an "ID" is
-// no "IP", a "Mark" no "mask"); a long one may be one letter off, two from
-// eight letters on.
-std::optional<std::size_t> RootOf(const std::string& word) {
-  constexpr std::array<Alias, 11> roots = {{{"mac", 0},
-                                            {"mode", 1},
-                                            {"dhcp", 1},
-                                            {"ip", 2},
-                                            {"mask", 3},
-                                            {"subnet", 3},
-                                            {"netmask", 3},
-                                            {"gateway", 4},
-                                            {"gw", 4},
-                                            {"pjlink", 5},
-                                            {"projector", 5}}};
-  for (const Alias& root : roots) {
-    const std::size_t allowed = root.Name.size() < 6 ? 0 : root.Name.size() < 8 ? 1 : 2;
-    if (EditDistance(word, root.Name) <= allowed) {
-      return root.Column;
+// A folded header cell's words: its runs of plain letters and digits, and
+// the cell itself for the Japanese words, which are not spaced.
+struct CellWords {
+  explicit CellWords(const QString& folded) : folded_(folded) {
+    std::string word;
+    for (const QChar c : folded + QChar(u' ')) {
+      if (c.unicode() < 0x80 && c.isLetterOrNumber()) {
+        word += static_cast<char>(c.unicode());
+      } else if (!word.empty()) {
+        words_.push_back(std::move(word));
+        word.clear();
+      }
+    }
+  }
+
+  // True when the cell holds the word: a Japanese one anywhere; a plain one
+  // as a word of its own, with digits after it or not ("IP2"), a long one
+  // one letter off ("Gatway", "Adress"), two from eight letters on
+  // ("Projecter"), or inside a longer word ("DefaultGateway"). Short words
+  // must be exact: a "Code" is no "mode", an "ID" no "IP".
+  bool Holds(std::string_view word) const {
+    if (std::ranges::any_of(word, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      return folded_.contains(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    }
+    const std::size_t allowed = word.size() < 6 ? 0 : word.size() < 8 ? 1 : 2;
+    return std::ranges::any_of(words_, [&](const std::string& cell) {
+      const std::string bare = cell.substr(0, cell.find_last_not_of("0123456789") + 1);
+      return cell == word || bare == word || (allowed > 0 && EditDistance(bare, word) <= allowed) ||
+             (allowed > 0 && cell.find(word) != std::string::npos);
+    });
+  }
+
+  bool HoldsAny(std::span<const std::string_view> words) const {
+    return std::ranges::any_of(words, [this](std::string_view word) { return Holds(word); });
+  }
+
+private:
+  QString folded_;
+  std::vector<std::string> words_;
+};
+
+// The plan column a cell names by its name, the saved list's caption (but
+// for DHCP, which holds "Yes", not a mode) or another name.
+std::optional<ListField> ColumnNamed(const QString& squeezed) {
+  const auto names = [&squeezed](std::string_view name) { return Squeezed(Folded(name)) == squeezed; };
+  for (const ListField field : PlanOrder) {
+    const ListFieldNames& known = NamesOf(field);
+    if (names(known.PlanColumn) || (field != ListField::Dhcp && names(Utf8(known.Caption))) ||
+        std::ranges::any_of(known.Aliases, names)) {
+      return field;
     }
   }
   return std::nullopt;
 }
 
+// The settings a cell's words point to: any field's but the IP's, which every
+// address has ("PJLink IP", "Gateway IP"); else the IP's; else, for an
+// address alone, each address a controller has besides its mask.
+std::vector<ListField> SettingsNamed(const CellWords& words) {
+  std::vector<ListField> named;
+  for (const ListField field : PlanOrder) {
+    if (field != ListField::Ip && words.HoldsAny(NamesOf(field).Words)) {
+      named.push_back(field);
+    }
+  }
+  if (named.empty() && words.HoldsAny(NamesOf(ListField::Ip).Words)) {
+    named.push_back(ListField::Ip);
+  } else if (named.empty() && words.HoldsAny(AddressWords)) {
+    named = {ListField::Ip, ListField::Gateway, ListField::PJLink};
+  }
+  return named;
+}
+
 } // namespace
 
-std::vector<std::string> WordsOf(const std::string& cell) {
-  std::vector<std::string> words(1);
-  for (const char c : cell) {
-    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-      words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    } else if (!words.back().empty()) {
-      words.emplace_back();
-    }
+HeaderCell ReadHeaderCell(const std::string& cell) {
+  const QString folded = Folded(cell);
+  if (const auto column = ColumnNamed(Squeezed(folded))) {
+    return {HeaderCell::Outcome::Taken, {*column}};
   }
-  return words;
+  const CellWords words(folded);
+  std::vector<ListField> named = SettingsNamed(words);
+  if (named.empty() || words.HoldsAny(NowWords) || words.HoldsAny(OtherThingWords)) {
+    return {HeaderCell::Outcome::Ignored, std::move(named)};
+  }
+  return {HeaderCell::Outcome::Refused, std::move(named)};
 }
 
-// The plan column a header cell names, in any case and with spaces, "-", "_"
-// and brackets left out, so that "MAC Address", "Subnet_Mask" and "pjlink-ip"
-// name theirs; the captions of a list that find saved name them too, but for
-// its DHCP column, which holds "Yes" or nothing, not a mode.
-std::optional<std::size_t> ColumnOf(const std::string& cell) {
-  const std::string name = Normalized(Utf16(cell));
-  for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
-    const ListFieldNames& field = NamesOf(PlanOrder[k]);
-    if (name == field.PlanColumn || (field.Field != ListField::Dhcp && name == Normalized(field.Caption))) {
-      return k;
-    }
-  }
-  const auto alias = std::ranges::find(Aliases, std::string_view(name), &Alias::Name);
-  return alias != Aliases.end() ? std::optional(alias->Column) : std::nullopt;
+namespace {
+
+// The columns a text takes on a terminal: Japanese characters two each.
+std::size_t TerminalColumns(const QString& text) {
+  return static_cast<std::size_t>(text.size() +
+                                  std::ranges::count_if(text, [](QChar c) { return c.unicode() >= 0x2E80; }));
 }
 
-// The plan column that a header cell which names none comes close to: a
-// column's word, or a misspelling of a long one ("Gatway", "Projecter"), with
-// digits after it or not ("IP2"), and nothing beside it but a field's plain
-// words ("IP Adress", "Subnet Mask 2"); the list's DHCP caption for the mode.
-// Not a name that says it holds what is there now ("Old IP") or something
-// else ("Projector name").
-std::optional<std::size_t> NearColumnOf(const std::string& cell) {
-  std::optional<std::size_t> near;
-  for (std::string word : WordsOf(cell)) {
-    while (!word.empty() && std::isdigit(static_cast<unsigned char>(word.back())) != 0) {
-      word.pop_back();
+// Items after a head, comma-separated, lines wrapped before `width`
+// terminal columns and indented to the head's end.
+std::string WrappedList(const QString& head, std::span<const std::string_view> items, std::size_t width) {
+  std::string text;
+  QString line = head;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const QString item = QString::fromUtf8(items[i].data(), static_cast<qsizetype>(items[i].size())) +
+                         (i + 1 < items.size() ? QStringLiteral(",") : QString());
+    if (line.size() > head.size() && TerminalColumns(line) + 1 + TerminalColumns(item) >= width) {
+      text += line.toStdString() + "\n";
+      line = QString(head.size(), QChar(u' '));
     }
-    if (word.empty()) {
-      continue;
-    }
-    if (const auto root = RootOf(word)) {
-      near = near.value_or(*root);
-    } else if (std::ranges::count(NowWords, word) > 0 || !Filler(word)) {
-      return std::nullopt;
-    }
+    line += (line.size() > 0 && !line.endsWith(QChar(u' ')) ? QStringLiteral(" ") : QString()) + item;
   }
-  return near;
+  return text + line.toStdString() + "\n";
+}
+
+} // namespace
+
+std::string PlanAliasLines(std::size_t width) {
+  std::string text;
+  for (const ListField field : PlanOrder) {
+    const ListFieldNames& names = NamesOf(field);
+    // The column's name in a column of nine, then its other names.
+    const QString head = QStringLiteral("  %1").arg(
+        QString::fromUtf8(names.PlanColumn.data(), static_cast<qsizetype>(names.PlanColumn.size())), -9);
+    text += WrappedList(head, names.Aliases, width);
+  }
+  return text;
+}
+
+std::string PlanWordLines(std::size_t width) {
+  std::vector<std::string_view> words;
+  for (const ListField field : PlanOrder) {
+    words.insert(words.end(), NamesOf(field).Words.begin(), NamesOf(field).Words.end());
+  }
+  words.insert(words.end(), AddressWords.begin(), AddressWords.end());
+  return WrappedList(QStringLiteral("  "), words, width);
 }
 
 } // namespace tessaro

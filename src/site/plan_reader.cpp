@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 
 namespace tessaro {
@@ -96,50 +97,78 @@ Plan PlanOfSavedList(const std::string& text, std::vector<std::string>& ignored)
   return {rows, std::nullopt};
 }
 
-// The plan's columns a header row names; the fault when it names no column
-// at all (neither a header row nor a controller's row), names one twice, has
-// no mac, names a column close to a plan's that it is not, or sets nothing. Other columns (a room, a note, the saved
-// list's number or information, an old address: the technician's, not the plan's) are added to `ignored`.
+// A plan column's place in PlanOrder.
+std::size_t PlaceOf(ListField field) {
+  return static_cast<std::size_t>(std::ranges::find(PlanOrder, field) - PlanOrder.begin());
+}
+
+// A header cell refused, with what it could mean: "Gatway" (did you mean
+// gateway?), "Address" (it could mean ip, gateway or pjlink).
+std::string RefusedCell(const std::string& cell, const std::vector<ListField>& meant) {
+  // Appended, as AppendListed explains.
+  std::string text = Quoted(cell);
+  if (meant.size() == 1) {
+    text += " (did you mean ";
+    text += NamesOf(meant.front()).PlanColumn;
+    if (meant.front() == ListField::Dhcp) {
+      text += ", which holds ";
+      text += ModeWord(true);
+      text += " or ";
+      text += ModeWord(false);
+    }
+    text += "?)";
+    return text;
+  }
+  std::string columns;
+  for (std::size_t i = 0; i < meant.size(); ++i) {
+    AppendListed(columns, NamesOf(meant[i]).PlanColumn, i + 1 < meant.size() ? ", " : " or ");
+  }
+  text += " (it could mean ";
+  text += columns;
+  text += ")";
+  return text;
+}
+
+// The plan's columns a header row names; the fault when it names no setting
+// at all (neither a header row nor a controller's row), names a column
+// twice, has no mac, names a setting by a name that is none of its column's,
+// or sets nothing. Other columns (a room, a note, the saved list's number or
+// information, an old address: the technician's, not the plan's) are added
+// to `ignored`.
 std::optional<std::string> ReadHeader(const std::vector<std::string>& cells, PlanColumns& columns,
                                       std::vector<std::string>& ignored) {
-  if (std::ranges::none_of(cells, [](const std::string& cell) { return ColumnOf(cell) || NearColumnOf(cell); })) {
+  std::vector<HeaderCell> read;
+  std::ranges::transform(cells, std::back_inserter(read), ReadHeaderCell);
+  if (std::ranges::all_of(read, [](const HeaderCell& cell) { return cell.Fields.empty(); })) {
     return "the first row is neither a header row that names a plan's columns nor a controller's row (" +
            Quoted(cells[0]) + " is not a MAC address); " + AcceptedColumns();
   }
   columns = {};
-  std::string near;
+  std::string refused;
   for (std::size_t c = 0; c < cells.size(); ++c) {
-    const auto column = ColumnOf(cells[c]);
-    if (!column) {
-      if (const auto close = NearColumnOf(cells[c])) {
-        // Appended, as AppendListed explains.
-        std::string guess = Quoted(cells[c]);
-        guess += " (did you mean ";
-        guess += PlanColumn(*close);
-        if (*close == 1) {
-          guess += ", which holds ";
-          guess += ModeWord(true);
-          guess += " or ";
-          guess += ModeWord(false);
-        }
-        guess += "?)";
-        AppendListed(near, guess);
-      } else if (!cells[c].empty()) {
+    if (read[c].Is == HeaderCell::Outcome::Refused) {
+      AppendListed(refused, RefusedCell(cells[c], read[c].Fields));
+      continue;
+    }
+    if (read[c].Is == HeaderCell::Outcome::Ignored) {
+      if (!cells[c].empty()) {
         ignored.push_back(cells[c]);
       }
       continue;
     }
-    if (columns[*column]) {
-      return "columns " + Quoted(cells[*columns[*column]]) + " and " + Quoted(cells[c]) + " both name the plan's " +
-             std::string(PlanColumn(*column)) + " column";
+    const std::size_t column = PlaceOf(read[c].Fields.front());
+    if (columns[column]) {
+      return "columns " + Quoted(cells[*columns[column]]) + " and " + Quoted(cells[c]) + " both name the plan's " +
+             std::string(PlanColumn(column)) + " column";
     }
-    columns[*column] = c;
+    columns[column] = c;
   }
-  if (!near.empty()) {
-    return "the header row names columns that are not a plan's: " + near + "; " + AcceptedColumns();
+  if (!refused.empty()) {
+    return "the header row names columns that are not a plan's: " + refused + "; " + AcceptedColumns();
   }
-  if (!columns[0]) {
-    return std::string("no column \"").append(PlanColumn(0)).append("\" in the header row; ") + AcceptedColumns();
+  if (!columns[PlaceOf(ListField::Mac)]) {
+    return std::string("no column \"").append(NamesOf(ListField::Mac).PlanColumn).append("\" in the header row; ") +
+           AcceptedColumns();
   }
   if (std::ranges::none_of(columns.begin() + 1, columns.end(), [](const auto& column) { return column.has_value(); })) {
     std::string names;
@@ -165,32 +194,29 @@ std::optional<std::string> ReadRow(const std::array<std::string, PlanOrder.size(
              "(save it as CSV UTF-8)";
     }
   }
-  const auto mac = ParseMacText(cells[0]);
+  const auto cell = [&cells](ListField field) -> const std::string& { return cells[PlaceOf(field)]; };
+  const auto mac = ParseMacText(cell(ListField::Mac));
   if (!mac) {
-    return "not a MAC address: \"" + cells[0] + "\"";
+    return "not a MAC address: \"" + cell(ListField::Mac) + "\"";
   }
   row.Mac = *mac;
-  if (const std::string mode = Lower(cells[1]); mode == ModeWord(true)) {
+  if (const std::string mode = Lower(cell(ListField::Dhcp)); mode == ModeWord(true)) {
     row.Dhcp = true;
   } else if (mode == ModeWord(false)) {
     row.Dhcp = false;
-  } else if (!cells[1].empty()) {
+  } else if (!cell(ListField::Dhcp).empty()) {
     return std::string("mode must be ")
         .append(ModeWord(true))
         .append(", ")
         .append(ModeWord(false))
         .append(" or empty, not \"")
-        .append(cells[1])
+        .append(cell(ListField::Dhcp))
         .append("\"");
   }
-  row.Ip = cells[2];
-  row.Mask = cells[3];
-  row.Gateway = cells[4];
-  row.PJLink = cells[5];
   for (SettingsField field : SettingsFields) {
-    const std::string& cell = Cell(row, field);
-    if (!cell.empty() && !IsValidIpText(Utf16(cell))) {
-      return FieldName(field) + " \"" + cell + "\": " + AddressTextFault(cell);
+    const std::string& text = FieldOf(row, field) = cell(ListFieldOf(field));
+    if (!text.empty() && !IsValidIpText(Utf16(text))) {
+      return FieldName(field) + " \"" + text + "\": " + AddressTextFault(text);
     }
   }
   return std::nullopt;
@@ -210,9 +236,10 @@ std::optional<std::string> ReadCells(const std::vector<std::string>& cells, cons
     named[k] = columns[k] ? cells[*columns[k]] : std::string();
   }
   auto fault = ReadRow(named, row);
-  if (const auto mac = ParseMacText(named[0])) {
+  const std::string& macCell = named[PlaceOf(ListField::Mac)];
+  if (const auto mac = ParseMacText(macCell)) {
     if (const auto [it, added] = macLines.emplace(*mac, row.Line); !added && !fault) {
-      fault = named[0] + " is already planned on line " + std::to_string(it->second);
+      fault = macCell + " is already planned on line " + std::to_string(it->second);
     }
   }
   return fault;
@@ -229,9 +256,10 @@ Plan PlanOfRows(const std::string& text, std::vector<std::string>& ignored) {
   };
   // Without a header row the cells are in the plan's order; with one, the
   // header names them, in any order and any case.
-  PlanColumns columns = {0, 1, 2, 3, 4, 5};
+  PlanColumns columns;
   std::vector<std::string> header;
   for (std::size_t k = 0; k < PlanOrder.size(); ++k) {
+    columns[k] = k;
     header.emplace_back(PlanColumn(k));
   }
   bool rowSeen = false;

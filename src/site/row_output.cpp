@@ -124,6 +124,7 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   if (format == OutputFormat::Json) {
     return RenderJson(records);
   }
+  // The cells' texts as they are; each format makes them safe its own way.
   std::vector<std::vector<std::string>> cells;
   cells.reserve(records.size() + 1);
   const bool adapters = AdaptersKnown(records);
@@ -138,14 +139,14 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
     std::vector<std::string> line;
     line.reserve(DeviceColumnCount + 1);
     for (const auto& cell : MakeDeviceRow(index, record)) {
-      line.push_back(VisibleText(Utf8(cell)));
+      line.push_back(Utf8(cell));
     }
     if (adapters) {
       std::string names;
       for (const std::string& adapter : heard) {
         AppendListed(names, adapter);
       }
-      line.push_back(VisibleText(names));
+      line.push_back(names);
     }
     cells.push_back(line);
   }
@@ -153,16 +154,13 @@ std::string RenderRows(const std::vector<NumberedRecord>& records, OutputFormat 
   std::string out;
   switch (format) {
   case OutputFormat::Table:
+    for (auto& line : cells) {
+      std::ranges::transform(line, line.begin(), [](const std::string& cell) { return EscapedText(cell); });
+    }
     return RenderTable(cells);
   case OutputFormat::Csv:
     for (const auto& line : cells) {
-      for (std::size_t c = 0; c < line.size(); ++c) {
-        if (c > 0) {
-          out += ',';
-        }
-        out += CsvCell(line[c]);
-      }
-      out += "\r\n";
+      out += ListLine(line, ',') + "\r\n";
     }
     return out;
   case OutputFormat::Json:

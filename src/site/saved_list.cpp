@@ -55,13 +55,13 @@ std::string Unguarded(const std::string& cell) {
   return guarded ? cell.substr(1) : cell;
 }
 
-// An Adapter cell's adapters, as find and the window join them.
+// An Adapter cell's adapters, as find and the window join and escape them.
 std::vector<std::string> AdaptersListed(const std::string& cell) {
   std::vector<std::string> adapters;
   std::size_t start = 0;
   while (start < cell.size()) {
     const std::size_t end = std::min(cell.find(", ", start), cell.size());
-    adapters.push_back(cell.substr(start, end - start));
+    adapters.push_back(UnescapedText(cell.substr(start, end - start)));
     start = end + 2;
   }
   return adapters;
@@ -99,7 +99,7 @@ std::optional<std::string> ReadSavedHeader(const std::vector<std::string>& cells
     // plan would set from ("New IP") sets nothing here, so it is no column to
     // pass over in silence.
     if (!column) {
-      if (ColumnOf(cells[c]) || NearColumnOf(cells[c])) {
+      if (ReadHeaderCell(cells[c]).Is != HeaderCell::Outcome::Ignored) {
         return "column " + Quoted(cells[c]) + " in a saved list: a list is read by its own columns (" +
                CaptionText(ListField::Ip) +
                ", ...), so what this one holds would count for nothing; "
@@ -143,7 +143,7 @@ std::optional<std::string> ReadSavedRow(const std::vector<std::string>& cells, s
   if (auto fault = Fill(saved, cell(ListField::Mac), addresses, dhcpOn)) {
     return fault;
   }
-  saved.Info = columns.count(ListField::Info) != 0 ? VisibleText(Unguarded(cell(ListField::Info))) : std::string();
+  saved.Info = columns.count(ListField::Info) != 0 ? UnescapedText(Unguarded(cell(ListField::Info))) : std::string();
   if (columns.count(ListField::Adapter) != 0) {
     saved.Adapters = AdaptersListed(cell(ListField::Adapter));
   }
@@ -225,7 +225,7 @@ SavedList ParseJson(const std::string& text) {
             Fill(saved, value(ListField::Mac).toString().toStdString(), addresses, value(ListField::Dhcp).toBool())) {
       return refuse(*std::move(fault));
     }
-    saved.Info = VisibleText(value(ListField::Info).toString().toStdString());
+    saved.Info = value(ListField::Info).toString().toStdString();
     for (const QJsonValue adapter : value(ListField::Adapter).toArray()) {
       saved.Adapters.push_back(adapter.toString().toStdString());
     }

@@ -16,7 +16,7 @@ namespace tessaro {
 struct SavedController {
   int Line = 0;             // CSV line, or JSON element from 1
   DiscoveryPacket Record{}; // search reply with MAC, addresses and DHCP; the rest zero
-  std::string Info;         // the information text as listed (control characters made visible)
+  std::string Info;         // the information text, a CSV cell's escapes read back
   // The adapters it was heard through, as listed; none where the list has no
   // Adapter column.
   std::vector<std::string> Adapters;

@@ -8,8 +8,10 @@
 namespace tessaro {
 namespace {
 
-// Far more than a site's rows; anything larger is no plan or list.
-constexpr qint64 MaxPlanBytes = qint64{1024} * 1024;
+std::string TooLarge() {
+  return "larger than " + std::to_string(MaxSiteFileBytes / (std::int64_t{1024} * 1024)) +
+         " MiB, which no plan or list is";
+}
 
 } // namespace
 
@@ -25,20 +27,20 @@ ReadResult<std::string> ReadSiteFile(const std::string& path, bool otherEncoding
   if (!info.isFile()) {
     return refuse(0, "not a regular file");
   }
-  if (info.size() > MaxPlanBytes) {
-    return refuse(0, "larger than 1 MiB, which no plan or list is");
+  if (info.size() > MaxSiteFileBytes) {
+    return refuse(0, TooLarge());
   }
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) {
     return refuse(0, "cannot be read: " + file.errorString().toStdString());
   }
   // The size may have changed since it was asked for.
-  const QByteArray bytes = file.read(MaxPlanBytes + 1);
+  const QByteArray bytes = file.read(MaxSiteFileBytes + 1);
   if (file.error() != QFileDevice::NoError) {
     return refuse(0, "cannot be read: " + file.errorString().toStdString());
   }
-  if (bytes.size() > MaxPlanBytes) {
-    return refuse(0, "larger than 1 MiB, which no plan or list is");
+  if (bytes.size() > MaxSiteFileBytes) {
+    return refuse(0, TooLarge());
   }
   int badLine = 0;
   if (auto text = DecodeText(bytes.toStdString(), badLine)) {

@@ -10,6 +10,9 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <string>
+#include <vector>
+
 namespace tessaro::ui {
 namespace {
 
@@ -48,15 +51,16 @@ public:
   }
 };
 
-// The cells' texts in a line, each escaped and guarded.
+// The cells' texts in a line, each escaped, guarded and quoted where needed:
+// a controller's text pasted into a terminal or a spreadsheet must not split
+// the row, drive the terminal or run as a formula, and the command line reads
+// the copy back as a saved list.
 QString LineOf(const QStringList& texts) {
-  QStringList cells;
+  std::vector<std::string> cells;
   for (const QString& text : texts) {
-    // A controller's text pasted into a terminal or a spreadsheet must not
-    // split the row, drive the terminal or run as a formula.
-    cells << QString::fromStdString(FormulaGuarded(VisibleText(text.toStdString())));
+    cells.push_back(text.toStdString());
   }
-  return cells.join(QLatin1Char('\t'));
+  return QString::fromStdString(ListLine(cells, '\t'));
 }
 
 } // namespace

@@ -32,9 +32,9 @@ void ShapeDeviceList(QTableWidget& list);
 // focus; otherwise it looks like every other row.
 void HideSelectionWithoutFocus(QAbstractItemView& view);
 
-// The texts of a row's shown cells in column order, separated by tabs, each
-// with its control characters escaped and guarded against spreadsheet
-// formulas.
+// The texts of a row's shown cells in column order, separated by tabs, as
+// ListLine makes them: control characters and backslashes escaped, guarded
+// against spreadsheet formulas, quoted where a cell holds a quote.
 QString RowText(const QTableWidget& list, int row);
 
 // Every row as RowText has it, in the order shown, after a line of the shown
