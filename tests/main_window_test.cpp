@@ -330,9 +330,9 @@ TEST_F(MainWindow, DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOne
   EXPECT_TRUE(tip.contains(QStringLiteral("192.168.0.5/24")) && tip.contains(QStringLiteral("192.168.0.6/24")))
       << tip.toStdString();
   SelectRow(0);
-  EditAndConfirm([this] { dialog->PJLinkEdit->setText("192.168.0.150"); });
+  EditAndConfirm([this] { dialog->PJLinkEdit->setText("192.168.0.151"); });
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
-  EXPECT_TRUE(test::RunLoopUntil([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.150"); }));
+  EXPECT_TRUE(test::RunLoopUntil([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.151"); }));
 }
 
 TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
