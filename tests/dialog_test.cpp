@@ -100,8 +100,15 @@ TEST_F(Dialog, LayoutFollowsTheDesign) {
   EXPECT_TRUE(dialog.GroupBox1->title().isEmpty());
   EXPECT_EQ(dialog.UpdateBtn->geometry(), QRect(84, 257, 75, 25));
   EXPECT_EQ(dialog.Label5->text(), QStringLiteral("IP Address(VP):"));
+  // Fifteen characters at most, typed or pasted; a longer paste is refused
+  // whole, never cut into another address (192.168.100.2551 into .255).
   for (QLineEdit* edit : {dialog.IpAddrEdit, dialog.SubnetEdit, dialog.GatewayEdit, dialog.PJLinkEdit}) {
-    EXPECT_EQ(edit->maxLength(), 15);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("1234567890123456"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123456789012345"));
+    edit->clear();
+    edit->insert(QStringLiteral("192.168.100.2551"));
+    EXPECT_EQ(edit->text(), QString());
   }
   EXPECT_TRUE(dialog.MacAddrEdit->isReadOnly());
   EXPECT_FALSE(dialog.MacAddrEdit->focusPolicy() & Qt::TabFocus);
@@ -448,9 +455,13 @@ TEST_F(Dialog, RefusedCharactersAreShownAtTheFieldAndNeverLeaveAnotherAddress) {
   const Paste pastes[] = {
       {"192.168.1O.30", "", true},
       {"fe80::1", "", true},
-      {"192.168.0.30 ", "", true},
-      {"\uFF11.2.3.4", "", true},
+      {"192.168.0 .30", "", true},
+      {"1\uFF11.2.3.4x", "", true},
       {"192.168.0.30", "192.168.0.30", false},
+      // A spreadsheet's cell, typed spaces, a Japanese input method's digits.
+      {"192.168.0.151\r\n", "192.168.0.151", false},
+      {"  192.168.0.152\t ", "192.168.0.152", false},
+      {"\uFF11\uFF19\uFF12\uFF0E\uFF11\uFF16\uFF18\uFF0E\uFF10\uFF0E\uFF12\uFF10", "192.168.0.20", false},
   };
   std::vector<std::pair<QString, bool>> pasted;
   WhenOpen([&] {
@@ -476,8 +487,8 @@ TEST_F(Dialog, RefusedCharactersAreShownAtTheFieldAndNeverLeaveAnotherAddress) {
     dialog.CancelBtn->click();
   });
   dialog.DoExecute();
-  EXPECT_EQ(typed, QStringLiteral("10.0.5|10.0."));
-  EXPECT_EQ(refusedKeys, QStringLiteral("a:-+ \u00E9x\uFF11"));
+  EXPECT_EQ(typed, QStringLiteral("10.0.51|10.0.5"));
+  EXPECT_EQ(refusedKeys, QStringLiteral("a:-+ \u00E9x"));
   ASSERT_EQ(pasted.size(), std::size(pastes));
   for (std::size_t i = 0; i < pasted.size(); ++i) {
     SCOPED_TRACE(pastes[i].text);
@@ -532,9 +543,9 @@ TEST_F(Dialog, EditingKeysEditAndInputMethodTextIsFilteredLikeTypedText) {
        "7"},
       {"a letter key", 8, [&](QLineEdit* e) { key(e, Qt::Key_X, QStringLiteral("x")); }, "10.0.0.1"},
       {"a full-width digit from the keyboard", 8,
-       [&](QLineEdit* e) { key(e, Qt::Key_unknown, QStringLiteral("\uFF11")); }, "10.0.0.1"},
+       [&](QLineEdit* e) { key(e, Qt::Key_unknown, QStringLiteral("\uFF11")); }, "10.0.0.11"},
       {"full-width digits from an input method", 8, [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF11\uFF12")); },
-       "10.0.0.1"},
+       "10.0.0.112"},
       {"an input method's mixed text is refused whole", 8,
        [&](QLineEdit* e) { commit(e, QStringLiteral("\uFF112.\u00E93a")); }, "10.0.0.1"},
       {"an input method's digits and dots", 8, [&](QLineEdit* e) { commit(e, QStringLiteral("2.3")); }, "10.0.0.12.3"},

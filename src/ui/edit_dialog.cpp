@@ -27,6 +27,9 @@ namespace tessaro::ui {
 namespace {
 
 constexpr int AddressMaxLength = 15;
+// Room for a pasted address with white space around it, which is taken off
+// before the field's rule (and its length) applies.
+constexpr int AddressRoom = 64;
 
 std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
@@ -42,6 +45,11 @@ bool AddressFieldText(const QString& text) {
   return std::ranges::all_of(text, [](QChar c) { return c.unicode() >= 32 && IsAllowedAddressKey(c.unicode()); });
 }
 
+// What a text means in an address field: full-width digits and dots (a
+// Japanese input method's) as their ASCII forms, and without the white space
+// and line ends around it (a spreadsheet cell carries them).
+QString AddressFieldForm(const QString& text) { return text.normalized(QString::NormalizationForm_KC).trimmed(); }
+
 // A text that reaches an address field without a key (pasted, dropped,
 // committed by an input method) is taken whole or refused whole, so that a
 // mistyped letter never leaves another address behind.
@@ -49,12 +57,20 @@ class AddressFieldValidator : public QValidator {
 public:
   AddressFieldValidator(QObject* parent, std::function<void()> refused)
       : QValidator(parent), refused_(std::move(refused)) {}
-  State validate(QString& input, int& /*position*/) const override {
-    if (AddressFieldText(input)) {
-      return Acceptable;
+  State validate(QString& input, int& position) const override {
+    const QString taken = AddressFieldForm(input);
+    if (!AddressFieldText(taken)) {
+      refused_();
+      return Invalid;
     }
-    refused_();
-    return Invalid;
+    if (taken.size() > AddressMaxLength) {
+      return Invalid; // as a full field takes no more
+    }
+    if (taken != input) {
+      input = taken;
+      position = static_cast<int>(taken.size());
+    }
+    return Acceptable;
   }
 
 private:
@@ -71,7 +87,9 @@ bool TypesCharacters(const QKeyEvent& event) {
 
 QLineEdit* AddressEdit(QWidget* parent, int left, int top) {
   auto* edit = Place(new QLineEdit(parent), left, top, 137, 21);
-  edit->setMaxLength(AddressMaxLength);
+  edit->setMaxLength(AddressRoom);
+  // An input method gives digits, not a composition to convert.
+  edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   return edit;
 }
 
@@ -287,7 +305,14 @@ bool TEditDlgForm::IpAddrEditKeyPress(QEvent* event) {
 
 bool TEditDlgForm::eventFilter(QObject* watched, QEvent* event) {
   if (IpAddrEditKeyPress(event)) {
-    ShowRefusedKey(static_cast<QLineEdit*>(watched));
+    auto* edit = static_cast<QLineEdit*>(watched);
+    // A full-width digit or dot is typed as its ASCII form.
+    if (const QString ascii = AddressFieldForm(static_cast<QKeyEvent*>(event)->text());
+        !ascii.isEmpty() && AddressFieldText(ascii)) {
+      edit->insert(ascii);
+    } else {
+      ShowRefusedKey(edit);
+    }
     return true;
   }
   return QDialog::eventFilter(watched, event);
