@@ -383,13 +383,79 @@ TEST_F(Dialog, RefusedSettingsAreWarnedAndFocusedAndTheOthersWritten) {
     });
     EXPECT_EQ(dialog.DoExecute(), ModalCancel);
     EXPECT_EQ(seen.Title, QStringLiteral("警告"));
-    EXPECT_EQ(seen.Text, QString::fromUtf8(c.clash != nullptr ? c.clash : warnings[c.warned]));
+    // The field's own text first (the reason follows: tested below).
+    EXPECT_EQ(c.clash != nullptr ? seen.Text : seen.Text.section(QLatin1Char('\n'), 0, 0),
+              QString::fromUtf8(c.clash != nullptr ? c.clash : warnings[c.warned]));
     EXPECT_EQ(seen.Icon, QMessageBox::NoIcon); // silent: the exclamation mark is a picture
     EXPECT_TRUE(seen.HasPicture);
     EXPECT_EQ(seen.Buttons, QStringList{"OK"});
     EXPECT_EQ(focusAfter, dialog.*edits[c.warned]);
     EXPECT_EQ(dialog.ParamData, before);
   }
+}
+
+// Below the field's warning, why, as the command line says it, in the
+// window's language: a fault of the text, the rule's cause, and a value the
+// technician did not touch (the controller's own gateway, outside the new
+// subnet) named as the controller's.
+TEST_F(Dialog, AWarningSaysWhyTheValueIsRefusedInEitherLanguage) {
+  struct Case {
+    std::array<const char*, 4> texts; // IP, mask, gateway, PJLink
+    const char* japanese;             // the lines after the field's own
+    const char* english;
+  };
+  const Case cases[] = {
+      {{"192.168.000.010", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       "「000」は 0 で始まっています（8 進数と読まれることがあります）。",
+       "\"000\" starts with a zero, which some systems read as octal."},
+      {{"192.168.0.300", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       "「300」は 255 を超えています。",
+       "\"300\" is above 255."},
+      {{"192.168.0", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       "アドレスは、192.168.0.10 のように 0～255 の 4 つの数値をピリオドで区切ったものです。",
+       "An address is four numbers of 0 to 255 separated by dots, such as 192.168.0.10."},
+      {{"127.0.0.5", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       "127.0.0.5 はループバックアドレス（127.0.0.0/8）で、ほかの機器からは届きません。",
+       "127.0.0.5 is a loopback address (127.0.0.0/8), which no other device can reach."},
+      {{"192.168.0.10", "255.0.255.0", "192.168.0.1", "192.168.0.100"},
+       "255.0.255.0 はサブネットマスクになりません。255.255.255.0 のように、1 "
+       "のビットが左から途切れずに続く必要があります。",
+       "255.0.255.0 is no subnet mask: its one-bits must run unbroken from the left, as in 255.255.255.0."},
+      {{"10.0.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.100"},
+       "192.168.0.1 は IPアドレス 10.0.0.10 のサブネット 10.0.0.0/24 の外にあります。\n"
+       "192.168.0.1 はコントローラーの現在の設定値です。",
+       "192.168.0.1 is outside the subnet 10.0.0.0/24 of the IP address 10.0.0.10.\n"
+       "192.168.0.1 is the value the controller holds now."},
+      {{"192.168.0.10", "255.255.255.0", "192.168.0.1", "192.168.0.10"},
+       "192.168.0.10 はこのコントローラー自身の IPアドレスです。",
+       "192.168.0.10 is the controller's own IP address."},
+  };
+  for (const Language language : {Language::Japanese, Language::English}) {
+    UseLanguage(language);
+    TEditDlgForm shown(&mainWindow);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.texts[0] + std::string(" ") + c.texts[1] + " " + c.texts[3]);
+      shown.ParamData = Record(0);
+      QString warning;
+      script.Then([&shown] { return QApplication::activeModalWidget() == &shown; },
+                  [&] {
+                    shown.IpAddrEdit->setText(QString::fromUtf8(c.texts[0]));
+                    shown.SubnetEdit->setText(QString::fromUtf8(c.texts[1]));
+                    shown.GatewayEdit->setText(QString::fromUtf8(c.texts[2]));
+                    shown.PJLinkEdit->setText(QString::fromUtf8(c.texts[3]));
+                    shown.UpdateBtn->click();
+                  });
+      script.OnMessageBox([&](QMessageBox& box) {
+        warning = box.text();
+        box.escapeButton()->click();
+      });
+      script.Then([&shown] { return QApplication::activeModalWidget() == &shown; }, [&shown] { shown.reject(); });
+      shown.DoExecute();
+      EXPECT_EQ(warning.section(QLatin1Char('\n'), 1),
+                QString::fromUtf8(language == Language::Japanese ? c.japanese : c.english));
+    }
+  }
+  UseLanguage(Language::Japanese);
 }
 
 TEST_F(Dialog, NoOrClosingTheConfirmationKeepsTheDialogOpenAndUnchanged) {
@@ -671,7 +737,8 @@ TEST_F(Dialog, EveryTextInEitherLanguage) {
       {"automatic", "IPアドレスを自動的に取得する"},
       {"static", "次のIPアドレスを使用する"},
       {"warning caption", "警告"},
-      {"ip warning", "IPアドレスを正しく設定して下さい。"},
+      {"ip warning",
+       "IPアドレスを正しく設定して下さい。\n0.0.0.0 は 0.0.0.0/8 の範囲にあり、機器のアドレスになりません。"},
       {"mask warning", "サブネットマスクを正しく設定して下さい。"},
       {"gateway warning", "ゲートウェイアドレスを正しく設定して下さい。"},
       {"pjlink warning", "PJLinkのIPアドレスを正しく設定して下さい。"},
@@ -686,7 +753,8 @@ TEST_F(Dialog, EveryTextInEitherLanguage) {
       {"answered", "IPアドレス 192.168.0.77 には、ほかの機器（02-5A-51-00-00-77）が応答しています。\n"
                    "このアドレスを使いますか？"},
       {"unchecked", "00-1A-2B-3C-4D-5E の設定の変更:\nIPアドレス: 192.168.0.10 → 192.168.0.78\n\n"
-                    "IPアドレス 192.168.0.78 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか"
+                    "IPアドレス 192.168.0.78 "
+                    "はこのコントローラーにつながるアダプターのサブネットにないため、ほかの機器が使っていないか"
                     "確かめられません。\n更新しますか？"},
       {"unchanged", "設定は変更されていません。"},
       {"update", "00-1A-2B-3C-4D-5E の設定の変更:\nIPアドレス: 192.168.0.10 → 自動取得（DHCP）\n\n更新しますか？"},

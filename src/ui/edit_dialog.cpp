@@ -199,8 +199,13 @@ void TEditDlgForm::UpdateBtnClick() {
   const SettingsCheck check = CheckSettingsText(settings, others);
   if (const auto invalid = check.Invalid) {
     const std::array<QLineEdit*, 4> edits = {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit};
-    Warn(check.ClashWith ? ClashWarning(*invalid, FieldOf(check.Values, *invalid), *check.ClashWith)
-                         : FieldWarning(*invalid));
+    if (check.ClashWith) {
+      Warn(ClashWarning(*invalid, FieldOf(check.Values, *invalid), *check.ClashWith));
+    } else {
+      // The field's own text first, then why, as the command line says it.
+      const QString reason = FieldReason(*invalid, settings, ReadNetworkSettings(ParamData));
+      Warn(reason.isEmpty() ? FieldWarning(*invalid) : FieldWarning(*invalid) + QLatin1Char('\n') + reason);
+    }
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;
   }
@@ -254,8 +259,9 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
   const QString address = FromUtf16(FormatIpv4(settings.Ip));
   switch (probe.Result) {
   case AddressProbe::Outcome::NotAsked:
-    unchecked = tr("IP address %1 is on none of this PC's networks, so it cannot be checked whether another device "
-                   "uses it.\n")
+    // Another adapter's subnet may hold it: the controller's is what counts.
+    unchecked = tr("IP address %1 is not in the subnet of the adapter that reaches this controller, so it cannot be "
+                   "checked whether another device uses it.\n")
                     .arg(address);
     return true;
   case AddressProbe::Outcome::NoAdapter:

@@ -81,6 +81,66 @@
         <source>Enter a valid PJLink IP address.</source>
         <translation>PJLinkのIPアドレスを正しく設定して下さい。</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a number.</source>
+        <translation>「%1」は数値ではありません。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is above 255.</source>
+        <translation>「%1」は 255 を超えています。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; starts with a zero, which some systems read as octal.</source>
+        <translation>「%1」は 0 で始まっています（8 進数と読まれることがあります）。</translation>
+    </message>
+    <message>
+        <source>An address is four numbers of 0 to 255 separated by dots, such as 192.168.0.10.</source>
+        <translation>アドレスは、192.168.0.10 のように 0～255 の 4 つの数値をピリオドで区切ったものです。</translation>
+    </message>
+    <message>
+        <source>%1 is in 0.0.0.0/8, which is no host&apos;s address.</source>
+        <translation>%1 は 0.0.0.0/8 の範囲にあり、機器のアドレスになりません。</translation>
+    </message>
+    <message>
+        <source>%1 is a loopback address (127.0.0.0/8), which no other device can reach.</source>
+        <translation>%1 はループバックアドレス（127.0.0.0/8）で、ほかの機器からは届きません。</translation>
+    </message>
+    <message>
+        <source>%1 is a multicast or reserved address (224.0.0.0 and above).</source>
+        <translation>%1 はマルチキャストまたは予約済みのアドレス（224.0.0.0 以上）です。</translation>
+    </message>
+    <message>
+        <source>%1 is the network address of the subnet %2.</source>
+        <translation>%1 はサブネット %2 のネットワークアドレスです。</translation>
+    </message>
+    <message>
+        <source>%1 is the broadcast address of the subnet %2.</source>
+        <translation>%1 はサブネット %2 のブロードキャストアドレスです。</translation>
+    </message>
+    <message>
+        <source>%1 is no subnet mask: it has no network part.</source>
+        <translation>%1 にはネットワーク部がなく、サブネットマスクになりません。</translation>
+    </message>
+    <message>
+        <source>%1 leaves no room for any host in the subnet.</source>
+        <translation>%1 ではサブネットに機器のアドレスが残りません。</translation>
+    </message>
+    <message>
+        <source>%1 is no subnet mask: its one-bits must run unbroken from the left, as in 255.255.255.0.</source>
+        <translation>%1 はサブネットマスクになりません。255.255.255.0 のように、1 のビットが左から途切れずに続く必要があります。</translation>
+    </message>
+    <message>
+        <source>%1 is outside the subnet %2 of the IP address %3.</source>
+        <translation>%1 は IPアドレス %3 のサブネット %2 の外にあります。</translation>
+    </message>
+    <message>
+        <source>%1 is the controller&apos;s own IP address.</source>
+        <translation>%1 はこのコントローラー自身の IPアドレスです。</translation>
+    </message>
+    <message>
+        <source>%1 is the value the controller holds now.</source>
+        <translation>%1 はコントローラーの現在の設定値です。</translation>
+    </message>
 </context>
 <context>
     <name>Program</name>
@@ -158,9 +218,9 @@ Use this address?</source>
         <translation>次のIPアドレスを使用する</translation>
     </message>
     <message>
-        <source>IP address %1 is on none of this PC&apos;s networks, so it cannot be checked whether another device uses it.
+        <source>IP address %1 is not in the subnet of the adapter that reaches this controller, so it cannot be checked whether another device uses it.
 </source>
-        <translation>IPアドレス %1 はこの PC のどのネットワークにもないため、ほかの機器が使っていないか確かめられません。
+        <translation>IPアドレス %1 はこのコントローラーにつながるアダプターのサブネットにないため、ほかの機器が使っていないか確かめられません。
 </translation>
     </message>
 </context>
