@@ -1091,17 +1091,21 @@ TEST_F(MainWindow, TheWindowSpeaksEnglishWhereChosen) {
 // The selected controller stays selected through FIND when it answers again,
 // so EDIT right after the search edits it.
 TEST_F(MainWindow, TheSelectedControllerIsStillSelectedAfterFind) {
-  Simulator sim({"--count", "4"});
+  Simulator sim({"--count", "20"});
   Create();
   Find();
-  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 20 件")));
   ClickCaption(IpColumn);
-  ClickCaption(IpColumn); // reversed: row 1 shows the third controller
-  SelectRow(1);
-  const QString mac = Cell(1, MacColumn);
+  ClickCaption(IpColumn); // reversed: row 17 shows the third controller
+  SelectRow(17);
+  const QString mac = Cell(17, MacColumn);
   form->StatusBar1->clearMessage();
   Find();
-  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 4 件")));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 20 件")));
+  // Still in sight, though the list filled from its top.
+  const int row = form->ListView1->selectionModel()->selectedRows().value(0).row();
+  EXPECT_TRUE(form->ListView1->viewport()->rect().contains(
+      form->ListView1->visualItemRect(form->ListView1->item(row, MacColumn)).center()));
   script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
   form->EditBtn->click();
   EXPECT_TRUE(script.Finished());
@@ -1135,6 +1139,27 @@ TEST_F(MainWindow, AChangeIsSettledOnceTheDialogOverTheListCloses) {
 }
 
 #ifdef __linux__
+// --help and --version answer on standard output without a display.
+TEST(ProgramStart, HelpAndVersionNeedNoDisplay) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TESSARO_WINDOW_PATH), {QString::fromLatin1(option)});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(option == std::string("--help") ? QStringLiteral("Usage: Tessaro2 ")
+                                                               : QStringLiteral("Tessaro2 ")))
+        << out.toStdString();
+    EXPECT_EQ(program.readAllStandardError(), QByteArray());
+  }
+}
+
 // With no file descriptor left, starting says why in the error box, as a
 // port in use does, and nothing aborts.
 TEST(ProgramStart, NoFileDescriptorLeftIsShownAndNothingAborts) {

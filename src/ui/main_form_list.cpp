@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace tessaro::ui {
 
 void TMainForm::RefreshDeviceList() {
@@ -77,6 +79,11 @@ void TMainForm::ShowOrderAndSelection(int selectedSlot) {
   }
   if (selectedSlot >= 0 && selectedSlot != SelectedSlot()) {
     ListView1->selectRow(RowOfSlot(selectedSlot));
+  }
+  // A search or a sort may leave the selected row out of sight; sideways the
+  // list stays where the technician put it.
+  if (const int row = SelectedRow(); row >= 0) {
+    ListView1->scrollToItem(ListView1->item(row, std::max(0, ListView1->columnAt(0))));
   }
   emit DeviceListChanged();
 }

@@ -3,6 +3,7 @@
 #include "main_form.h"
 #include "message_boxes.h"
 #include "program_icon.h"
+#include "tessaro_version.h"
 #include "visual_style.h"
 
 #include <QApplication>
@@ -28,6 +29,26 @@ std::optional<Language> ChosenLanguage(const QStringList& arguments) {
     }
   }
   return SystemLanguage();
+}
+
+std::optional<QString> TextAskedFor(const QStringList& arguments) {
+  if (arguments.contains(QStringLiteral("--version"))) {
+    return QStringLiteral("Tessaro2 " TESSARO_VERSION "\n");
+  }
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
+      arguments.contains(QStringLiteral("/?"))) {
+    return QStringLiteral(
+        "Usage: Tessaro2 [--language ja|en]\n"
+        "Finds the ZQ-DC810 display controllers on this PC's networks and changes their network settings, in a\n"
+        "window.\n"
+        "\n"
+        "  --language ja|en  the window's language (Japanese or English; without it, the PC's)\n"
+        "  --help            this help\n"
+        "  --version         the program's version\n"
+        "\n"
+        "The same from a terminal or a script: tessaro2-cli --help\n");
+  }
+  return std::nullopt;
 }
 
 int RunProgram(QApplication& app, const QString& styleName, const QStringList& arguments) {

@@ -23,6 +23,10 @@ void PrepareApplication();
 // the program's and change nothing.
 std::optional<Language> ChosenLanguage(const QStringList& arguments);
 
+// What --help or --version asks for, to be printed before any window is
+// made, so that neither needs a display; nothing for other arguments.
+std::optional<QString> TextAskedFor(const QStringList& arguments);
+
 class TMainForm;
 
 // The main window, or none when the system refused what it needs (too few
