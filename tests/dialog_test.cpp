@@ -445,12 +445,15 @@ TEST_F(Dialog, AWarningSaysWhyTheValueIsRefusedInEitherLanguage) {
                     shown.PJLinkEdit->setText(QString::fromUtf8(c.texts[3]));
                     shown.UpdateBtn->click();
                   });
+      const QWidget* owner = nullptr;
       script.OnMessageBox([&](QMessageBox& box) {
         warning = box.text();
+        owner = box.parentWidget();
         box.escapeButton()->click();
       });
       script.Then([&shown] { return QApplication::activeModalWidget() == &shown; }, [&shown] { shown.reject(); });
       shown.DoExecute();
+      EXPECT_EQ(owner, &shown) << "the box stays above the dialog it warns in";
       EXPECT_EQ(warning.section(QLatin1Char('\n'), 1),
                 QString::fromUtf8(language == Language::Japanese ? c.japanese : c.english));
     }

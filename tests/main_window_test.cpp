@@ -335,6 +335,23 @@ TEST_F(MainWindow, DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOne
   EXPECT_TRUE(test::RunLoopUntil([&] { return Cell(0, PjlinkColumn) == QStringLiteral("192.168.0.151"); }));
 }
 
+// A box belongs to the window it was opened over: it stays above it (and on
+// Windows has no taskbar entry of its own), still centred on the screen.
+TEST_F(MainWindow, ABoxIsOwnedByItsWindowAndCentredOnTheScreen) {
+  Create();
+  const QWidget* owner = nullptr;
+  QPoint offCentre;
+  script.OnMessageBox([&](QMessageBox& box) {
+    owner = box.parentWidget();
+    offCentre = box.frameGeometry().center() - box.screen()->availableGeometry().center();
+    Press(box, QStringLiteral("いいえ(&N)"));
+  });
+  form->FindBtn->click();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(owner, form.get());
+  EXPECT_LE(offCentre.manhattanLength(), 4);
+}
+
 TEST_F(MainWindow, EditWithoutASelectedRowDoesNothing) {
   Simulator sim({"--count", "3"});
   Create();

@@ -5,17 +5,24 @@
 #include "network_failure_text.h"
 #include "visual_style.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace tessaro::ui {
 namespace {
 
-// No parent: the box is application modal and centred on the screen.
+// Owned by the window it belongs to (the dialog or box on top, else the
+// active window): it stays above it and has no taskbar entry of its own.
 void PrepareBox(QMessageBox& box, const QString& caption, const QString& text) {
+  if (QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                                     : QApplication::activeWindow()) {
+    box.setParent(owner, box.windowFlags() | Qt::Dialog);
+  }
   box.setWindowTitle(caption);
   box.setText(text);
   box.setTextFormat(Qt::PlainText);
@@ -39,6 +46,17 @@ void PrepareStyledBox(QMessageBox& box, const QPixmap& picture, const QString& c
   ApplyVisualStyle(box);
 }
 
+// Modal for the whole program and centred on the screen, not over its owner:
+// shown first, since a box takes its size as it is shown.
+void Run(QMessageBox& box) {
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  if (const QScreen* screen = box.screen()) {
+    box.move(box.pos() + screen->availableGeometry().center() - box.frameGeometry().center());
+  }
+  box.exec();
+}
+
 } // namespace
 
 bool Confirm(const QString& text, Preselected preselected) {
@@ -50,7 +68,7 @@ bool Confirm(const QString& text, Preselected preselected) {
   box.setDefaultButton(first);
   box.setEscapeButton(no);
   first->setFocus();
-  box.exec();
+  Run(box);
   // Closing the box by its title bar reports the escape button; only a click
   // on Yes counts as Yes.
   return box.clickedButton() == yes;
@@ -62,7 +80,7 @@ void Warn(const QString& text) {
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  box.exec();
+  Run(box);
 }
 
 void ShowError(const QString& message) {
@@ -70,7 +88,7 @@ void ShowError(const QString& message) {
   PreparePlainBox(box, ErrorBoxCaption(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
                   ErrorBoxText(message));
   box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
-  box.exec();
+  Run(box);
 }
 
 QString ErrorMessage(const std::exception& error) {
@@ -104,7 +122,7 @@ void ShowStyleNotFound(const QString& styleName) {
   PreparePlainBox(box, QCoreApplication::translate("Boxes", "Error"),
                   QCoreApplication::translate("Boxes", "Style '%1' not found").arg(styleName));
   box.setDefaultButton(box.addButton(QCoreApplication::translate("Boxes", "&Close"), QMessageBox::AcceptRole));
-  box.exec();
+  Run(box);
 }
 
 } // namespace tessaro::ui
