@@ -260,7 +260,7 @@ std::optional<std::vector<Neighbour>> ReadNeighbourTable() {
     return std::nullopt;
   }
   std::vector<Neighbour> neighbours;
-  std::vector<std::uint8_t> buffer(32 * 1024);
+  std::vector<std::uint8_t> buffer(std::size_t{32} * 1024);
   for (;;) {
     const ssize_t received = ::recv(routing.Get(), buffer.data(), buffer.size(), 0);
     if (received <= 0) {

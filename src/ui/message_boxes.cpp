@@ -20,7 +20,7 @@ namespace {
 // active window): it stays above it and has no taskbar entry of its own.
 void PrepareBox(QMessageBox& box, const QString& caption, const QString& text) {
   if (QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
-                                                                     : QApplication::activeWindow()) {
+                                                                    : QApplication::activeWindow()) {
     box.setParent(owner, box.windowFlags() | Qt::Dialog);
   }
   box.setWindowTitle(caption);
