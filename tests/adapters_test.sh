@@ -149,7 +149,14 @@ for reply in broadcast unicast; do
   office_sets() {
     grep -c '^received 64 bytes .* set request' "$logs/office.log" || true
   }
-  on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150
+  # Confirmed by its reply, whichever adapter the laptop's ARP answers drew
+  # it to: not settled by a search after no reply.
+  err=$(on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150 2>&1 >/dev/null)
+  printf '%s\n' "$err"
+  if printf '%s\n' "$err" | grep -q 'no reply'; then
+    echo "the set was not confirmed by its reply" >&2
+    exit 1
+  fi
   echo "set requests the office heard from the command line: $(office_sets) (expected 1)"
   [ "$(office_sets)" -eq 1 ]
   if [ "$reply" = broadcast ] && [ -n "$window_test" ]; then

@@ -11,9 +11,10 @@ namespace tessaro::cli {
 
 namespace {
 
-// Runs a loop whose handlers may throw (out of memory under a flood): Qt
-// would abort on an exception through its event loop, so a handler's is
-// carried out of the loop and thrown here, where the command reports it.
+// Runs a loop whose handlers may throw (out of memory under a flood): the
+// endpoint drops a handler's error and delivers on, so a reply lost would go
+// unsaid; a handler's error is carried out of the loop and thrown here, where
+// the command reports it.
 class GuardedLoop {
 public:
   template <class Handler> auto Guard(Handler handler) {
@@ -86,13 +87,12 @@ SearchResult CliSession::Search(const SearchOptions& options) {
 
 SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> heardThrough) {
   SetOutcome outcome;
-  std::vector<unsigned> sentThrough;
   GuardedLoop loop;
   QObject::connect(&cycle_, &RequestCycle::ReplyWindowEnded, &loop.Loop(), &QEventLoop::quit);
   // Connected only now, and the cycle drops what was read before the request
   // went out: neither is an answer to it.
   const auto consider = [&](const DiscoveryPacket& reply, unsigned adapter) {
-    const SetAnswer answer = AnswerToSet(reply, adapter, record, sentThrough);
+    const SetAnswer answer = AnswerToSet(reply, adapter, record, heardThrough);
     if (outcome.Result == SetResult::Confirmed || answer == SetAnswer::None) {
       return;
     }
@@ -107,8 +107,6 @@ SetOutcome CliSession::SetAndConfirm(const DiscoveryPacket& record, std::span<co
   QObject::connect(&cycle_, &RequestCycle::ReplyAccepted, &loop.Loop(), loop.Guard(consider));
   QObject::connect(&cycle_, &RequestCycle::CopyHeard, &loop.Loop(), loop.Guard(consider));
   cycle_.SendSetRequest(record, heardThrough);
-  // Replies come in only once the loop runs, after this.
-  sentThrough = cycle_.AdapterIndexesAsked();
   loop.Exec();
   return outcome;
 }

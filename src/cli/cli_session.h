@@ -50,8 +50,8 @@ public:
 
   // Sends the record as a set request through one of the adapters its
   // controller was heard through (every one when none is known), and waits,
-  // within its reply window, for a set reply from its MAC through where it
-  // went that holds the settings sent. Replies that came before the request
+  // within its reply window, for a set reply from its MAC through one of the
+  // adapters it was heard through that holds the settings sent. Replies that came before the request
   // was sent never count.
   SetOutcome SetAndConfirm(const DiscoveryPacket& record, std::span<const unsigned> heardThrough = {});
 

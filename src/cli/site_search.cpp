@@ -54,12 +54,15 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
   const auto anotherHost = [&](const AddressProbe& probe) {
     return search.Find(probe.AnsweredBy) == nullptr && probe.AnsweredBy != MacAddress{};
   };
-  // One host that answers for every address asked answers for addresses it
-  // does not hold: said once, not once per address.
-  const bool oneAnswersForAll = probes.size() > 1 && std::ranges::all_of(probes, [&](const AddressProbe& probe) {
-                                  return probe.Result == AddressProbe::Outcome::Answered && anotherHost(probe) &&
-                                         probe.AnsweredBy == probes.front().AnsweredBy;
-                                });
+  // One host that answers for every one of many addresses asked answers for
+  // addresses it does not hold: said once, not once per address. (A few may
+  // well be one PC's own.)
+  constexpr std::size_t ManyAddresses = 8;
+  const bool oneAnswersForAll =
+      probes.size() >= ManyAddresses && std::ranges::all_of(probes, [&](const AddressProbe& probe) {
+        return probe.Result == AddressProbe::Outcome::Answered && anotherHost(probe) &&
+               probe.AnsweredBy == probes.front().AnsweredBy;
+      });
   if (oneAnswersForAll) {
     holders[askedFor.front()] = Utf8(FormatIpv4(asked.front().Address)) + ": host " +
                                 Utf8(FormatMac(probes.front().AnsweredBy)) + " on " +

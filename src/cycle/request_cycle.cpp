@@ -191,15 +191,6 @@ std::vector<std::string> RequestCycle::AdaptersAsked() const {
   return texts;
 }
 
-std::vector<unsigned> RequestCycle::AdapterIndexesAsked() const {
-  std::vector<unsigned> indexes;
-  indexes.reserve(asked_.size());
-  for (const Adapter& adapter : asked_) {
-    indexes.push_back(adapter.Index);
-  }
-  return indexes;
-}
-
 const Adapter* RequestCycle::KnownAdapter(unsigned index) const {
   const auto known = knownAdapters_.find(index);
   return known != knownAdapters_.end() ? &known->second : nullptr;
@@ -257,16 +248,26 @@ void RequestCycle::SendSearchRequest() {
 void RequestCycle::SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> heardThrough) {
   OpenReplyWindow();
   const DiscoveryPacket request = BuildSetRequest(record);
+  const auto sendThrough = [&](std::span<const unsigned> adapters) {
+    Broadcast(request, adapters);
+    // Its answer may come in through any of them: a laptop bridged into one
+    // LAN twice answers ARP for either address on either adapter.
+    for (const unsigned adapter : heardThrough) {
+      if (KnownAdapter(adapter) != nullptr && std::ranges::count(arrivalAdapters_, adapter) == 0) {
+        arrivalAdapters_.push_back(adapter);
+      }
+    }
+  };
   for (std::size_t i = 0; i + 1 < heardThrough.size(); ++i) {
     try {
-      Broadcast(request, heardThrough.subspan(i, 1));
+      sendThrough(heardThrough.subspan(i, 1));
       return;
     } catch (const NetworkFailure& failure) {
       qCDebug(NetLog).noquote() << "the set request did not go out through adapter" << heardThrough[i] << "("
                                 << failure.what() << "), so through the next it was heard through";
     }
   }
-  Broadcast(request, heardThrough.empty() ? heardThrough : heardThrough.last(1));
+  sendThrough(heardThrough.empty() ? heardThrough : heardThrough.last(1));
 }
 
 void RequestCycle::AcceptDatagram(std::span<const std::uint8_t> bytes, const net::SocketBinding& binding) {

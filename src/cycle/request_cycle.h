@@ -100,14 +100,13 @@ public:
   // `heardThrough`: the adapters the controller was heard through; the
   // request leaves through the first of them that takes it, as each reaches
   // that one controller (a laptop bridged into one LAN twice gets one
-  // request per controller, not two); empty: every adapter.
+  // request per controller, not two), and its answer counts through any of
+  // them; empty: every adapter.
   void SendSetRequest(const DiscoveryPacket& record, std::span<const unsigned> heardThrough = {});
 
   // The adapters the last request went out through, each as "name
   // address/prefix"; none when the routing table chose the one way out.
   std::vector<std::string> AdaptersAsked() const;
-  // The same as interface indexes: where its answer may come from.
-  std::vector<unsigned> AdapterIndexesAsked() const;
 
   // An adapter that a request went out through since the last search, by
   // its interface index; nullptr for any other.

@@ -110,15 +110,15 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
   }
   std::size_t pending = unsent.size();
   Nudges nudges;
-  // Per query, the round its question went out in; and the last round the
-  // table was read in.
-  std::vector<int> sentInRound(queries.size(), -1);
-  int lookedInRound = -1;
-  for (int round = 0; pending > 0; ++round) {
+  // Per query, when its question went out; and when the table was last read.
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::optional<Clock::time_point>> sentAt(queries.size());
+  std::optional<Clock::time_point> lookedAt;
+  while (pending > 0) {
     std::erase_if(unsent, [&](std::size_t i) {
       switch (nudges.Send(answers[i].AskedThrough.Index, queries[i].Address)) {
       case Nudges::Sent::Yes:
-        sentInRound[i] = round;
+        sentAt[i] = Clock::now();
         return true;
       case Nudges::Sent::Later:
         return false;
@@ -129,9 +129,9 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
       }
       return false;
     });
-    const auto readAt = std::chrono::steady_clock::now();
+    const auto readAt = Clock::now();
     if (const auto table = ReadNeighbourTable()) {
-      lookedInRound = round;
+      lookedAt = readAt;
       for (const Neighbour& neighbour : *table) {
         // No host answers with the MAC of zeros: Wine lists an entry still
         // being resolved so.
@@ -152,16 +152,18 @@ std::vector<ProbeAnswer> ProbeSegment(std::span<const ProbeQuery> queries, std::
         }
       }
     }
-    if (pending == 0 || std::chrono::steady_clock::now() >= deadline) {
+    if (pending == 0 || Clock::now() >= deadline) {
       break;
     }
     std::this_thread::sleep_for(PollInterval);
   }
-  // Silent only where the question went out, the table was read and held no
-  // older answer: anything less is not knowing.
+  // Silent only where the question went out, the table was read at least
+  // half the wait after it and held no older answer: anything less is not
+  // knowing (a question that found the sockets full until the end had no
+  // time for its answer).
   for (std::size_t i = 0; i < answers.size(); ++i) {
     if (answers[i].Result == ProbeAnswer::Outcome::Silent &&
-        (sentInRound[i] < 0 || lookedInRound < sentInRound[i] || !IsZero(answers[i].Mac))) {
+        (!sentAt[i] || !lookedAt || *lookedAt - *sentAt[i] < wait / 2 || !IsZero(answers[i].Mac))) {
       answers[i].Result = ProbeAnswer::Outcome::Unchecked;
     }
   }

@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) {
@@ -15,6 +19,13 @@ int main(int argc, char** argv) {
   }
   // Before the application, which needs a display.
   if (const auto text = tessaro::ui::TextAskedFor(arguments)) {
+#ifdef _WIN32
+    // A windowed program has no console of its own: it writes into the one
+    // it was started from.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) && std::freopen("CONOUT$", "w", stdout) == nullptr) {
+      return 1;
+    }
+#endif
     std::fputs(text->toLocal8Bit().constData(), stdout);
     return 0;
   }

@@ -269,11 +269,10 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const NetworkSettings& be
     ShowSearchResultCount();
     return false;
   }
-  // Only a change that went out can go unconfirmed, and only where it went
-  // can it be answered.
+  // Only a change that went out can go unconfirmed.
   setSent_ = record;
   setBefore_ = before;
-  setThrough_ = cycle_.AdapterIndexesAsked();
+  setThrough_ = through;
   setConfirmed_ = false;
   return true;
 }
@@ -300,10 +299,10 @@ void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
   NoteSetReply(reply, adapter);
 }
 
-void TMainForm::KeepingMemoryFailure(const std::function<void()>& handleReply) {
-  // Qt would abort on an exception through its event loop, and a box per
-  // datagram would bury the window under a flood: the failure is said once,
-  // when the reply window ends.
+template <class HandleReply> void TMainForm::KeepingMemoryFailure(const HandleReply& handleReply) {
+  // The endpoint drops a handler's error, so a reply lost to memory would go
+  // unsaid, and a box per datagram would bury the window under a flood: the
+  // failure is said once, when the reply window ends.
   try {
     handleReply();
   } catch (const std::bad_alloc&) {

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -86,7 +85,7 @@ private:
   void NoteReply(const DiscoveryPacket& reply, unsigned adapter);
   // Runs a reply's handling; running out of memory is kept for the end of
   // the reply window.
-  void KeepingMemoryFailure(const std::function<void()>& handleReply);
+  template <class HandleReply> void KeepingMemoryFailure(const HandleReply& handleReply);
   void NoteSetReply(const DiscoveryPacket& reply, unsigned adapter);
   void NoteAdapterHeard(unsigned adapter);
   // A MAC that two devices answered for: warns and returns true.

@@ -74,15 +74,23 @@ void TMainForm::FillRow(int row, int slot) {
 }
 
 void TMainForm::ShowOrderAndSelection(int selectedSlot) {
+  // The selected row stays in sight when it was (a sort may move it away),
+  // and comes into sight when it is selected again after a search; one the
+  // technician scrolled away from stays away. Sideways the list stays where
+  // the technician put it.
+  const auto inSight = [this](int row) {
+    const int top = row >= 0 ? ListView1->rowViewportPosition(row) : -1;
+    return row >= 0 && top + ListView1->rowHeight(row) > 0 && top < ListView1->viewport()->height();
+  };
+  bool keepInSight = inSight(SelectedRow());
   if (sortColumn_ >= 0) {
     ListView1->sortItems(sortColumn_, sortOrder_);
   }
   if (selectedSlot >= 0 && selectedSlot != SelectedSlot()) {
     ListView1->selectRow(RowOfSlot(selectedSlot));
+    keepInSight = true;
   }
-  // A search or a sort may leave the selected row out of sight; sideways the
-  // list stays where the technician put it.
-  if (const int row = SelectedRow(); row >= 0) {
+  if (const int row = SelectedRow(); keepInSight && row >= 0) {
     ListView1->scrollToItem(ListView1->item(row, std::max(0, ListView1->columnAt(0))));
   }
   emit DeviceListChanged();
