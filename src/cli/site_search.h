@@ -29,8 +29,8 @@ void RefuseUnlessAllKept(const SearchResult& result);
 // no controller found answers for its new address, or whether one does could
 // not be checked, why that refuses it (the address, the adapter asked, the
 // MAC); one host that answers for every one of many addresses asked (a
-// router with proxy ARP) is named once, at the first. Addresses that no adapter of this PC can ask are noted on standard
-// error.
+// router with proxy ARP) is named once, at the first. Addresses that no adapter of this PC can ask are noted on
+// standard error.
 std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& search,
                                                            std::span<const std::optional<DiscoveryPacket>> changes);
 
