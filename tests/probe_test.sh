@@ -3,7 +3,9 @@
 # (10.20.0.0/16): a plan that readdresses all of them is asked about at once,
 # and a printer that holds the last new address is found within the wait; an
 # entry of a host that left (stale) is never taken for an answer, nor for
-# free; a router that answers for every address (proxy ARP) is named once.
+# free; only the adapter that reaches the controller is asked; a found
+# controller's answer is no other host's; a router that answers for every
+# address (proxy ARP) is named once.
 #
 # usage: probe_test.sh CLI SIMULATOR
 set -euo pipefail
@@ -48,6 +50,26 @@ in_host "$laptop" ip neigh replace 10.20.7.7 lladdr 02:00:00:00:07:07 dev tsrrc 
 refused "an address only a stale entry knows" \
   "--ip 10.20.7.7: whether another host holds it could not be checked: this PC knows only an older answer, from MAC 02-00-00-00-07-07" \
   "$cli" set --wait 300 02-AB-00-00-00-01 --ip 10.20.7.7
+
+# The segment probe asks where the controller is. A second adapter into
+# another room with the same address plan and one controller: it may take
+# 10.20.7.50, which a host in the first room holds (and the laptop knows
+# there). And the segment's own host answering with a found controller's MAC
+# (an old entry of a controller that moved) is no other host.
+link rd 10.20.0.6/16 10.20.0.2/16
+other_room=$segment_host
+start_simulator nsenter -t "$other_room" -n "$sim" --count 1 --mac-prefix 02-AC --ip-base 10.20.1.1 \
+  --mask 255.255.0.0 --gateway 0.0.0.0 --seconds 60
+in_host "$segment" ip addr add 10.20.7.50/16 dev tsrrcseg
+in_host "$laptop" ip neigh replace 10.20.7.50 lladdr 02:00:00:00:07:50 dev tsrrc nud reachable
+on_laptop "$cli" set --wait 300 02-AC-00-00-00-01 --ip 10.20.7.50
+in_host "$segment" ip addr del 10.20.7.50/16 dev tsrrcseg
+in_host "$laptop" ip link del tsrrd
+in_host "$segment" ip link set tsrrcseg address 02:ab:00:00:00:04
+in_host "$segment" ip addr add 10.20.7.60/16 dev tsrrcseg
+on_laptop "$cli" set --wait 300 02-AB-00-00-00-05 --ip 10.20.7.60
+in_host "$segment" ip addr del 10.20.7.60/16 dev tsrrcseg
+in_host "$segment" ip link set tsrrcseg address 02:00:00:00:0e:0e
 
 # A router with proxy ARP answers at once for every address it can route
 # elsewhere: one line says so, not 400.

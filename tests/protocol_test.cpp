@@ -187,6 +187,12 @@ TEST_F(TableFixture, CountsWhatAFullTableDropsAndAddsTheAdaptersOfCopies) {
   EXPECT_EQ(table.Slot(5).HeardThrough, (std::vector<unsigned>{3, 4}));
   EXPECT_EQ(table.Slot(6).HeardThrough, (std::vector<unsigned>{3}));
   EXPECT_EQ(refreshes, before + 1);
+
+  // The next search's reply in a slot used before is heard where it came in
+  // only, not where the slot's last controller was.
+  table.Clear();
+  table.HandleReply(Reply(CmdSearch, 9), 7);
+  EXPECT_EQ(table.Slot(0).HeardThrough, std::vector<unsigned>{7});
 }
 
 TEST(DeviceRow, CellTextsFollowTheListColumns) {
