@@ -278,8 +278,9 @@ TEST_F(MainWindow, DISABLED_FindListsTheControllersBehindEveryAdapter) {
 // of its own and with one address plan (room A: 02-AA-00-00-00-01 and -02,
 // room B: three 02-BB-...), and a host in room A at 192.168.0.78 that is no
 // controller; disabled everywhere else. A datagram from a local process adds
-// no row; the held address is asked about, No preselected; a change goes to
-// room A alone (the script counts what each room heard).
+// no row; an address of this PC's other adapter is refused; the held address
+// is asked about, No preselected; a change goes to room A alone (the script
+// counts what each room heard).
 TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout) {
   Create(ReplyWindowMs);
   Find();
@@ -293,6 +294,17 @@ TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout
   }
   ASSERT_LT(row, 5);
   SelectRow(row);
+  // The laptop's address on room B's adapter is this PC's too.
+  QString ownAddress;
+  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+              [this] {
+                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.6"));
+                dialog->UpdateBtn->click();
+              });
+  script.OnMessageBox([&](QMessageBox& box) {
+    ownAddress = box.text();
+    box.escapeButton()->click();
+  });
   BoxSeen question;
   script.Then([this] { return QApplication::activeModalWidget() == dialog; },
               [this] {
@@ -305,6 +317,7 @@ TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout
   });
   script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
   form->EditBtn->click();
+  EXPECT_EQ(ownAddress, QStringLiteral("IPアドレス 192.168.0.6 はこの PC のアドレスです。"));
   EXPECT_TRUE(question.Text.startsWith(QStringLiteral("IPアドレス 192.168.0.78 には、ほかの機器（")) &&
               question.Text.endsWith(QStringLiteral("）が応答しています。\nこのアドレスを使いますか？")))
       << question.Text.toStdString();
