@@ -671,14 +671,19 @@ TEST(SitePlan, TheCommandLinePageListsEveryColumnNameAndWord) {
   const std::string text = page.readAll().toStdString();
   const std::string help = PlanAliasLines(78) + PlanWordLines(78);
   for (const ListField field : PlanOrder) {
-    std::string row = "| `" + std::string(NamesOf(field).PlanColumn) + "` |";
+    // Appended: GCC 12 at -O3 (the Windows build) warns falsely (-Wrestrict)
+    // on a literal + a string.
+    std::string row = "| `";
+    row.append(NamesOf(field).PlanColumn).append("` |");
     for (const std::string_view alias : NamesOf(field).Aliases) {
       row += std::string(row.ends_with('|') ? " `" : ", `") + std::string(alias) + "`";
       EXPECT_NE(help.find(alias), std::string::npos) << alias;
     }
     EXPECT_NE(text.find(row + " |\n"), std::string::npos) << row;
     for (const std::string_view word : NamesOf(field).Words) {
-      EXPECT_NE(text.find("`" + std::string(word) + "`"), std::string::npos) << word;
+      std::string quoted = "`";
+      quoted.append(word).append("`");
+      EXPECT_NE(text.find(quoted), std::string::npos) << word;
       EXPECT_NE(help.find(word), std::string::npos) << word;
     }
   }
