@@ -294,23 +294,23 @@ TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout
   }
   ASSERT_LT(row, 5);
   SelectRow(row);
+  // Once the dialog is up: the IP address typed, and Update.
+  const auto update = [this](const QString& ip) {
+    script.Then([this] { return QApplication::activeModalWidget() == dialog; },
+                [this, ip] {
+                  dialog->IpAddrEdit->setText(ip);
+                  dialog->UpdateBtn->click();
+                });
+  };
   // The laptop's address on room B's adapter is this PC's too.
   QString ownAddress;
-  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
-              [this] {
-                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.6"));
-                dialog->UpdateBtn->click();
-              });
+  update(QStringLiteral("192.168.0.6"));
   script.OnMessageBox([&](QMessageBox& box) {
     ownAddress = box.text();
     box.escapeButton()->click();
   });
   BoxSeen question;
-  script.Then([this] { return QApplication::activeModalWidget() == dialog; },
-              [this] {
-                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.78"));
-                dialog->UpdateBtn->click();
-              });
+  update(QStringLiteral("192.168.0.78"));
   script.OnMessageBox([&](QMessageBox& box) {
     question = Describe(box);
     Press(box, QStringLiteral("いいえ(&N)"));
