@@ -5,7 +5,7 @@
 
 #include "bench_support.h"
 #include "controller_fleet.h"
-#include "device_table.h"
+#include "controller_store.h"
 #include "event_loop_delivery.h"
 #include "main_form.h"
 #include "message_boxes.h"
@@ -224,11 +224,13 @@ void BenchClose() {
 // ---- 3. Search of 32 controllers -------------------------------------------
 
 // Controllers in a thread (32 unless told): each search request is answered
-// by a reply from every one at once; the time the last one left is kept.
+// by a reply from every one at once, or paced (a pause of 1 ms after every
+// 256) where so many answer that a burst would overrun the receive buffer;
+// the time the last one left is kept.
 class ControllerThread {
 public:
-  explicit ControllerThread(int count = 32) {
-    thread_ = std::thread([this, count] {
+  explicit ControllerThread(int count = 32, bool paced = false) {
+    thread_ = std::thread([this, count, paced] {
       sim::FleetOptions options;
       options.Count = count;
       sim::ControllerFleet fleet(options);
@@ -238,8 +240,12 @@ public:
         if (!from) {
           continue;
         }
+        int sent = 0;
         for (const auto& reply : fleet.HandleRequest(buffer, from->Length)) {
           socket_->SendTo(support::BroadcastAddress, HostUdpPort, reply);
+          if (paced && ++sent % 256 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
         }
         lastSentNs_ = NowNs();
       }
@@ -268,7 +274,8 @@ private:
   std::thread thread_;
 };
 
-void BenchSearch() {
+// Returns the window's median, for the burst of 1000 to be held against.
+double BenchSearch() {
   std::printf("3. Search: 32 controllers answering at once\n");
   ControllerThread controllers;
   std::vector<double> headless;
@@ -278,13 +285,12 @@ void BenchSearch() {
     {
       RequestCycle cycle;
       std::int64_t lastSlot = 0;
-      DeviceTable table([&](int) {
-        if (table.DeviceCount() == 32) {
+      ControllerStore store;
+      QObject::connect(&cycle, &RequestCycle::ReplyAccepted, [&](const DiscoveryPacket& reply, unsigned adapter) {
+        if (store.Add(reply, adapter) && store.Found().size() == 32) {
           lastSlot = NowNs();
         }
       });
-      QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
-                       [&](const DiscoveryPacket& reply, unsigned adapter) { table.HandleReply(reply, adapter); });
       cycle.Start();
       const std::int64_t sent = controllers.Search(
           cycle, [&] { return lastSlot != 0; }, 2000);
@@ -301,7 +307,7 @@ void BenchSearch() {
       RunLoopFor(100);
       std::int64_t lastRow = 0;
       QObject::connect(&form, &ui::TMainForm::DeviceListChanged, [&] {
-        if (form.ListView1->rowCount() == 32) {
+        if (form.ListView1->model()->rowCount() == 32) {
           lastRow = NowNs();
         }
       });
@@ -314,14 +320,14 @@ void BenchSearch() {
   Sample("last reply sent -> last slot (headless), median", Percentile(headless, 0.5), "us");
   Sample("last reply sent -> last row (offscreen window), median", Percentile(window, 0.5), "us", 1, "at most 1.5 ms");
   Sample("rounds where a reply was missing", missing, "", 0, "0");
+  return Percentile(window, 0.5);
 }
 
-// A burst of 1000 replies into the window, which shows 32 of them and keeps
-// every one for its checks: the cost of a reply must not grow with those
-// heard before it.
-void BenchLargeBurst() {
+// A burst of 1000 replies into the window, which lists every one: the cost
+// of a reply must not grow with the rows before it.
+void BenchLargeBurst(double usFor32) {
   constexpr int Heard = 1000;
-  std::printf("3b. Search: %d controllers answering at once, 32 shown\n", Heard);
+  std::printf("3b. Search: %d controllers answering at once, every one listed\n", Heard);
   ControllerThread controllers(Heard);
   std::vector<double> window;
   int taken = 0;
@@ -333,33 +339,33 @@ void BenchLargeBurst() {
     RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 2000);
     RunLoopFor(100);
     int accepted = 0;
-    std::int64_t lastTaken = 0;
-    // Connected after the window's own handler, so it runs once the window
-    // has taken the reply in.
-    QObject::connect(&form.Cycle(), &RequestCycle::ReplyAccepted, [&] {
-      if (++accepted == Heard) {
-        lastTaken = NowNs();
+    std::int64_t lastRow = 0;
+    QObject::connect(&form.Cycle(), &RequestCycle::ReplyAccepted, [&] { ++accepted; });
+    QObject::connect(&form, &ui::TMainForm::DeviceListChanged, [&] {
+      if (form.ListView1->model()->rowCount() == Heard) {
+        lastRow = NowNs();
       }
     });
     const std::int64_t sent = controllers.Search(
-        form.Cycle(), [&] { return lastTaken != 0; }, 3000);
+        form.Cycle(), [&] { return lastRow != 0; }, 3000);
     taken = accepted;
-    rows = form.ListView1->rowCount();
+    rows = form.ListView1->model()->rowCount();
     if (sent != 0) {
-      window.push_back(static_cast<double>(lastTaken - sent) / 1000.0);
+      window.push_back(static_cast<double>(lastRow - sent) / 1000.0);
     }
   }
-  Sample("burst of 1000: last reply sent -> taken in (offscreen window), median", Percentile(window, 0.5), "us", 1,
-         "flat: near the figure for 32");
+  const double median = Percentile(window, 0.5);
+  Sample("burst of 1000: last reply sent -> last row (offscreen window), median", median, "us", 1, "within 2 ms");
+  Sample("burst of 1000: that median against the figure for 32", median / usFor32, "x", 2, "at most 3x");
   Sample("burst of 1000: replies taken in, last round", taken, "", 0, "1000");
-  Sample("burst of 1000: rows shown, last round", rows, "", 0, "32");
+  Sample("burst of 1000: rows shown, last round", rows, "", 0, "1000");
 }
 
 // ---- 4. Start and memory ---------------------------------------------------
 
 // The child: starts as the program does, prints when its main window is on
-// screen, and, after a search of 32 controllers, its peak memory.
-int StartChild(QApplication& app) {
+// screen, and, after a search of `count` controllers, its peak memory.
+int StartChild(QApplication& app, int count) {
   ui::LoadVisualStyle(ui::ProgramStyleName);
   ui::TMainForm form;
   ui::RunHandler([&] { form.FormCreate(); });
@@ -367,43 +373,60 @@ int StartChild(QApplication& app) {
   RunLoopUntil([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 10000);
   std::printf("shown %lld\n", static_cast<long long>(NowNs()));
   {
-    ControllerThread controllers;
+    ControllerThread controllers(count, count > 1000);
     form.Cycle().SendSearchRequest();
-    RunLoopUntil([&] { return form.ListView1->rowCount() == 32; }, 3000);
+    RunLoopUntil([&] { return form.ListView1->model()->rowCount() == count; }, 3000);
   }
-  std::printf("rows %d peak %ld\n", form.ListView1->rowCount(), test::ProcessMemoryKb("VmHWM:"));
+  std::printf("rows %d peak %ld\n", form.ListView1->model()->rowCount(), test::ProcessMemoryKb("VmHWM:"));
   (void)app;
   return 0;
 }
 
+// Runs the child; its start in ms, rows and peak memory in kB.
+struct ChildRun {
+  double StartMs = 0;
+  int Rows = 0;
+  long PeakKb = 0;
+};
+ChildRun RunChild(const char* self, const char* platform, int count) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", platform);
+  child.setProcessEnvironment(environment);
+  const std::int64_t start = NowNs();
+  child.start(self, {"--start-child", QString::number(count)});
+  child.waitForFinished(20000);
+  long long shown = 0;
+  ChildRun run;
+  const std::string out = child.readAllStandardOutput().toStdString();
+  std::sscanf(out.c_str(), "shown %lld\nrows %d peak %ld", &shown, &run.Rows, &run.PeakKb);
+  run.StartMs = static_cast<double>(shown - start) / 1e6;
+  return run;
+}
+
 void BenchStart(const char* self) {
-  std::printf("4. Start: process start to main window shown; peak memory after a search of 32\n");
+  std::printf("4. Start: process start to main window shown; peak memory after a search of 32 and of 65,536\n");
   for (const char* platform : {"offscreen", "xcb"}) {
     if (std::strcmp(platform, "xcb") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")) {
       std::printf("  start under Xvfb skipped: no DISPLAY\n");
       continue;
     }
     std::vector<double> ms;
-    long peak = 0;
-    int rows = 0;
+    ChildRun run;
     for (int round = 0; round < 5; ++round) {
-      QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert("QT_QPA_PLATFORM", platform);
-      child.setProcessEnvironment(environment);
-      const std::int64_t start = NowNs();
-      child.start(self, {"--start-child"});
-      child.waitForFinished(20000);
-      long long shown = 0;
-      const std::string out = child.readAllStandardOutput().toStdString();
-      std::sscanf(out.c_str(), "shown %lld\nrows %d peak %ld", &shown, &rows, &peak);
-      ms.push_back(static_cast<double>(shown - start) / 1e6);
+      run = RunChild(self, platform, 32);
+      ms.push_back(run.StartMs);
     }
     const std::string where = std::strcmp(platform, "xcb") == 0 ? "under Xvfb" : "offscreen";
     Sample("start to window shown, " + where + ", median", Percentile(ms, 0.5), "ms", 1, "under 300 ms");
-    Sample("peak RSS after a search of 32, " + where, static_cast<double>(peak) / 1024.0, "MB", 1, "under 60 MB");
-    Sample("rows after a search of 32, " + where, rows, "", 0, "32");
+    Sample("peak RSS after a search of 32, " + where, static_cast<double>(run.PeakKb) / 1024.0, "MB", 1, "under 60 MB");
+    Sample("rows after a search of 32, " + where, run.Rows, "", 0, "32");
   }
+  // The store's bound: as many controllers as the list ever holds.
+  const ChildRun full = RunChild(self, "offscreen", static_cast<int>(MaxControllersKept));
+  Sample("peak RSS with 65,536 controllers listed, offscreen", static_cast<double>(full.PeakKb) / 1024.0, "MB", 1,
+         "under 150 MB");
+  Sample("rows listed of 65,536, offscreen", full.Rows, "", 0, "65536");
 }
 
 // ---- 5. Event-loop lag under a flood ---------------------------------------
@@ -505,7 +528,7 @@ int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   if (child) {
-    return StartChild(app);
+    return StartChild(app, argc > 2 ? std::atoi(argv[2]) : 32);
   }
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string flood = QCoreApplication::applicationDirPath().toStdString() + "/udp-flood";
@@ -532,8 +555,7 @@ int main(int argc, char** argv) {
       BenchClose();
     }
     if (chosen("search")) {
-      BenchSearch();
-      BenchLargeBurst();
+      BenchLargeBurst(BenchSearch());
     }
     if (chosen("start")) {
       BenchStart(self.c_str());

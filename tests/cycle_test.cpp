@@ -1,7 +1,7 @@
 // The request cycle end to end, without a window: the simulator answers.
 
 #include "controller_fleet.h"
-#include "device_table.h"
+#include "controller_store.h"
 #include "event_loop_delivery.h"
 #include "numbered_burst.h"
 #include "request_cycle.h"
@@ -30,11 +30,12 @@ using tessaro::test::Simulator;
 
 namespace {
 
-// The cycle with a table of 32 behind it, fed as the window feeds its own.
+// The cycle with a store behind it, fed as the window feeds its own.
 struct Cycle : ::testing::Test {
   RequestCycle cycle;
-  int refreshes = 0;
-  DeviceTable devices{[this](int) { ++refreshes; }};
+  int refreshes = 0;     // replies that added or changed a controller
+  int searchReplies = 0; // every search reply let through, repeats included
+  ControllerStore devices;
   std::vector<int> windowsEnded;
   QElapsedTimer sinceRequest;
   qint64 windowEndedAfterMs = -1;
@@ -44,12 +45,16 @@ struct Cycle : ::testing::Test {
     // The simulator answers at once here: a short window, but where a test
     // is about the window's length.
     cycle.SetReplyWindowMs(test::ShortReplyWindowMs);
-    QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
-                     [this](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
-    QObject::connect(&cycle, &RequestCycle::CopyHeard,
-                     [this](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleCopy(reply, adapter); });
+    QObject::connect(&cycle, &RequestCycle::ReplyAccepted, [this](const DiscoveryPacket& reply, unsigned adapter) {
+      const bool search = ClassifyPacket(reply) == PacketKind::SearchReply;
+      searchReplies += search ? 1 : 0;
+      refreshes += (search ? devices.Add(reply, adapter) : devices.TakeSetReply(reply, adapter)) ? 1 : 0;
+    });
+    QObject::connect(&cycle, &RequestCycle::CopyHeard, [this](const DiscoveryPacket& reply, unsigned adapter) {
+      refreshes += devices.AddHeardThrough(reply, adapter) ? 1 : 0;
+    });
     QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [this] {
-      windowsEnded.push_back(devices.DeviceCount());
+      windowsEnded.push_back(static_cast<int>(devices.Found().size()));
       windowEndedAfterMs = sinceRequest.elapsed();
     });
     cycle.Start();
@@ -57,7 +62,7 @@ struct Cycle : ::testing::Test {
   }
 
   void Search() {
-    devices.Clear();
+    devices = {};
     sinceRequest.start();
     cycle.SendSearchRequest();
   }
@@ -74,9 +79,8 @@ struct Cycle : ::testing::Test {
 
   std::vector<DiscoveryPacket> Slots() const {
     std::vector<DiscoveryPacket> found;
-    found.reserve(static_cast<std::size_t>(devices.DeviceCount()));
-    for (int i = 0; i < devices.DeviceCount(); ++i) {
-      found.push_back(devices.Slot(i).Record);
+    for (const FoundController& controller : devices.Found()) {
+      found.push_back(controller.Record);
     }
     return found;
   }
@@ -160,27 +164,26 @@ TEST_F(Cycle, AnAnswerFromThisPcsOwnAddressIsNoReply) {
   ASSERT_TRUE(localProgram.SendTo(0x0A0100FF, HostUdpPort, echo)); // 10.1.0.255
   ASSERT_TRUE(localProgram.SendTo(0x0A010005, HostUdpPort, echo)); // 10.1.0.5
   ASSERT_TRUE(WaitForWindowEnd());
-  EXPECT_EQ(devices.DeviceCount(), 0);
+  EXPECT_TRUE(devices.Found().empty());
 #else
   GTEST_SKIP() << "the test's adapter is made with Linux's ip";
 #endif
 }
 
-TEST_F(Cycle, KeepsTheFirstThirtyTwoOfFortyControllers) {
+TEST_F(Cycle, KeepsEveryOneOfFortyControllers) {
   Simulator sim({"--count", "40"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  EXPECT_EQ(windowsEnded, std::vector<int>{32});
-  EXPECT_EQ(refreshes, 32);
-  const auto all = sim::ControllerFleet(FleetOf(40)).Records();
-  EXPECT_EQ(Slots(), std::vector<DiscoveryPacket>(all.begin(), all.begin() + 32));
+  EXPECT_EQ(windowsEnded, std::vector<int>{40});
+  EXPECT_EQ(refreshes, 40);
+  EXPECT_EQ(Slots(), sim::ControllerFleet(FleetOf(40)).Records());
 }
 
 TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   Simulator sim({"--count", "5", "--seed", "77"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = devices.Slot(2).Record;
+  DiscoveryPacket record = devices.Found()[2].Record;
   const DiscoveryPacket original = record;
   StoreIpv4(record, IpOffset, 0x0A000005);
   StoreIpv4(record, MaskOffset, 0xFFFF0000);
@@ -191,28 +194,23 @@ TEST_F(Cycle, StaticSetReplyReplacesItsSlotInPlace) {
   cycle.SendSetRequest(record);
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 5);
-  DiscoveryPacket expected = record;
-  expected[CommandOffset] = CmdSetNetwork;
-  EXPECT_EQ(devices.Slot(2).Record, expected); // info, MAC and bytes 51, 56..63 carried through
-  EXPECT_EQ(devices.Slot(2).Record[51], original[51]);
+  EXPECT_EQ(devices.Found()[2].Record, record); // info, MAC and bytes 51, 56..63 carried through
+  EXPECT_EQ(devices.Found()[2].Record[51], original[51]);
 
   Search();
   ASSERT_TRUE(WaitForWindowEnd(3));
-  DiscoveryPacket searched = expected;
-  searched[CommandOffset] = CmdSearch;
-  EXPECT_EQ(devices.Slot(2).Record, searched);
+  EXPECT_EQ(devices.Found()[2].Record, record);
 }
 
 TEST_F(Cycle, DhcpSetReplyShowsTheAddressTheControllerChose) {
   Simulator sim({"--count", "3"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  DiscoveryPacket record = devices.Slot(0).Record;
+  DiscoveryPacket record = devices.Found()[0].Record;
   record[DhcpOffset] = 1;
   cycle.SendSetRequest(record);
   ASSERT_TRUE(WaitForWindowEnd(2));
-  const DiscoveryPacket& slot = devices.Slot(0).Record;
-  EXPECT_EQ(slot[CommandOffset], CmdSetNetwork);
+  const DiscoveryPacket& slot = devices.Found()[0].Record;
   EXPECT_EQ(slot[DhcpOffset], 1);
   EXPECT_EQ(slot[IpOffset], 10); // from the simulated pool 10.77.0.x
   EXPECT_EQ(slot[IpOffset + 1], 77);
@@ -225,7 +223,7 @@ TEST_F(Cycle, RepliesAfterTheWindowAreDropped) {
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
   test::RunLoopFor(500); // the replies come in here
   EXPECT_EQ(refreshes, 0);
-  EXPECT_EQ(devices.DeviceCount(), 0);
+  EXPECT_TRUE(devices.Found().empty());
 }
 
 TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
@@ -237,20 +235,21 @@ TEST_F(Cycle, ASecondSearchInsideAWindowRestartsIt) {
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded.size(), 1U);
   EXPECT_GE(windowEndedAfterMs, 950);
-  EXPECT_EQ(windowsEnded[0], 8);
+  EXPECT_EQ(searchReplies, 8);
+  EXPECT_EQ(windowsEnded[0], 4);
 }
 
 TEST_F(Cycle, SearchReplyDuringASetWindowIsAppended) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  cycle.SendSetRequest(devices.Slot(1).Record);
+  cycle.SendSetRequest(devices.Found()[1].Record);
   DiscoveryPacket stranger = sim::ControllerFleet(FleetOf(9)).Records()[8];
   UdpSocket other;
   other.SendTo("127.0.0.1", HostUdpPort, std::vector<std::uint8_t>(stranger.begin(), stranger.end()));
   ASSERT_TRUE(WaitForWindowEnd(2));
   EXPECT_EQ(windowsEnded.back(), 3);
-  EXPECT_EQ(devices.Slot(2).Record, stranger);
+  EXPECT_EQ(devices.Found()[2].Record, stranger);
 }
 
 // Replies that waited in the read-ahead while the main thread was busy answer
@@ -260,7 +259,7 @@ TEST_F(Cycle, RepliesReadBeforeTheRequestWentOutDoNotAnswerIt) {
   Simulator sim({"--count", "2"});
   Search();
   ASSERT_TRUE(WaitForWindowEnd());
-  const DiscoveryPacket record = devices.Slot(1).Record;
+  const DiscoveryPacket record = devices.Found()[1].Record;
   DiscoveryPacket staleSetReply = record;
   staleSetReply[CommandOffset] = CmdSetNetwork;
   StoreIpv4(staleSetReply, IpOffset, 0x0A0000FE);
@@ -290,7 +289,7 @@ TEST_F(Cycle, AReplyReadAfterTheWindowsEndIsNotCountedWhenTheTimerIsLate) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800)); // busy: the reply is read at about 500 ms
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_EQ(windowsEnded, std::vector<int>{0});
-  EXPECT_EQ(devices.DeviceCount(), 0);
+  EXPECT_TRUE(devices.Found().empty());
 }
 
 TEST_F(Cycle, JunkAndRequestsChangeNothing) {
@@ -329,7 +328,7 @@ TEST_F(Cycle, ASimulatorKilledInTheMiddleOfASearchEndsTheWindowQuietly) {
   } // killed here, with replies still due
   ASSERT_TRUE(WaitForWindowEnd());
   EXPECT_LE(windowsEnded[0], 6);
-  EXPECT_EQ(windowsEnded[0], devices.DeviceCount());
+  EXPECT_EQ(windowsEnded[0], static_cast<int>(devices.Found().size()));
 
   Simulator again({"--count", "3"});
   Search();

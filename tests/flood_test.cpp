@@ -4,7 +4,7 @@
 // close after the flood are printed as figures, not asserted.
 
 #include "controller_fleet.h"
-#include "device_table.h"
+#include "controller_store.h"
 #include "request_cycle.h"
 #include "simulator.h"
 #include "test_support.h"
@@ -28,9 +28,12 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   RequestCycle cycle;
   int windows = 0;
   QObject::connect(&cycle, &RequestCycle::ReplyWindowEnded, [&] { ++windows; });
-  DeviceTable devices([](int) {});
-  QObject::connect(&cycle, &RequestCycle::ReplyAccepted,
-                   [&](const DiscoveryPacket& reply, unsigned adapter) { devices.HandleReply(reply, adapter); });
+  ControllerStore devices;
+  QObject::connect(&cycle, &RequestCycle::ReplyAccepted, [&](const DiscoveryPacket& reply, unsigned adapter) {
+    if (ClassifyPacket(reply) == PacketKind::SearchReply) {
+      devices.Add(reply, adapter);
+    }
+  });
   cycle.Start();
 
   // One flood to warm up allocations, then one ten times longer: memory after
@@ -40,7 +43,7 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
     QSignalSpy senderFinished(&sender, &QProcess::finished);
     sender.start(TESSARO_FLOOD_PATH, {"--count", QString::number(datagrams), "--seconds", "20", "--surplus-replies"});
     EXPECT_TRUE(sender.waitForStarted());
-    devices.Clear();
+    devices = {};
     cycle.SendSearchRequest();
     std::vector<qint64> gaps;
     QElapsedTimer sinceTick;
@@ -76,15 +79,15 @@ TEST(Flood, SearchSurvivesAJunkFloodAndFindsEveryControllerAfterwards) {
   cycle.Stop();
   std::cout << "close after the flood: " << closing.nsecsElapsed() / 1000 << " us\n";
 
-  devices.Clear();
+  devices = {};
   cycle.SendSearchRequest(); // opens the endpoint again
   const int windowsBefore = windows;
   ASSERT_TRUE(test::RunLoopUntil([&] { return windows > windowsBefore; }, 3000));
   sim::FleetOptions options;
   options.Count = 5;
   const auto expected = sim::ControllerFleet(options).Records();
-  ASSERT_EQ(devices.DeviceCount(), 5);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(devices.Slot(i).Record, expected[static_cast<std::size_t>(i)]);
+  ASSERT_EQ(devices.Found().size(), 5U);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(devices.Found()[i].Record, expected[i]);
   }
 }

@@ -26,7 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -81,7 +81,7 @@ struct MainWindow : ::testing::Test {
     RunHandler([this] { form->FormCreate(); });
     dialog = form->EditDlgForm;
     QObject::connect(form.get(), &TMainForm::DeviceListChanged, [this] {
-      rowCountsSeen.push_back(form->ListView1->rowCount());
+      rowCountsSeen.push_back(Rows());
       statusWhenRowsChanged.push_back(Status());
     });
     form->show();
@@ -95,15 +95,12 @@ struct MainWindow : ::testing::Test {
   }
 
   QString Status() const { return form->StatusBar1->currentMessage(); }
-  QString Cell(int row, int column) const {
-    const QTableWidgetItem* item = form->ListView1->item(row, column);
-    return item != nullptr ? item->text() : QString();
-  }
+  int Rows() const { return form->ListView1->model()->rowCount(); }
+  QModelIndex At(int row, int column) const { return form->ListView1->model()->index(row, column); }
+  QString Cell(int row, int column) const { return At(row, column).data().toString(); }
 
   // The centre of a row's "DHCP" cell, blank in a static row.
-  QPoint BlankCellCentre(int row) const {
-    return form->ListView1->visualItemRect(form->ListView1->item(row, 5)).center();
-  }
+  QPoint BlankCellCentre(int row) const { return form->ListView1->visualRect(At(row, 5)).center(); }
 
   // A row's colour as the list draws it now (a grab of the widget), and as
   // it is on the screen (what was last painted).
@@ -136,9 +133,11 @@ struct MainWindow : ::testing::Test {
     return test::RunLoopUntil([&] { return Status() == text; }, timeoutMs);
   }
 
+  // As a click on the row does: it alone is selected.
   void SelectRow(int row) {
     form->ListView1->setFocus();
-    form->ListView1->selectRow(row);
+    form->ListView1->selectionModel()->setCurrentIndex(At(row, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
 
   // The list's context menu as a right click at `at` (viewport coordinates)
@@ -156,8 +155,8 @@ struct MainWindow : ::testing::Test {
 
   std::vector<QString> Column(int column) const {
     std::vector<QString> cells;
-    cells.reserve(static_cast<std::size_t>(form->ListView1->rowCount()));
-    for (int row = 0; row < form->ListView1->rowCount(); ++row) {
+    cells.reserve(static_cast<std::size_t>(Rows()));
+    for (int row = 0; row < Rows(); ++row) {
       cells.push_back(Cell(row, column));
     }
     return cells;
@@ -181,7 +180,8 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
   Create();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaro2 For ZQ-DC810 Ver.1.00"));
   EXPECT_EQ(form->size(), QSize(789, 202));
-  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(form->minimumSize(), QSize(789, 202));
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(form->FindBtn->geometry(), QRect(6, 8, 75, 25));
   EXPECT_EQ(form->EditBtn->geometry(), QRect(86, 8, 75, 25));
@@ -190,13 +190,13 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
   EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 183, 789, 19));
   EXPECT_FALSE(form->StatusBar1->isSizeGripEnabled());
   EXPECT_EQ(form->focusWidget(), form->ListView1);
-  EXPECT_EQ(form->ListView1->rowCount(), 0);
+  EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(Status().isEmpty());
   const QStringList captions = {"No",      "MAC Address", "IP Address",        "Subnet Mask",
                                 "Gateway", "DHCP",        "PJLink IP Address", "Information"};
   const int widths[] = {30, 120, 110, 110, 110, 40, 110, 110};
   for (int c = 0; c < 8; ++c) {
-    EXPECT_EQ(form->ListView1->horizontalHeaderItem(c)->text(), captions[c]);
+    EXPECT_EQ(form->ListView1->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
     EXPECT_EQ(form->ListView1->columnWidth(c), widths[c]);
   }
   EXPECT_TRUE(form->ListView1->horizontalHeader()->sectionsClickable()); // to sort
@@ -204,7 +204,7 @@ TEST_F(MainWindow, LayoutFollowsTheDesign) {
   // Six rows under the header, on Windows as on Linux, whatever the fonts.
   EXPECT_EQ(form->ListView1->horizontalHeader()->height(), 18);
   EXPECT_EQ(form->ListView1->verticalHeader()->defaultSectionSize(), 17);
-  EXPECT_EQ(form->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(form->ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(form->ListView1->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
@@ -212,12 +212,12 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   Simulator sim({"--count", "5", "--dhcp-every", "2", "--info", "Hall A"});
   Create();
   Find();
-  EXPECT_EQ(form->ListView1->rowCount(), 0);
+  EXPECT_EQ(Rows(), 0);
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
   EXPECT_EQ(rowCountsSeen, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(statusWhenRowsChanged.back(), QStringLiteral("検索中…")); // until the window ends
   for (int row = 0; row < 5; ++row) {
-    const DeviceRow expected = MakeDeviceRow(row, form->Devices().Slot(row).Record);
+    const DeviceRow expected = MakeDeviceRow(row, form->Found().Found()[static_cast<std::size_t>(row)].Record);
     for (int c = 0; c < 8; ++c) {
       EXPECT_EQ(Cell(row, c), QString::fromStdU16String(expected[static_cast<std::size_t>(c)]));
     }
@@ -231,7 +231,7 @@ TEST_F(MainWindow, ConfirmedFindFillsTheListRowByRowAndCountsAtTheEnd) {
   AnswerFind(QStringLiteral("いいえ(&N)"));
   form->FindBtn->click();
   test::RunLoopFor(600); // a few reply windows
-  EXPECT_EQ(form->ListView1->rowCount(), 5);
+  EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(rowCountsSeen.size(), 5U);
 }
 
@@ -338,8 +338,8 @@ TEST_F(MainWindow, DISABLED_FindListsEachControllerOnceThroughTwoAdaptersIntoOne
   Create(ReplyWindowMs);
   Find();
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
-  EXPECT_EQ(form->ListView1->rowCount(), 3);
-  const QString tip = form->ListView1->item(0, MacColumn)->toolTip();
+  EXPECT_EQ(Rows(), 3);
+  const QString tip = At(0, MacColumn).data(Qt::ToolTipRole).toString();
   EXPECT_TRUE(tip.contains(QStringLiteral("192.168.0.5/24")) && tip.contains(QStringLiteral("192.168.0.6/24")))
       << tip.toStdString();
   SelectRow(0);
@@ -401,7 +401,7 @@ TEST_F(MainWindow, DoubleClickOnARowOpensTheDialogForIt) {
                 mac = dialog->MacAddrEdit->text();
                 dialog->CancelBtn->click();
               });
-  const QRect row = form->ListView1->visualItemRect(form->ListView1->item(2, 1));
+  const QRect row = form->ListView1->visualRect(At(2, 1));
   QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(form->ListView1->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(mac, Cell(2, 1));
@@ -424,7 +424,7 @@ TEST_F(MainWindow, StaticEditEndsWithTheControllersNewValuesInItsRow) {
   EXPECT_EQ(Cell(2, 4), QStringLiteral("10.20.0.1"));
   EXPECT_EQ(Cell(2, 6), QStringLiteral("10.20.0.99"));
   EXPECT_EQ(Cell(2, 0), QStringLiteral("3"));
-  EXPECT_EQ(form->ListView1->rowCount(), 4);
+  EXPECT_EQ(Rows(), 4);
 }
 
 TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
@@ -444,9 +444,16 @@ TEST_F(MainWindow, DhcpEditMarksTheRowAtOnce) {
   EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
   EXPECT_EQ(Cell(1, 6), QStringLiteral("10.0.0.7"));
   EXPECT_EQ(Cell(0, 2), QStringLiteral("192.168.0.10"));
+  // Sorted, the row it moved to keeps the marks.
+  ClickCaption(MacColumn);
+  ClickCaption(MacColumn);
+  EXPECT_EQ(Cell(0, MacColumn), QStringLiteral("02-5A-51-00-00-02"));
+  EXPECT_EQ(Cell(0, IpColumn), QStringLiteral("???"));
+  EXPECT_EQ(Cell(0, PjlinkColumn), QStringLiteral("10.0.0.7"));
+  EXPECT_EQ(Cell(1, IpColumn), QStringLiteral("192.168.0.10"));
   // The set reply brings the address the controller chose.
-  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(1, 2).startsWith("10.77."); }));
-  EXPECT_EQ(Cell(1, 5), QStringLiteral("Yes"));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Cell(0, IpColumn).startsWith("10.77."); }));
+  EXPECT_EQ(Cell(0, DhcpColumn), QStringLiteral("Yes"));
 }
 
 TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
@@ -465,7 +472,7 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   EXPECT_FALSE(errorBox->Styled);
   EXPECT_EQ(errorBox->Font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
   EXPECT_NE(errorBox->Font, form->font());
-  EXPECT_EQ(form->ListView1->rowCount(), 1); // the empty row stays
+  EXPECT_EQ(Rows(), 1); // the empty row stays
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件"), 2500));
 
   errorBox.reset();
@@ -475,12 +482,12 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   ASSERT_TRUE(test::RunLoopUntil([&] { return errorBox.has_value(); }));
   EXPECT_EQ(errorBox->Text,
             QStringLiteral("ソケットをバインドできませんでした。アドレスとポートは既に使われています。."));
-  EXPECT_EQ(form->ListView1->rowCount(), 0); // a confirmed search empties the list, start-up row included
+  EXPECT_EQ(Rows(), 0); // a confirmed search empties the list, start-up row included
 
   holder.reset();
   ASSERT_TRUE(test::RunLoopUntil([&] { return script.Finished() && !form->Cycle().ReplyWaiting(); }));
   Find();
-  ASSERT_TRUE(test::RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Rows() == 2; }));
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
 }
 
@@ -555,7 +562,7 @@ TEST_F(MainWindow, SelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
     QApplication::setActiveWindow(form.get()); // the box that asked has gone
     QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, BlankCellCentre(0));
     QTest::keyClick(form->ListView1, Qt::Key_Down);
-    ASSERT_EQ(form->ListView1->currentRow(), 1);
+    ASSERT_EQ(form->ListView1->currentIndex().row(), 1);
     ASSERT_TRUE(test::RunLoopUntil([&] { return Near(OnScreen(1), highlight); }));
     EXPECT_TRUE(Near(Drawn(1), highlight));
     EXPECT_FALSE(Near(Drawn(0), highlight));
@@ -630,7 +637,7 @@ TEST_F(MainWindow, KeysAndDoubleClicksThatOpenTheConfirmationOrTheDialog) {
       menu->close();
     }
     EXPECT_EQ(opened.value_or(Opens::Nothing), c.opens);
-    EXPECT_EQ(form->ListView1->rowCount(), 3);
+    EXPECT_EQ(Rows(), 3);
   }
 }
 
@@ -671,7 +678,7 @@ TEST_F(MainWindow, RepliesAndTheWindowsEndArriveBehindAnOpenBoxAndTheDialog) {
     EXPECT_EQ(s.modal, question);
   }
   EXPECT_EQ(seen.back().status, QStringLiteral("検索結果 3 件"));
-  EXPECT_EQ(form->ListView1->rowCount(), 3);
+  EXPECT_EQ(Rows(), 3);
 
   // A set request's reply arrives and its window ends while the dialog is
   // open for another row.
@@ -700,7 +707,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 3 件")));
   const auto expectedRow = [this](int row) {
     QStringList cells;
-    for (const std::u16string& cell : MakeDeviceRow(row, form->Devices().Slot(row).Record)) {
+    for (const std::u16string& cell : MakeDeviceRow(row, form->Found().Found()[static_cast<std::size_t>(row)].Record)) {
       cells << QString::fromStdU16String(cell);
     }
     return cells.join('\t');
@@ -737,7 +744,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   // The information cell's tooltip shows its text as it is, never as markup.
   const QString info = Cell(0, 7);
   ASSERT_EQ(info, QStringLiteral("<i>A  B</i>  &"));
-  const QString tip = form->ListView1->item(0, 7)->toolTip();
+  const QString tip = At(0, 7).data(Qt::ToolTipRole).toString();
   EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, info);
 }
 
@@ -821,13 +828,29 @@ TEST_F(MainWindow, CopyQuotesACellWithAQuoteAndEscapesABackslash) {
   EXPECT_TRUE(copied.endsWith(QStringLiteral("\t\"a,b\"\"c\\x5cx41\""))) << copied.toStdString();
 }
 
-// 40 controllers answer; the list holds 32 and says how many it could not show.
-TEST_F(MainWindow, AFullListSaysHowManyRepliesItCouldNotShow) {
-  Simulator sim({"--count", "40"});
-  Create();
+// A site of 45 where one room of 10 answers late in the reply window: every
+// controller is listed, and an enlarged window shows more of them, with the
+// buttons and the status bar where they were; it is never made smaller.
+TEST_F(MainWindow, EveryControllerIsListedAndAnEnlargedWindowShowsMoreOfThem) {
+  Simulator sim({"--count", "45", "--late", "10:300"});
+  Create(ReplyWindowMs);
   Find();
-  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 32 件（表示しきれない応答が 8 件あります）")));
-  EXPECT_EQ(form->ListView1->rowCount(), 32);
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 45 件"), 5000));
+  ASSERT_EQ(Rows(), 45);
+  EXPECT_EQ(Cell(44, MacColumn), QStringLiteral("02-5A-51-00-00-2D"));
+  EXPECT_EQ(Cell(44, NoColumn), QStringLiteral("45"));
+  const auto rowsInSight = [this] {
+    const QTableView& list = *form->ListView1;
+    return list.rowAt(list.viewport()->height() - 1) - list.rowAt(0) + 1;
+  };
+  const int before = rowsInSight();
+  form->resize(789, 600);
+  EXPECT_GE(rowsInSight(), before + 20);
+  EXPECT_EQ(form->ListView1->geometry(), QRect(6, 41, 770, 533));
+  EXPECT_EQ(form->FindBtn->geometry(), QRect(6, 8, 75, 25));
+  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 581, 789, 19));
+  form->resize(400, 100);
+  EXPECT_EQ(form->size(), QSize(789, 202));
 }
 
 // A controller's information text with line breaks, escapes and other control
@@ -959,9 +982,9 @@ TEST_F(MainWindow, AChangeThatIsNotConfirmedIsSettledByOneMoreSearch) {
     ASSERT_TRUE(WaitForStatus(QString::fromUtf8(c.settled)));
     const int row = rowOf(c.mac);
     if (c.ipShown == nullptr) {
-      EXPECT_EQ(row, form->ListView1->rowCount());
+      EXPECT_EQ(row, Rows());
     } else {
-      ASSERT_LT(row, form->ListView1->rowCount());
+      ASSERT_LT(row, Rows());
       EXPECT_EQ(Cell(row, IpColumn), QString::fromUtf8(c.ipShown));
       EXPECT_EQ(form->ListView1->selectionModel()->selectedRows().value(0).row(), row) << "still selected";
     }
@@ -996,19 +1019,19 @@ TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
 #endif
 }
 
-// A new address is held against every controller the search heard, not only
-// the 32 shown; and a MAC that two devices answer for is refused before the
-// dialog opens: its set request would reach both.
+// A new address is held against every controller the search heard; and a MAC
+// that two devices answer for is refused before the dialog opens: its set
+// request would reach both.
 TEST_F(MainWindow, AChangeIsHeldAgainstEveryControllerHeardAndATwinIsRefused) {
   Simulator sim({"--count", "40", "--conflict-mac", "02-5A-51-00-00-02"}, test::RequestLog::On);
   Create();
   Find();
-  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 32 件（表示しきれない応答が 9 件あります）")));
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 40 件")));
   QString warning;
   SelectRow(0);
   script.Then([this] { return QApplication::activeModalWidget() == dialog; },
               [this] {
-                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.45")); // the 36th, not shown
+                dialog->IpAddrEdit->setText(QStringLiteral("192.168.0.45")); // the 36th
                 dialog->UpdateBtn->click();
               });
   script.OnMessageBox([&](QMessageBox& box) {
@@ -1043,7 +1066,7 @@ TEST_F(MainWindow, OnlyTheAnswerToTheSetInFlightChangesARow) {
   Simulator sim({"--count", "2", "--mute-mac", "02-5A-51-00-00-02"});
   Create(ReplyWindowMs);
   Find();
-  ASSERT_TRUE(test::RunLoopUntil([&] { return form->ListView1->rowCount() == 2; }));
+  ASSERT_TRUE(test::RunLoopUntil([&] { return Rows() == 2; }));
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 2 件")));
   const MacAddress first = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x01};
   const MacAddress second = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x02};
@@ -1134,8 +1157,7 @@ TEST_F(MainWindow, TheSelectedControllerIsStillSelectedAfterFind) {
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 20 件")));
   // Still in sight, though the list filled from its top.
   const int row = form->ListView1->selectionModel()->selectedRows().value(0).row();
-  EXPECT_TRUE(form->ListView1->viewport()->rect().contains(
-      form->ListView1->visualItemRect(form->ListView1->item(row, MacColumn)).center()));
+  EXPECT_TRUE(form->ListView1->viewport()->rect().contains(form->ListView1->visualRect(At(row, MacColumn)).center()));
   script.Then([this] { return QApplication::activeModalWidget() == dialog; }, [this] { dialog->CancelBtn->click(); });
   form->EditBtn->click();
   EXPECT_TRUE(script.Finished());
@@ -1159,7 +1181,7 @@ TEST_F(MainWindow, AChangeIsSettledOnceTheDialogOverTheListCloses) {
                 test::RunLoopFor(700); // past the change's reply window
                 searchesWhileOpen = static_cast<int>(sim.Log().count("search request"));
                 EXPECT_EQ(Status(), QStringLiteral("検索結果 2 件（02-5A-51-00-00-01 から設定の応答がありません）"));
-                EXPECT_EQ(form->ListView1->rowCount(), 2);
+                EXPECT_EQ(Rows(), 2);
                 dialog->CancelBtn->click();
               });
   form->EditBtn->click();

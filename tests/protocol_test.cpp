@@ -1,7 +1,6 @@
 #include "clash_index.h"
 #include "controller_store.h"
 #include "device_row.h"
-#include "device_table.h"
 #include "discovery_packet.h"
 #include "network_settings.h"
 #include "reply_gate.h"
@@ -30,15 +29,6 @@ DiscoveryPacket Reply(std::uint8_t command, std::uint8_t macLast, std::uint8_t f
   std::copy(std::begin(mac), std::end(mac), p.begin() + MacOffset);
   return p;
 }
-
-struct TableFixture : ::testing::Test {
-  int refreshes = 0;
-  int changedSlot = 0; // the last one the table named
-  DeviceTable table{[this](int slot) {
-    ++refreshes;
-    changedSlot = slot;
-  }};
-};
 
 } // namespace
 
@@ -104,53 +94,30 @@ TEST(DiscoveryPacket, StoreIpv4WritesMostSignificantByteFirst) {
   EXPECT_EQ(p[IpOffset + 4], 0);
 }
 
-TEST_F(TableFixture, SearchRepliesAppendInOrderUpToThirtyTwo) {
-  for (int i = 0; i < 33; ++i) {
-    table.HandleReply(Reply(CmdSearch, static_cast<std::uint8_t>(i)));
-  }
-  EXPECT_EQ(table.DeviceCount(), 32);
-  EXPECT_EQ(refreshes, 32);
-  EXPECT_EQ(changedSlot, 31);
-  EXPECT_EQ(table.Slot(31).Record[MacOffset + 5], 31);
-  table.HandleReply(Reply(CmdSetNetwork, 5)); // a set reply: its slot alone
-  EXPECT_EQ(changedSlot, 5);
-  refreshes = 32;
+// The store says which controller each reply added or changed, so that the
+// window's list writes that row alone: one row per MAC in the order first
+// heard, a repeat or a set reply its row, a copy its row once.
+TEST(ControllerStore, SaysWhichControllerEachReplyAddedOrChanged) {
+  ControllerStore store;
+  const auto change = [](std::size_t place, bool added) { return std::optional<StoreChange>({place, added}); };
+  const auto same = [](const std::optional<StoreChange>& a, const std::optional<StoreChange>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->Place == b->Place && a->Added == b->Added));
+  };
+  EXPECT_TRUE(same(store.Add(Reply(CmdSearch, 1), 3), change(0, true)));
+  EXPECT_TRUE(same(store.Add(Reply(CmdSearch, 9), 3), change(1, true)));
+  EXPECT_TRUE(same(store.Add(Reply(CmdSearch, 1), 3), change(0, false))) << "heard again";
+  EXPECT_TRUE(same(store.AddHeardThrough(Reply(CmdSearch, 9), 4), change(1, false)));
+  EXPECT_TRUE(same(store.AddHeardThrough(Reply(CmdSearch, 9), 4), std::nullopt)) << "known already";
+  EXPECT_TRUE(same(store.AddHeardThrough(Reply(CmdSearch, 7), 4), std::nullopt)) << "never heard";
+  EXPECT_EQ(store.Found()[1].HeardThrough, (std::vector<unsigned>{3, 4}));
 
-  table.Clear();
-  EXPECT_EQ(table.DeviceCount(), 0);
-  EXPECT_EQ(refreshes, 33); // the clearing is a change
-  EXPECT_EQ(changedSlot, DeviceTable::AllSlots);
-  table.Clear();
-  EXPECT_EQ(refreshes, 33); // clearing an empty table is none
-  table.HandleReply(Reply(CmdSearch, 7));
-  table.HandleReply(Reply(CmdSearch, 7));
-  EXPECT_EQ(table.DeviceCount(), 2);
-}
-
-TEST_F(TableFixture, SetReplyReplacesTheFirstSlotWithItsMac) {
-  for (std::uint8_t mac : {1, 2, 9, 3, 4, 9}) {
-    table.HandleReply(Reply(CmdSearch, mac));
-  }
-  const int before = refreshes;
   const DiscoveryPacket update = Reply(CmdSetNetwork, 9, 0x5A);
-  table.HandleReply(update);
-  EXPECT_EQ(refreshes, before + 1);
-  EXPECT_EQ(table.Slot(2).Record, update);
-  EXPECT_EQ(table.Slot(5).Record, Reply(CmdSearch, 9));
-  EXPECT_EQ(table.DeviceCount(), 6);
-}
-
-TEST_F(TableFixture, UnknownMacsRequestsAndOtherCommandsChangeNothing) {
-  table.HandleReply(Reply(CmdSetNetwork, 1));
-  table.HandleReply(Reply(CmdSearch, 1));
-  const DiscoveryPacket kept = table.Slot(0).Record;
-  table.HandleReply(Reply(CmdSetNetwork, 2));
-  table.HandleReply(BuildSearchRequest());
-  table.HandleReply(BuildSetRequest(Reply(CmdSearch, 1, 0x77)));
-  table.HandleReply(Reply(9, 1));
-  EXPECT_EQ(refreshes, 1);
-  EXPECT_EQ(table.DeviceCount(), 1);
-  EXPECT_EQ(table.Slot(0).Record, kept);
+  EXPECT_TRUE(same(store.TakeSetReply(update, 4), change(1, false)));
+  EXPECT_EQ(ReadNetworkSettings(store.Found()[1].Record), ReadNetworkSettings(update));
+  EXPECT_EQ(ClassifyPacket(store.Found()[1].Record), PacketKind::SearchReply) << "still a search reply";
+  EXPECT_TRUE(same(store.TakeSetReply(Reply(CmdSetNetwork, 2), 3), std::nullopt)) << "a MAC not found";
+  EXPECT_TRUE(same(store.TakeSetReply(Reply(CmdSetNetwork, 1, 0x33), 5), std::nullopt)) << "from elsewhere";
+  EXPECT_EQ(store.Found().size(), 2U);
 }
 
 TEST(ReplyGate, LetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
@@ -164,35 +131,6 @@ TEST(ReplyGate, LetsOnlyWholePacketsThroughAndOnlyWhileAWindowIsOpen) {
   EXPECT_EQ(AdmitReply(reply, true), reply);
   // A request passes the gate (it is a packet); the table ignores it.
   EXPECT_EQ(AdmitReply(BuildSearchRequest(), true), BuildSearchRequest());
-}
-
-// A full table counts the search replies it could not take, per reply
-// window; a copy heard through another adapter adds it to its slot.
-TEST_F(TableFixture, CountsWhatAFullTableDropsAndAddsTheAdaptersOfCopies) {
-  for (std::uint8_t mac = 0; mac < MaxDevices + 2; ++mac) {
-    table.HandleReply(Reply(CmdSearch, mac), 3);
-  }
-  EXPECT_EQ(table.DeviceCount(), MaxDevices);
-  EXPECT_EQ(table.DroppedReplies(), 2);
-  table.HandleReply(Reply(CmdSetNetwork, 1), 3); // a set reply is no dropped search reply
-  EXPECT_EQ(table.DroppedReplies(), 2);
-  table.NewReplyWindow();
-  EXPECT_EQ(table.DroppedReplies(), 0);
-
-  const int before = refreshes;
-  table.HandleCopy(Reply(CmdSearch, 5), 4);
-  table.HandleCopy(Reply(CmdSearch, 5), 4);              // known already
-  table.HandleCopy(Reply(CmdSearch, MaxDevices + 1), 4); // its reply was dropped
-  table.HandleCopy(Reply(CmdSetNetwork, 6), 4);
-  EXPECT_EQ(table.Slot(5).HeardThrough, (std::vector<unsigned>{3, 4}));
-  EXPECT_EQ(table.Slot(6).HeardThrough, (std::vector<unsigned>{3}));
-  EXPECT_EQ(refreshes, before + 1);
-
-  // The next search's reply in a slot used before is heard where it came in
-  // only, not where the slot's last controller was.
-  table.Clear();
-  table.HandleReply(Reply(CmdSearch, 9), 7);
-  EXPECT_EQ(table.Slot(0).HeardThrough, std::vector<unsigned>{7});
 }
 
 TEST(DeviceRow, CellTextsFollowTheListColumns) {
@@ -471,11 +409,6 @@ TEST(NetworkSettings, ASetReplyCountsWhereItsControllerWasHeardInTheTableTheStor
   const DiscoveryPacket set = Reply(CmdSetNetwork, 1, 0x5A);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DeviceTable table{[](int) {}};
-    table.HandleReply(search, c.heardThrough);
-    table.HandleReply(set, c.replyThrough);
-    EXPECT_EQ(table.Slot(0).Record == set, c.counts);
-
     ControllerStore store;
     store.Add(search, c.heardThrough);
     store.TakeSetReply(set, c.replyThrough);

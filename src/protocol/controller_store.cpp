@@ -13,7 +13,7 @@ std::u16string ShownInfoText(const DiscoveryPacket& record) {
   return info;
 }
 
-void ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
+std::optional<StoreChange> ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
   const MacAddress mac = MacOf(reply);
   if (const auto place = places_.find(mac); place != places_.end()) {
     FoundController& found = found_[place->second];
@@ -27,31 +27,34 @@ void ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
     }
     found.AddHeardThrough(adapter);
     found.Record = reply;
-  } else if (found_.size() == MaxControllersKept) {
+    return StoreChange{place->second, false};
+  }
+  if (found_.size() == MaxControllersKept) {
     ++repliesNotKept_;
-  } else {
-    places_.emplace(mac, found_.size());
-    found_.push_back({reply, {}});
-    found_.back().AddHeardThrough(adapter);
+    return std::nullopt;
   }
+  places_.emplace(mac, found_.size());
+  found_.push_back({reply, {}});
+  found_.back().AddHeardThrough(adapter);
+  return StoreChange{found_.size() - 1, true};
 }
 
-void ControllerStore::AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter) {
-  if (const auto place = places_.find(MacOf(reply)); place != places_.end()) {
-    found_[place->second].AddHeardThrough(adapter);
-  }
-}
-
-void ControllerStore::TakeSetReply(const DiscoveryPacket& reply, unsigned adapter) {
+std::optional<StoreChange> ControllerStore::AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter) {
   const auto place = places_.find(MacOf(reply));
-  if (place == places_.end()) {
-    return;
+  if (place == places_.end() || !found_[place->second].AddHeardThrough(adapter)) {
+    return std::nullopt;
   }
-  FoundController& found = found_[place->second];
-  if (FromWhereHeard(found.HeardThrough, adapter)) {
-    // What follows the direction and command: the record stays a search reply.
-    std::copy(reply.begin() + InfoOffset, reply.end(), found.Record.begin() + InfoOffset);
+  return StoreChange{place->second, false};
+}
+
+std::optional<StoreChange> ControllerStore::TakeSetReply(const DiscoveryPacket& reply, unsigned adapter) {
+  const auto place = places_.find(MacOf(reply));
+  if (place == places_.end() || !FromWhereHeard(found_[place->second].HeardThrough, adapter)) {
+    return std::nullopt;
   }
+  // What follows the direction and command: the record stays a search reply.
+  std::copy(reply.begin() + InfoOffset, reply.end(), found_[place->second].Record.begin() + InfoOffset);
+  return StoreChange{place->second, false};
 }
 
 const FoundController* ControllerStore::Find(const MacAddress& mac) const {

@@ -2,14 +2,15 @@
 
 // The controllers a search heard: one per MAC with its latest search reply,
 // in the order they first answered, bounded so that a flood of replies from
-// new MACs cannot take the PC's memory. The command line lists them; the
-// window shows 32 and holds a change against all of them.
+// new MACs cannot take the PC's memory. The one place where replies are
+// taken in: the command line lists what it holds, the window's list shows it.
 
 #include "discovery_packet.h"
 #include "found_controller.h"
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,17 +31,24 @@ struct MacConflict {
   FoundController Second;
 };
 
+// What a reply did to the store: the place in Found() of the controller it
+// added (a MAC not heard before) or may have changed.
+struct StoreChange {
+  std::size_t Place = 0;
+  bool Added = false;
+};
+
 class ControllerStore {
 public:
   // A search reply: the latest of its MAC is kept, with the adapter it came
   // in through (interface index; 0 when unknown) added to those the MAC was
-  // heard through; a MAC beyond MaxControllersKept is only counted.
-  void Add(const DiscoveryPacket& reply, unsigned adapter = 0);
+  // heard through; a MAC beyond MaxControllersKept is only counted (nothing).
+  std::optional<StoreChange> Add(const DiscoveryPacket& reply, unsigned adapter = 0);
   // A copy of a reply kept already came in through another adapter.
-  void AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter);
+  std::optional<StoreChange> AddHeardThrough(const DiscoveryPacket& reply, unsigned adapter);
   // A controller's set reply: the record of its MAC, when heard from where
   // the reply came (FromWhereHeard), takes its settings.
-  void TakeSetReply(const DiscoveryPacket& reply, unsigned adapter);
+  std::optional<StoreChange> TakeSetReply(const DiscoveryPacket& reply, unsigned adapter);
 
   // The controller of this MAC; nullptr when none answered.
   const FoundController* Find(const MacAddress& mac) const;

@@ -17,7 +17,6 @@ using DiscoveryPacket = std::array<std::uint8_t, PacketSize>;
 constexpr std::uint16_t HostUdpPort = 50002;
 constexpr std::uint16_t DeviceUdpPort = 54321;
 constexpr int ReplyWindowMs = 1000;
-constexpr int MaxDevices = 32;
 
 // Field offsets and sizes.
 constexpr std::size_t SignatureOffset = 0;

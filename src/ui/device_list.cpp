@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <string>
 #include <vector>
@@ -39,18 +39,6 @@ private:
   const QAbstractItemView& view_;
 };
 
-class DeviceCell : public QTableWidgetItem {
-public:
-  bool operator<(const QTableWidgetItem& other) const override {
-    const QVariant key = data(Qt::UserRole);
-    const QVariant otherKey = other.data(Qt::UserRole);
-    if (key.isValid() && otherKey.isValid()) {
-      return key.toULongLong() < otherKey.toULongLong();
-    }
-    return QTableWidgetItem::operator<(other);
-  }
-};
-
 // The cells' texts in a line, each escaped, guarded and quoted where needed:
 // a controller's text pasted into a terminal or a spreadsheet must not split
 // the row, drive the terminal or run as a formula, and the command line reads
@@ -63,17 +51,20 @@ QString LineOf(const QStringList& texts) {
   return QString::fromStdString(ListLine(cells, '\t'));
 }
 
+QString LineEnd() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("\r\n");
+#else
+  return QStringLiteral("\n");
+#endif
+}
+
 } // namespace
 
-void ShapeDeviceList(QTableWidget& list) {
-  // The captions stay English in every language: a copied list is read back
-  // by the command line.
-  list.setColumnCount(ListColumnCount);
+void ShapeDeviceList(QTableView& list) {
   for (int c = 0; c < DeviceColumnCount; ++c) {
-    list.setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdU16String(DeviceColumnCaptions[c])));
     list.setColumnWidth(c, DeviceColumnWidths[c]);
   }
-  list.setHorizontalHeaderItem(AdapterColumn, new QTableWidgetItem(QString::fromStdU16String(AdapterCaption)));
   list.setColumnWidth(AdapterColumn, AdapterColumnWidth);
   list.setColumnHidden(AdapterColumn, true);
   list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -93,7 +84,8 @@ void ShapeDeviceList(QTableWidget& list) {
   list.verticalHeader()->setDefaultSectionSize(ListRowHeight);
   list.setShowGrid(true);
   list.setSelectionBehavior(QAbstractItemView::SelectRows);
-  list.setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several rows are readdressed at once.
+  list.setSelectionMode(QAbstractItemView::ExtendedSelection);
   list.setEditTriggers(QAbstractItemView::NoEditTriggers);
   list.setWordWrap(false);
   list.setTabKeyNavigation(false);
@@ -102,63 +94,38 @@ void ShapeDeviceList(QTableWidget& list) {
 
 void HideSelectionWithoutFocus(QAbstractItemView& view) { view.setItemDelegate(new FocusSelectionDelegate(view)); }
 
-QString RowText(const QTableWidget& list, int row) {
+QString RowText(const QTableView& list, int row) {
+  const QAbstractItemModel& model = *list.model();
   QStringList texts;
-  for (int column = 0; column < list.columnCount(); ++column) {
+  for (int column = 0; column < model.columnCount(); ++column) {
     if (!list.isColumnHidden(column)) {
-      const QTableWidgetItem* item = list.item(row, column);
-      texts << (item != nullptr ? item->text() : QString());
+      texts << model.index(row, column).data().toString();
     }
   }
   return LineOf(texts);
 }
 
-QString ListText(const QTableWidget& list) {
-#ifdef Q_OS_WIN
-  const QString lineEnd = QStringLiteral("\r\n");
-#else
-  const QString lineEnd = QStringLiteral("\n");
-#endif
-  QStringList captions;
-  for (int column = 0; column < list.columnCount(); ++column) {
-    if (!list.isColumnHidden(column)) {
-      const QTableWidgetItem* header = list.horizontalHeaderItem(column);
-      captions << (header != nullptr ? header->text() : QString());
-    }
+QString RowsText(const QTableView& list, std::span<const int> rows) {
+  QStringList lines;
+  for (const int row : rows) {
+    lines << RowText(list, row);
   }
-  QString text = LineOf(captions) + lineEnd;
-  for (int row = 0; row < list.rowCount(); ++row) {
-    text += RowText(list, row) + lineEnd;
-  }
-  return text;
+  return lines.join(LineEnd());
 }
 
-QTableWidgetItem* NewDeviceCell() { return new DeviceCell; }
-
-QVariant SortKey(int column, int slot, const DiscoveryPacket& record) {
-  const auto key = [](std::uint64_t value) { return QVariant::fromValue<qulonglong>(value); };
-  const NetworkSettings settings = ReadNetworkSettings(record);
-  switch (column) {
-  case NoColumn:
-    return key(static_cast<std::uint64_t>(slot));
-  case MacColumn: {
-    std::uint64_t mac = 0;
-    for (const std::uint8_t byte : MacBytes(record)) {
-      mac = mac << 8 | byte;
+QString ListText(const QTableView& list) {
+  const QAbstractItemModel& model = *list.model();
+  QStringList captions;
+  for (int column = 0; column < model.columnCount(); ++column) {
+    if (!list.isColumnHidden(column)) {
+      captions << model.headerData(column, Qt::Horizontal).toString();
     }
-    return key(mac);
   }
-  case IpColumn:
-    return key(settings.Ip);
-  case MaskColumn:
-    return key(settings.Mask);
-  case GatewayColumn:
-    return key(settings.Gateway);
-  case PjlinkColumn:
-    return key(settings.PJLink);
-  default:
-    return {}; // by text
+  QString text = LineOf(captions) + LineEnd();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    text += RowText(list, row) + LineEnd();
   }
+  return text;
 }
 
 QString PlainToolTip(const QString& text) {

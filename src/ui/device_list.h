@@ -5,13 +5,12 @@
 #include "device_row.h"
 
 #include <QString>
-#include <QVariant>
 
 #include <array>
+#include <span>
 
 class QAbstractItemView;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace tessaro::ui {
 
@@ -24,9 +23,9 @@ constexpr int AdapterColumn = DeviceColumnCount;
 constexpr int ListColumnCount = AdapterColumn + 1;
 constexpr int AdapterColumnWidth = 200;
 
-// The list's columns, captions, sizes, sorting and selection as the window
-// shows them, the adapters' column hidden; no rows.
-void ShapeDeviceList(QTableWidget& list);
+// The list's column sizes, sorting and selection as the window shows them,
+// the adapters' column hidden (the view's model gives its captions and rows).
+void ShapeDeviceList(QTableView& list);
 
 // The selected row is drawn as selected only while the view has the keyboard
 // focus; otherwise it looks like every other row.
@@ -35,19 +34,14 @@ void HideSelectionWithoutFocus(QAbstractItemView& view);
 // The texts of a row's shown cells in column order, separated by tabs, as
 // ListLine makes them: control characters and backslashes escaped, guarded
 // against spreadsheet formulas, quoted where a cell holds a quote.
-QString RowText(const QTableWidget& list, int row);
+QString RowText(const QTableView& list, int row);
+
+// The rows as RowText has them, one a line, lines ended as on this system.
+QString RowsText(const QTableView& list, std::span<const int> rows);
 
 // Every row as RowText has it, in the order shown, after a line of the shown
 // columns' captions; each line ends as lines end on this system.
-QString ListText(const QTableWidget& list);
-
-// A cell of the list. It sorts by its key (SortKey) where it has one, else by
-// its text.
-QTableWidgetItem* NewDeviceCell();
-
-// What a column sorts by: the slot for "No", the value of a MAC or an address
-// (not its text), nothing (the text) for the others.
-QVariant SortKey(int column, int slot, const DiscoveryPacket& record);
+QString ListText(const QTableView& list);
 
 // A tooltip that shows the text as it is, spaces and lines included, never as
 // markup and never wrapped; empty (no tooltip) for an empty text.

@@ -4,6 +4,7 @@
 #include "button_keys.h"
 #include "cycle_log.h"
 #include "device_list.h"
+#include "device_list_model.h"
 #include "device_row.h"
 #include "edit_dialog.h"
 #include "message_boxes.h"
@@ -19,7 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <new>
@@ -47,26 +48,34 @@ QPushButton* BoldButton(const QString& caption, QWidget* parent, int left) {
 
 TMainForm::TMainForm()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Tessaro2 For ZQ-DC810 Ver.1.00"));
-  setFixedSize(789, 202);
+  // Opened at its designed size; enlarged, the list takes the room.
+  setMinimumSize(789, 202);
+  resize(789, 202);
   ApplyProgramFont(*this);
   ApplyVisualStyle(*this);
 
   FindBtn = BoldButton(QStringLiteral("FIND"), this, 6);
   EditBtn = BoldButton(QStringLiteral("EDIT"), this, 86);
 
-  ListView1 = new QTableWidget(this);
-  ListView1->setGeometry(6, 41, 770, 135);
+  model_ = new DeviceListModel(
+      found_,
+      [this](std::span<const unsigned> heardThrough, const QString& between) {
+        return HeardThroughText(heardThrough, between);
+      },
+      this);
+  ListView1 = new QTableView(this);
+  ListView1->setModel(model_);
   ShapeDeviceList(*ListView1);
   ListView1->viewport()->installEventFilter(this);
   // Wanted: the window comes out of its layout with one empty row, and only a
   // successful FormCreate removes it.
-  ListView1->setRowCount(1);
+  model_->ShowBlankRow();
 
   StatusBar1 = new QStatusBar(this);
-  StatusBar1->setGeometry(0, 183, 789, 19);
   StatusBar1->setSizeGripEnabled(false);
+  PlaceListAndStatusBar();
 
   setTabOrder(ListView1, FindBtn);
   setTabOrder(FindBtn, EditBtn);
@@ -84,10 +93,9 @@ TMainForm::TMainForm()
   connect(&cycle_, &RequestCycle::CopyHeard, this, [this](const DiscoveryPacket& reply, unsigned adapter) {
     KeepingMemoryFailure([&] {
       if (ClassifyPacket(reply) == PacketKind::SearchReply) {
-        found_.AddHeardThrough(reply, adapter);
         NoteAdapterHeard(adapter);
+        ShowChange(found_.AddHeardThrough(reply, adapter));
       }
-      devices_.HandleCopy(reply, adapter);
       NoteSetReply(reply, adapter);
     });
   });
@@ -98,18 +106,18 @@ TMainForm::TMainForm()
 
 void TMainForm::AddListMenu() {
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
-  // row whole; the menu names the key after a tab. The menu also copies the
+  // rows whole; the menu names the key after a tab. The menu also copies the
   // whole list, for a report.
   listMenu_ = new QMenu(ListView1);
   copyRowAction_ = listMenu_->addAction(tr("&Copy") + QLatin1Char('\t') +
                                             QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
-                                        this, &TMainForm::CopySelectedRow);
+                                        this, &TMainForm::CopySelectedRows);
   listMenu_->addAction(tr("Copy &All"), this, [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    if (devices_.DeviceCount() > 0) {
-      copyRowAction_->setEnabled(SelectedRow() >= 0);
+    if (!found_.Found().empty()) {
+      copyRowAction_->setEnabled(!SelectedRows().empty());
       listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
     }
   });
@@ -119,7 +127,7 @@ TMainForm::~TMainForm() { FormDestroy(); }
 
 void TMainForm::FormCreate() {
   cycle_.Start();
-  ListView1->setRowCount(0);
+  model_->StoreEmptied();
 }
 
 void TMainForm::FormDestroy() { cycle_.Stop(); }
@@ -160,16 +168,14 @@ void TMainForm::SettleWhenFree() {
 }
 
 void TMainForm::Search() {
-  reselect_.reset();
-  if (const int slot = SelectedSlot(); slot >= 0 && slot < devices_.DeviceCount()) {
-    reselect_ = devices_.Slot(slot);
+  reselect_.clear();
+  for (const std::size_t place : SelectedPlaces()) {
+    reselect_.push_back(found_.Found()[place]);
   }
-  // The list is emptied even when the table already was: after a failed
+  // The list is emptied even when the store already was: after a failed
   // start it still holds its start-up row, which a search removes.
-  ListView1->setRowCount(0);
-  devices_.Clear();
-  devices_.NewReplyWindow();
   found_ = {};
+  model_->StoreEmptied();
   adaptersHeard_.clear();
   ListView1->setColumnHidden(AdapterColumn, true);
   setSent_.reset();
@@ -189,15 +195,20 @@ void TMainForm::Search() {
 }
 
 void TMainForm::EditBtnClick() {
-  const int index = SelectedSlot();
-  const int count = devices_.DeviceCount();
-  if (count == 0 || index < 0 || index >= count || RefuseTwin(MacOf(devices_.Slot(index).Record))) {
+  const std::vector<std::size_t> places = SelectedPlaces();
+  if (places.size() > 1) {
+    ReaddressSelected(places);
     return;
   }
+  if (places.empty() || RefuseTwin(MacOf(found_.Found()[places.front()].Record))) {
+    return;
+  }
+  const std::size_t place = places.front();
   // Only where the controller was heard: a device with its MAC in another
-  // room must not take the change.
-  std::vector<unsigned> through = devices_.Slot(index).HeardThrough;
-  const DiscoveryPacket before = devices_.Slot(index).Record;
+  // room must not take the change. Copies: replies come in while the dialog
+  // is open.
+  const std::vector<unsigned> through = found_.Found()[place].HeardThrough;
+  const DiscoveryPacket before = found_.Found()[place].Record;
   EditDlgForm->ParamData = before;
   EditDlgForm->FoundControllers = &found_;
   EditDlgForm->HeardThrough = through;
@@ -217,18 +228,13 @@ void TMainForm::EditBtnClick() {
     return;
   }
   // Automatic addressing: the controller picks its address, so the row shows
-  // "???" until its set reply arrives. The dialog was modal, but replies came
-  // in meanwhile: the slot's row is looked up now.
-  if (const int row = RowOfSlot(index); row >= 0 && ReadNetworkSettings(record).Dhcp) {
-    const DeviceRow shown = MakeDeviceRow(index, record);
-    for (int column : {IpColumn, MaskColumn, GatewayColumn}) {
-      ListView1->item(row, column)->setText(QStringLiteral("???"));
-    }
-    for (int column : {DhcpColumn, PjlinkColumn}) {
-      ListView1->item(row, column)->setText(QString::fromStdU16String(shown[column]));
-    }
+  // "???" until its set reply arrives.
+  if (ReadNetworkSettings(record).Dhcp) {
+    model_->ShowAddressesUnknown(place, record);
   }
 }
+
+void TMainForm::ReaddressSelected(const std::vector<std::size_t>& /*places*/) {}
 
 bool TMainForm::RefuseTwin(const MacAddress& mac) {
   const auto& conflicts = found_.Conflicts();
@@ -258,7 +264,6 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const NetworkSettings& be
   settling_.reset();
   setSent_.reset();
   unplugged_ = false;
-  devices_.NewReplyWindow();
   try {
     cycle_.SendSetRequest(record, through);
   } catch (const NetworkFailure& failure) {
@@ -280,8 +285,12 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const NetworkSettings& be
 void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
   // The store first: the list's refresh reads the adapters heard.
   if (ClassifyPacket(reply) == PacketKind::SearchReply) {
-    found_.Add(reply, adapter);
     NoteAdapterHeard(adapter);
+    const std::size_t notKept = found_.RepliesNotKept();
+    ShowChange(found_.Add(reply, adapter));
+    if (found_.RepliesNotKept() > notKept) {
+      qCDebug(CycleLog) << "not kept: the list holds" << MaxControllersKept << "controllers already";
+    }
   } else if (ClassifyPacket(reply) == PacketKind::SetReply) {
     // Only the controller that the set request in flight went to answers
     // it: any other set reply would rewrite a row that nothing changed.
@@ -289,12 +298,7 @@ void TMainForm::NoteReply(const DiscoveryPacket& reply, unsigned adapter) {
       qCDebug(CycleLog) << "ignored: a set reply to no set request in flight";
       return;
     }
-    found_.TakeSetReply(reply, adapter);
-  }
-  const int notShown = devices_.DroppedReplies();
-  devices_.HandleReply(reply, adapter);
-  if (devices_.DroppedReplies() > notShown) {
-    qCDebug(CycleLog) << "not shown: the list holds" << MaxDevices << "controllers already";
+    ShowChange(found_.TakeSetReply(reply, adapter));
   }
   NoteSetReply(reply, adapter);
 }
@@ -324,7 +328,7 @@ void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
 
 // Runs when a reply window ends.
 void TMainForm::ShowSearchResultCount() {
-  const QString text = CountText(devices_.DeviceCount());
+  const QString text = CountText(static_cast<int>(found_.Found().size()));
   const bool unconfirmed = setSent_ && !setConfirmed_ && !unplugged_;
   if (unconfirmed) {
     settling_ = setSent_;
@@ -332,7 +336,7 @@ void TMainForm::ShowSearchResultCount() {
   }
   searching_ = false;
   setSent_.reset();
-  reselect_.reset(); // a controller that did not answer is not selected later
+  reselect_.clear(); // a controller that did not answer is not selected later
   StatusBar1->showMessage(text);
   if (std::exchange(outOfMemory_, false)) {
     ShowError(tr("Not enough memory: some replies could not be kept (a flood of replies on this network?)."));
@@ -375,9 +379,9 @@ QString TMainForm::CountText(int deviceCount) const {
         .arg(deviceCount)
         .arg(mac);
   }
-  if (const int droppedReplies = devices_.DroppedReplies(); droppedReplies > 0) {
+  if (const std::size_t notKept = found_.RepliesNotKept(); notKept > 0) {
     // A full list says so, so that nobody takes it for the whole site.
-    return tr("Controllers found: %1 (%2 more replies could not be shown)").arg(deviceCount).arg(droppedReplies);
+    return tr("Controllers found: %1 (%2 more replies could not be shown)").arg(deviceCount).arg(notKept);
   }
   if (searching_ && deviceCount == 0) {
     // Nobody answered: whether the search reached the controllers' cable at
@@ -394,6 +398,18 @@ QString TMainForm::CountText(int deviceCount) const {
   return tr("Controllers found: %1").arg(deviceCount);
 }
 
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceListAndStatusBar();
+}
+
+void TMainForm::PlaceListAndStatusBar() {
+  // At the designed size: the list at 6,41 770x135, the status bar's 19
+  // pixels along the bottom.
+  ListView1->setGeometry(6, 41, width() - 19, height() - 67);
+  StatusBar1->setGeometry(0, height() - 19, width(), 19);
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event) {
   if (!EnterPressesFocusedButton(*event, focusWidget())) {
     QWidget::keyPressEvent(event);
@@ -403,7 +419,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListView1 && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-    CopySelectedRow(); // the list itself would copy one cell
+    CopySelectedRows(); // the list itself would copy one cell
     return true;
   }
   if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
@@ -411,7 +427,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A double-click on the blank space below the rows clears the selection
     // first, so EDIT then does nothing.
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (ListView1->itemAt(mouse->position().toPoint()) == nullptr) {
+    if (!ListView1->indexAt(mouse->position().toPoint()).isValid()) {
       ListView1->clearSelection();
     }
     RunHandler([this] { EditBtnClick(); });

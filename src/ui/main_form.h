@@ -4,7 +4,6 @@
 // bar. Its non-visual half, the request cycle, owns the endpoint and timer.
 
 #include "controller_store.h"
-#include "device_table.h"
 #include "network_settings.h"
 #include "request_cycle.h"
 
@@ -18,12 +17,14 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QResizeEvent;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
+class QTableView;
 
 namespace tessaro::ui {
 
+class DeviceListModel;
 class TEditDlgForm;
 
 class TMainForm : public QWidget {
@@ -45,22 +46,21 @@ public:
   bool ConfirmSearch();
   void StartSearch();
   void EditBtnClick();
-  void RefreshDeviceList();
-  // The row of one slot anew, as a reply changed it.
-  void RefreshDeviceRow(int slot);
+  // EDIT with several rows selected: their new addresses in one go.
+  void ReaddressSelected(const std::vector<std::size_t>& places);
 
   RequestCycle& Cycle() { return cycle_; }
-  // The controllers the list shows: the replies of the last search, up to 32.
-  const DeviceTable& Devices() const { return devices_; }
-  // Every controller the last search heard, shown or not.
+  // Every controller the last search heard, as the list shows them.
   const ControllerStore& Found() const { return found_; }
+  // The store's place of the controller a row of the list shows.
+  std::size_t PlaceAt(int row) const;
 
   // The parameter dialog, owned by this window.
   TEditDlgForm* EditDlgForm;
 
   QPushButton* FindBtn;
   QPushButton* EditBtn;
-  QTableWidget* ListView1;
+  QTableView* ListView1;
   QStatusBar* StatusBar1;
 
 signals:
@@ -70,6 +70,9 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // An enlarged window gives the list the room.
+  void resizeEvent(QResizeEvent* event) override;
+  void PlaceListAndStatusBar();
 
 private:
   void ShowSearchResultCount();
@@ -94,30 +97,27 @@ private:
   bool SendSet(const DiscoveryPacket& record, const NetworkSettings& before, const std::vector<unsigned>& through);
   // The adapters a controller was heard through, joined by `between`.
   QString HeardThroughText(std::span<const unsigned> heardThrough, const QString& between) const;
-  // The slot to select after the list was filled anew: the one selected, or
-  // the controller selected before a search once it answers again.
-  int SlotToSelect(int selectedSlot);
+  // The list follows a change of the store: a row added or written anew,
+  // a controller selected before the search selected again.
+  void ShowChange(const std::optional<StoreChange>& change);
   void SortByColumn(int column);
-  // Writes a slot's cells into a row of the list.
-  void FillRow(int row, int slot);
-  // Sorts the list when a column was chosen, and selects the slot's row.
-  void ShowOrderAndSelection(int selectedSlot);
-  // The row that shows the slot; -1 for none.
-  int RowOfSlot(int slot) const;
-  // The selected row as shown, and the table slot it shows; -1 for none.
-  int SelectedRow() const;
-  int SelectedSlot() const;
-  void CopySelectedRow();
-  // The list's context menu: copy the selected row, or the whole list.
+  // The selected rows as shown, in the list's order, and the store's places
+  // of their controllers.
+  std::vector<int> SelectedRows() const;
+  std::vector<std::size_t> SelectedPlaces() const;
+  // Whether a row of the list is in sight, and brings it there.
+  bool RowInSight(int row) const;
+  void ScrollToRow(int row);
+  void CopySelectedRows();
+  // The list's context menu: copy the selected rows, or the whole list.
   void AddListMenu();
 
   RequestCycle cycle_;
-  DeviceTable devices_{
-      [this](int slot) { slot == DeviceTable::AllSlots ? RefreshDeviceList() : RefreshDeviceRow(slot); }};
   ControllerStore found_;
+  DeviceListModel* model_;
   QMenu* listMenu_;
   QAction* copyRowAction_;
-  // The column the list is sorted by (-1: the table's order) and how.
+  // The column the list is sorted by (-1: the order heard) and how.
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   // What the reply window open now was opened for: a search, or a set
@@ -132,8 +132,8 @@ private:
   // The unconfirmed change that the search under way is to settle.
   std::optional<DiscoveryPacket> settling_;
   NetworkSettings settlingBefore_;
-  // The controller selected when a search began: its MAC and adapters.
-  std::optional<FoundController> reselect_;
+  // The controllers selected when a search began: their MACs and adapters.
+  std::vector<FoundController> reselect_;
   // The adapters the last search heard controllers through (the list shows
   // them in a column of their own when there are two or more).
   std::set<unsigned> adaptersHeard_;

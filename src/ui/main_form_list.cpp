@@ -1,131 +1,76 @@
-// How the window's list shows the device table: its rows, their order, the
-// selection kept across a rebuild, and the row that is copied.
+// How the window's list follows the search: its rows, their order, the
+// selection kept through replies and searches, and the rows that are copied.
 
 #include "main_form.h"
 
 #include "device_list.h"
-#include "device_row.h"
+#include "device_list_model.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <algorithm>
 
 namespace tessaro::ui {
 
-void TMainForm::RefreshDeviceList() {
-  // The list shows the whole table anew, in the chosen order, with the
-  // selected controller still selected.
-  const int selectedSlot = SlotToSelect(SelectedSlot());
+void TMainForm::ShowChange(const std::optional<StoreChange>& change) {
+  if (!change) {
+    return;
+  }
   ListView1->setColumnHidden(AdapterColumn, adaptersHeard_.size() < 2);
-  ListView1->clearSelection();
-  ListView1->setCurrentItem(nullptr);
-  if (sortColumn_ >= 0) {
-    ListView1->sortItems(NoColumn); // row i is slot i again
+  // A selected row in sight stays there as rows come in above it; one the
+  // technician scrolled away from stays away.
+  const std::vector<int> selectedBefore =
+      ListView1->selectionModel()->hasSelection() ? SelectedRows() : std::vector<int>{};
+  const bool keepInSight = !selectedBefore.empty() && RowInSight(selectedBefore.front());
+  model_->StoreChanged(*change);
+  if (keepInSight) {
+    ScrollToRow(SelectedRows().front());
   }
-  ListView1->setRowCount(devices_.DeviceCount());
-  for (int i = 0; i < devices_.DeviceCount(); ++i) {
-    FillRow(i, i);
-  }
-  ShowOrderAndSelection(selectedSlot);
-}
-
-void TMainForm::RefreshDeviceRow(int slot) {
-  // A reply changes one slot: its row alone is written (a new slot is a new
-  // row at the end), then put in its place when the list is sorted.
-  const int selectedSlot = SlotToSelect(SelectedSlot());
-  ListView1->setColumnHidden(AdapterColumn, adaptersHeard_.size() < 2);
-  int row = slot;
-  if (slot >= ListView1->rowCount()) {
-    ListView1->setRowCount(slot + 1);
-  } else if (sortColumn_ >= 0) {
-    row = RowOfSlot(slot);
-  }
-  FillRow(row, slot);
-  ShowOrderAndSelection(selectedSlot);
-}
-
-void TMainForm::FillRow(int row, int slot) {
-  // Only cells whose text differs are written.
-  const DiscoveryPacket& record = devices_.Slot(slot).Record;
-  const DeviceRow texts = MakeDeviceRow(slot, record);
-  const QString adaptersTip = PlainToolTip(HeardThroughText(devices_.Slot(slot).HeardThrough, QStringLiteral("\n")));
-  for (int c = 0; c < ListColumnCount; ++c) {
-    const QString text = c == AdapterColumn ? HeardThroughText(devices_.Slot(slot).HeardThrough, QStringLiteral(", "))
-                                            : QString::fromStdU16String(texts[static_cast<std::size_t>(c)]);
-    QTableWidgetItem* item = ListView1->item(row, c);
-    if (item == nullptr) {
-      item = NewDeviceCell();
-      ListView1->setItem(row, c, item);
+  // A controller selected before the search is selected again when it
+  // answers, and brought into sight.
+  const FoundController& found = found_.Found()[change->Place];
+  const auto wasSelected = std::ranges::find_if(reselect_, [&](const FoundController& before) {
+    return MacOf(before.Record) == MacOf(found.Record) && OnOneSegment(before.HeardThrough, found.HeardThrough);
+  });
+  if (wasSelected != reselect_.end()) {
+    reselect_.erase(wasSelected);
+    const int row = model_->RowOf(change->Place);
+    ListView1->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!ListView1->selectionModel()->currentIndex().isValid()) {
+      ListView1->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
     }
-    if (item->text() != text) {
-      item->setText(text);
-    }
-    item->setData(Qt::UserRole, SortKey(c, slot, record));
-    // The column may cut the information text: its tooltip shows it whole.
-    // The other cells name the adapters the controller answered through.
-    const QString tip = c == InfoColumn ? PlainToolTip(text) : adaptersTip;
-    if (item->toolTip() != tip) {
-      item->setToolTip(tip);
-    }
-  }
-}
-
-void TMainForm::ShowOrderAndSelection(int selectedSlot) {
-  // The selected row stays in sight when it was (a sort may move it away),
-  // and comes into sight when it is selected again after a search; one the
-  // technician scrolled away from stays away. Sideways the list stays where
-  // the technician put it.
-  const auto inSight = [this](int row) {
-    const int top = row >= 0 ? ListView1->rowViewportPosition(row) : -1;
-    return row >= 0 && top + ListView1->rowHeight(row) > 0 && top < ListView1->viewport()->height();
-  };
-  bool keepInSight = inSight(SelectedRow());
-  if (sortColumn_ >= 0) {
-    ListView1->sortItems(sortColumn_, sortOrder_);
-  }
-  if (selectedSlot >= 0 && selectedSlot != SelectedSlot()) {
-    ListView1->selectRow(RowOfSlot(selectedSlot));
-    keepInSight = true;
-  }
-  if (const int row = SelectedRow(); keepInSight && row >= 0) {
-    ListView1->scrollToItem(ListView1->item(row, std::max(0, ListView1->columnAt(0))));
+    ScrollToRow(row);
   }
   emit DeviceListChanged();
 }
 
-int TMainForm::RowOfSlot(int slot) const {
-  for (int row = 0; row < ListView1->rowCount(); ++row) {
-    const QTableWidgetItem* number = ListView1->item(row, NoColumn);
-    if (number != nullptr && number->data(Qt::UserRole).toInt() == slot) {
-      return row;
-    }
-  }
-  return -1;
-}
-
 void TMainForm::SortByColumn(int column) {
-  // A second click on the same caption reverses the order.
+  // A second click on the same caption reverses the order. The selected row
+  // stays in sight when it was.
   sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
   sortColumn_ = column;
   ListView1->horizontalHeader()->setSortIndicator(sortColumn_, sortOrder_);
-  RefreshDeviceList();
+  const std::vector<int> selected = SelectedRows();
+  const bool inSight = !selected.empty() && RowInSight(selected.front());
+  model_->SortBy(sortColumn_, sortOrder_);
+  if (const std::vector<int> now = SelectedRows(); inSight && !now.empty()) {
+    ScrollToRow(now.front());
+  }
+  emit DeviceListChanged();
 }
 
-int TMainForm::SlotToSelect(int selectedSlot) {
-  if (selectedSlot >= 0 || !reselect_) {
-    return selectedSlot;
-  }
-  for (int slot = 0; slot < devices_.DeviceCount(); ++slot) {
-    const FoundController& found = devices_.Slot(slot);
-    if (MacOf(found.Record) == MacOf(reselect_->Record) && OnOneSegment(found.HeardThrough, reselect_->HeardThrough)) {
-      reselect_.reset();
-      return slot;
-    }
-  }
-  return -1;
+bool TMainForm::RowInSight(int row) const {
+  const int top = ListView1->rowViewportPosition(row);
+  return top + ListView1->rowHeight(row) > 0 && top < ListView1->viewport()->height();
+}
+
+void TMainForm::ScrollToRow(int row) {
+  // Sideways the list stays where the technician put it.
+  ListView1->scrollTo(model_->index(row, std::max(0, ListView1->columnAt(0))));
 }
 
 QString TMainForm::HeardThroughText(std::span<const unsigned> heardThrough, const QString& between) const {
@@ -138,22 +83,31 @@ QString TMainForm::HeardThroughText(std::span<const unsigned> heardThrough, cons
   return texts.join(between);
 }
 
-void TMainForm::CopySelectedRow() {
-  const int row = SelectedRow();
-  if (row >= 0) {
-    QGuiApplication::clipboard()->setText(RowText(*ListView1, row));
+void TMainForm::CopySelectedRows() {
+  if (const std::vector<int> rows = SelectedRows(); !rows.empty()) {
+    QGuiApplication::clipboard()->setText(RowsText(*ListView1, rows));
   }
 }
 
-int TMainForm::SelectedRow() const {
-  const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
+std::vector<int> TMainForm::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& selected : ListView1->selectionModel()->selectedRows()) {
+    if (selected.row() < static_cast<int>(found_.Found().size())) {
+      rows.push_back(selected.row());
+    }
+  }
+  std::ranges::sort(rows);
+  return rows;
 }
 
-int TMainForm::SelectedSlot() const {
-  const int row = SelectedRow();
-  const QTableWidgetItem* number = row >= 0 ? ListView1->item(row, NoColumn) : nullptr;
-  return number != nullptr ? number->data(Qt::UserRole).toInt() : -1;
+std::vector<std::size_t> TMainForm::SelectedPlaces() const {
+  std::vector<std::size_t> places;
+  for (const int row : SelectedRows()) {
+    places.push_back(model_->PlaceAt(row));
+  }
+  return places;
 }
+
+std::size_t TMainForm::PlaceAt(int row) const { return model_->PlaceAt(row); }
 
 } // namespace tessaro::ui

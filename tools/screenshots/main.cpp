@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
 
   TEditDlgForm& dialog = *form.EditDlgForm;
-  dialog.ParamData = form.Devices().Slot(1).Record;
+  dialog.ParamData = form.Found().Found()[1].Record;
   dialog.FoundControllers = &form.Found();
   dialog.SetupForm();
   dialog.show();
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   }
   // Another controller's IP address typed into the dialog.
   bool saved = false;
-  dialog.IpAddrEdit->setText(form.ListView1->item(2, IpColumn)->text());
+  dialog.IpAddrEdit->setText(form.ListView1->model()->index(2, IpColumn).data().toString());
   AnswerBoxLater(out.filePath("clash-warning" + suffix + ".png"), saved);
   dialog.UpdateBtn->click();
   dialog.hide();
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   if (!Save(form, out.filePath("unconfirmed-change" + suffix + ".png"))) {
     return 1;
   }
-  std::cout << "found " << form.Devices().DeviceCount() << " controllers; pictures in " << out.path().toStdString()
+  std::cout << "found " << form.Found().Found().size() << " controllers; pictures in " << out.path().toStdString()
             << "\n";
-  return form.Devices().DeviceCount() > 0 ? 0 : 1;
+  return form.Found().Found().empty() ? 1 : 0;
 }

@@ -47,6 +47,8 @@ options:
   --reply MODE        broadcast (default) or unicast (to the request's sender)
   --delay-ms D        wait D ms before each reply (default 0)
   --jitter-ms J       add 0..J ms at random to each reply's delay (default 0)
+  --late N:D          the last N controllers wait D ms more before each search
+                      reply, as a room behind a slower switch does
   --duplicate         answer every search twice
   --silent-mac MAC    this controller ignores set requests (repeatable)
   --mute-mac MAC      this controller takes set requests but never answers
@@ -87,6 +89,8 @@ struct Options {
   int DelayMs = 0;
   int JitterMs = 0;
   int SetDelayMs = 0;
+  std::size_t LateCount = 0;
+  int LateMs = 0;
   bool Duplicate = false;
   int Junk = 0;
   double Seconds = 0;
@@ -211,6 +215,14 @@ Options ParseOptions(int argc, char** argv) {
       o.Fleet.AnswerTwiceMacs.push_back(ParseControllerMac(arg, value()));
     } else if (arg == "--stale-reply-mac") {
       o.Fleet.StaleReplyMacs.push_back(ParseControllerMac(arg, value()));
+    } else if (arg == "--late") {
+      const std::string late = value();
+      const std::size_t colon = late.find(':');
+      if (colon == std::string::npos) {
+        Fail("--late takes N:D, such as 10:400");
+      }
+      o.LateCount = static_cast<std::size_t>(ParseNumber(late.substr(0, colon), 0, 65535));
+      o.LateMs = ParseNumber(late.substr(colon + 1), 0, 60000);
     } else if (arg == "--set-delay-ms") {
       o.SetDelayMs = ParseNumber(value(), 0, 60000);
     } else if (arg == "--log") {
@@ -309,10 +321,12 @@ int main(int argc, char** argv) {
     const auto received = Clock::now();
     const bool search = buffer[CommandOffset] == CmdSearch;
     for (int copy = 0; copy < (options.Duplicate && search ? 2 : 1); ++copy) {
-      for (const auto& reply : replies) {
+      for (std::size_t k = 0; k < replies.size(); ++k) {
+        const auto& reply = replies[k];
         const int jitter = options.JitterMs > 0 ? static_cast<int>(random() % (options.JitterMs + 1)) : 0;
         const int setDelay = search ? 0 : options.SetDelayMs;
-        outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + setDelay + jitter),
+        const int late = search && k + options.LateCount >= replies.size() ? options.LateMs : 0;
+        outgoing.push_back({received + std::chrono::milliseconds(options.DelayMs + setDelay + jitter + late),
                             std::vector<std::uint8_t>(reply.begin(), reply.end()), toAddress, toPort});
       }
     }
