@@ -41,11 +41,7 @@ const char* NameOf(RowOutcome outcome) {
 }
 
 RowOutcome Prospect(const SearchResult& search, const PlanRow& row, const PlannedChange& change) {
-  if (!change.Record) {
-    return RowOutcome::NotFound;
-  }
-  return HoldsSentSettings(search.Find(row.Mac)->Record, *change.Record) ? RowOutcome::AlreadySo
-                                                                         : RowOutcome::WouldChange;
+  return tessaro::Prospect(search.Find(row.Mac), change);
 }
 
 std::string RunSummary(const char* run, const std::vector<RowOutcome>& outcomes, const std::string& more) {
@@ -64,22 +60,34 @@ int ExitOf(const std::vector<RowOutcome>& outcomes) {
   return std::ranges::all_of(outcomes, EndedOk) ? ExitOk : ExitIncomplete;
 }
 
+namespace {
+
+std::vector<std::optional<FoundController>> FoundOfRows(const std::vector<PlanRow>& rows, const SearchResult& search) {
+  std::vector<std::optional<FoundController>> found;
+  for (const PlanRow& row : rows) {
+    const FoundController* controller = search.Find(row.Mac);
+    found.push_back(controller != nullptr ? std::optional(*controller) : std::nullopt);
+  }
+  return found;
+}
+
+} // namespace
+
 RowRun::RowRun(CliSession& session, const std::vector<PlanRow>& rows, const PlanCheck& check,
                const SearchResult& search)
-    : session_(session), rows_(rows), check_(check), search_(search), outcomes_(rows.size(), RowOutcome::NotSent),
-      done_(rows.size(), false) {}
+    : session_(session), rows_(rows), search_(search), run_(check, FoundOfRows(rows, search)) {}
 
 std::optional<std::string> RowRun::SendAll() {
-  while (const auto next = NextRow()) {
+  while (const auto next = run_.Ready()) {
     stoppedAt_ = *next;
     if (StopRequests::Asked()) {
       return "Ctrl+C or a termination signal";
     }
-    if (auto failed = Send(*next)) {
+    if (auto failed = Send(run_.Take(*next))) {
       return failed; // that row's request did not go out
     }
     // After the last row it is only an output failure, as for every command.
-    if (const auto after = NextRow(); !std::cout && after) {
+    if (const auto after = run_.Ready(); !std::cout && after) {
       stoppedAt_ = *after;
       return "standard output could not be written";
     }
@@ -88,7 +96,7 @@ std::optional<std::string> RowRun::SendAll() {
 }
 
 void RowRun::DecideByANewSearch(const SearchOptions& options) {
-  if (std::ranges::count(outcomes_, RowOutcome::InDoubt) == 0) {
+  if (std::ranges::count(run_.Outcomes(), RowOutcome::InDoubt) == 0) {
     return;
   }
   SearchResult again;
@@ -98,25 +106,15 @@ void RowRun::DecideByANewSearch(const SearchOptions& options) {
     Note("no new search could be made, so the rows without a reply stay in doubt: " + NetworkFailureText(failure));
     return;
   }
-  for (std::size_t i : order_) {
-    if (outcomes_[i] != RowOutcome::InDoubt) {
+  const std::vector<RowOutcome> before = run_.Outcomes();
+  run_.Decide([&again](const MacAddress& mac) { return again.Find(mac); });
+  for (const std::size_t i : run_.Order()) {
+    if (before[i] != RowOutcome::InDoubt) {
       continue;
     }
     const std::string mac = Utf8(FormatMac(rows_[i].Mac));
-    switch (SeenInSearch(again, *check_.Changes[i].Record)) {
-    case SeenAfter::Changed:
-      outcomes_[i] = RowOutcome::SeenChanged;
-      Print(mac + " changed (seen in a new search)\n");
-      break;
-    case SeenAfter::NotChanged:
-      outcomes_[i] = RowOutcome::NotChanged;
-      Print(mac + " not changed (seen in a new search)\n");
-      break;
-    case SeenAfter::NotFound:
-      outcomes_[i] = RowOutcome::Gone;
-      Print(mac + " not found after the change (it may have moved)\n");
-      break;
-    }
+    Print(mac + (run_.Outcomes()[i] == RowOutcome::Gone ? " not found after the change (it may have moved)\n"
+                                                        : " " + std::string(NameOf(run_.Outcomes()[i])) + "\n"));
   }
 }
 
@@ -124,7 +122,7 @@ std::string RowRun::HeldText() const {
   std::string still;
   std::string free;
   for (const auto& [holder, text] : held_) {
-    std::string& list = outcomes_[holder] == RowOutcome::SeenChanged ? free : still;
+    std::string& list = run_.Outcomes()[holder] == RowOutcome::SeenChanged ? free : still;
     AppendListed(list, text);
   }
   return (still.empty() ? "" : "; still held: " + still) +
@@ -135,55 +133,48 @@ std::string RowRun::StoppedAtText() const {
   return "line " + std::to_string(rows_[stoppedAt_].Line) + " (" + Utf8(FormatMac(rows_[stoppedAt_].Mac)) + ")";
 }
 
-std::optional<std::size_t> RowRun::NextRow() const {
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (!done_[i] && std::ranges::all_of(check_.HeldBy[i], [this](std::size_t j) { return done_[j]; })) {
-      return i;
-    }
+std::optional<std::string> RowRun::Send(const PlanRun::Step& step) {
+  const std::size_t i = step.Row;
+  if (step.HeldBy) {
+    const std::size_t holder = *step.HeldBy;
+    const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*run_.Check().Changes[i].Record).Ip)) + " by " +
+                                Utf8(FormatMac(rows_[holder].Mac)) + " (line " + std::to_string(rows_[holder].Line) +
+                                ")";
+    held_.emplace_back(holder, address);
+    Done(i, RowOutcome::NotSent, "not sent: " + address + " did not confirm its move");
+    return std::nullopt;
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> RowRun::Send(std::size_t i) {
-  done_[i] = true;
-  order_.push_back(i);
-  if (const RowOutcome prospect = Prospect(search_, rows_[i], check_.Changes[i]); prospect != RowOutcome::WouldChange) {
-    return Done(i, prospect, NameOf(prospect));
+  if (step.Outcome) {
+    Done(i, *step.Outcome, NameOf(*step.Outcome));
+    return std::nullopt;
   }
-  const std::optional<DiscoveryPacket>& planned = check_.Changes[i].Record;
-  for (const std::size_t holder : check_.HeldBy[i]) {
-    if (outcomes_[holder] != RowOutcome::Confirmed) {
-      const std::string address = Utf8(FormatIpv4(ReadNetworkSettings(*planned).Ip)) + " by " +
-                                  Utf8(FormatMac(rows_[holder].Mac)) + " (line " + std::to_string(rows_[holder].Line) +
-                                  ")";
-      held_.emplace_back(holder, address);
-      return Done(i, RowOutcome::NotSent, "not sent: " + address + " did not confirm its move");
-    }
-  }
+  const DiscoveryPacket& planned = *run_.Check().Changes[i].Record;
   SetOutcome outcome;
   try {
-    outcome = session_.SetAndConfirm(*planned, search_.Find(rows_[i].Mac)->HeardThrough);
+    outcome = session_.SetAndConfirm(planned, search_.Find(rows_[i].Mac)->HeardThrough);
   } catch (const NetworkFailure& failure) {
     Done(i, RowOutcome::NotSent, "send failed");
     return "a set request could not be sent: " + NetworkFailureText(failure);
   }
   switch (outcome.Result) {
   case SetResult::Confirmed:
-    return Done(i, RowOutcome::Confirmed, "ok");
+    Done(i, RowOutcome::Confirmed, "ok");
+    break;
   case SetResult::OtherSettings:
-    return Done(i, RowOutcome::OtherSettings,
-                "answered with other settings: sent " + SettingsSummary(*planned) + ", answered " +
-                    SettingsSummary(outcome.Reply));
+    Done(i, RowOutcome::OtherSettings,
+         "answered with other settings: sent " + SettingsSummary(planned) + ", answered " +
+             SettingsSummary(outcome.Reply));
+    break;
   case SetResult::NoReply:
+    Done(i, RowOutcome::InDoubt, "no reply");
     break;
   }
-  return Done(i, RowOutcome::InDoubt, "no reply");
+  return std::nullopt;
 }
 
-std::optional<std::string> RowRun::Done(std::size_t i, RowOutcome outcome, const std::string& text) {
-  outcomes_[i] = outcome;
+void RowRun::Done(std::size_t i, RowOutcome outcome, const std::string& text) {
+  run_.End(i, outcome);
   Print(Utf8(FormatMac(rows_[i].Mac)) + " " + text + "\n");
-  return std::nullopt;
 }
 
 } // namespace tessaro::cli

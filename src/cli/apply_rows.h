@@ -1,9 +1,10 @@
 #pragma once
 
-// The rows of a checked plan sent in turn: what became of each, and the run
-// that sends them so that no row takes an address another still holds.
+// The rows of a checked plan sent in turn, as the command line tells them:
+// a line per row and a summary of what became of them.
 
 #include "cli_session.h"
+#include "plan_run.h"
 #include "site_plan.h"
 
 #include <cstddef>
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace tessaro::cli {
-
-// What became of a row, in the order the summary counts them.
-enum class RowOutcome {
-  Confirmed,
-  SeenChanged, // no confirming reply; one more search shows the change
-  WouldChange, // a dry run's row that would be sent
-  AlreadySo,   // nothing to change, nothing sent
-  NotChanged,  // no confirming reply; one more search shows the old settings
-  Gone,        // no confirming reply; one more search does not find it
-  InDoubt,     // no confirming reply, and the run stopped before a new search
-  OtherSettings,
-  NotFound,
-  NotSent,
-};
 
 const char* NameOf(RowOutcome outcome);
 
@@ -41,10 +28,9 @@ std::string RunSummary(const char* run, const std::vector<RowOutcome>& outcomes,
 // The exit code of a run whose rows ended so.
 int ExitOf(const std::vector<RowOutcome>& outcomes);
 
-// Runs the rows in an order where each is sent only after every row whose
-// controller holds its new IP address was confirmed; a row whose holder was
-// not is left unsent. Rows without a confirming reply are decided at the end
-// by one more search, as set does.
+// Sends the rows in the order PlanRun gives them, each waiting for its
+// confirmation. Rows without a confirming reply are decided at the end by
+// one more search, as set does.
 class RowRun {
 public:
   RowRun(CliSession& session, const std::vector<PlanRow>& rows, const PlanCheck& check, const SearchResult& search);
@@ -55,7 +41,7 @@ public:
   void DecideByANewSearch(const SearchOptions& options);
 
   // The outcome of every row, NotSent for those a stop left out.
-  const std::vector<RowOutcome>& Outcomes() const { return outcomes_; }
+  const std::vector<RowOutcome>& Outcomes() const { return run_.Outcomes(); }
 
   // The end of the summary: the addresses a row was not sent to, still held
   // or, as the new search showed, free now.
@@ -65,19 +51,14 @@ public:
   std::string StoppedAtText() const;
 
 private:
-  // The earliest row not yet done whose holders are all done; none when every
-  // row is. A checked plan has no ring, so while a row is left, one is ready.
-  std::optional<std::size_t> NextRow() const;
-  std::optional<std::string> Send(std::size_t i);
-  std::optional<std::string> Done(std::size_t i, RowOutcome outcome, const std::string& text);
+  // Sends a row the run handed out; why the run must stop, if it must.
+  std::optional<std::string> Send(const PlanRun::Step& step);
+  void Done(std::size_t i, RowOutcome outcome, const std::string& text);
 
   CliSession& session_;
   const std::vector<PlanRow>& rows_;
-  const PlanCheck& check_;
   const SearchResult& search_;
-  std::vector<RowOutcome> outcomes_; // NotSent (the last) until the row is handled
-  std::vector<bool> done_;
-  std::vector<std::size_t> order_;
+  PlanRun run_;
   std::vector<std::pair<std::size_t, std::string>> held_; // the holder's row, the address and its holder
   std::size_t stoppedAt_ = 0;
 };

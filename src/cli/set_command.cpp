@@ -5,6 +5,7 @@
 #include "command.h"
 #include "network_failure_text.h"
 #include "output.h"
+#include "plan_run.h"
 #include "record_text.h"
 #include "settings_faults.h"
 #include "site_plan.h"
@@ -92,7 +93,7 @@ DiscoveryPacket SeenAfterNoReply(CliSession& session, const SearchOptions& optio
                                                  "): the controller may have changed; a new find shows what it "
                                                  "holds");
   }
-  switch (SeenInSearch(again, sent)) {
+  switch (SeenInSearch(again.Find(MacOf(sent)), sent)) {
   case SeenAfter::NotFound:
     throw CommandFailure(ExitGone, "no reply from " + mac +
                                        ", and a new search does not find it: not found after "

@@ -152,12 +152,4 @@ std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vect
   return ConflictText(*conflict, session) + "; a set request to it would reach both, so it is not set";
 }
 
-SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent) {
-  const FoundController* now = found.Find(MacOf(sent));
-  if (now == nullptr) {
-    return SeenAfter::NotFound;
-  }
-  return HoldsSentSettings(now->Record, sent) ? SeenAfter::Changed : SeenAfter::NotChanged;
-}
-
 } // namespace tessaro::cli

@@ -43,12 +43,4 @@ std::string ConflictText(const MacConflict& conflict, const CliSession& session,
 std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts,
                                           const CliSession& session);
 
-// What one more search shows of a controller whose change was not confirmed.
-enum class SeenAfter {
-  Changed,    // it holds the settings sent
-  NotChanged, // it answers with others
-  NotFound,   // it does not answer (it may have moved)
-};
-SeenAfter SeenInSearch(const SearchResult& found, const DiscoveryPacket& sent);
-
 } // namespace tessaro::cli
