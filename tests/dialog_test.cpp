@@ -773,10 +773,11 @@ TEST_F(Dialog, EveryTextInEitherLanguage) {
     TEditDlgForm shown(&mainWindow);
     shown.ParamData = Record(0);
     shown.ProbeAddress = [](std::uint32_t address) {
-      AddressProbe probe;
-      probe.Result = address == 0xC0A8004D ? AddressProbe::Outcome::Answered : AddressProbe::Outcome::NotAsked;
-      probe.AnsweredBy = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x77};
-      return probe;
+      NewAddressVerdict verdict;
+      verdict.Result =
+          address == 0xC0A8004D ? NewAddressVerdict::Verdict::HeldByHost : NewAddressVerdict::Verdict::NotAsked;
+      verdict.By = {0x02, 0x5A, 0x51, 0x00, 0x00, 0x77};
+      return verdict;
     };
     std::map<std::string, QString> seen;
     const Clash byController{SettingsField::Ip, {0x02, 0x5A, 0x51, 0x00, 0x00, 0x05}, false};

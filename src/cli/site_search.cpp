@@ -2,6 +2,7 @@
 
 #include "address_text.h"
 #include "command.h"
+#include "new_address_check.h"
 #include "output.h"
 #include "record_text.h"
 #include "text_encoding.h"
@@ -44,58 +45,36 @@ std::vector<std::optional<std::string>> HostsHoldingNewIps(const SearchResult& s
     askedFor.push_back(i);
   }
   std::vector<std::optional<std::string>> holders(changes.size());
-  if (asked.empty()) {
-    return holders;
-  }
-  const std::vector<AddressProbe> probes = RequestCycle::ProbeAddresses(asked);
-  // The controllers found are held to the clash rules already; an answer
-  // from one of them (an old entry of one that moved, or one that a row
-  // moves away) is no other host's.
-  const auto anotherHost = [&](const AddressProbe& probe) {
-    return search.Find(probe.AnsweredBy) == nullptr && probe.AnsweredBy != MacAddress{};
-  };
-  // One host that answers for every one of many addresses asked answers for
-  // addresses it does not hold: said once, not once per address. (A few may
-  // well be one PC's own.)
-  constexpr std::size_t ManyAddresses = 8;
-  const bool oneAnswersForAll =
-      probes.size() >= ManyAddresses && std::ranges::all_of(probes, [&](const AddressProbe& probe) {
-        return probe.Result == AddressProbe::Outcome::Answered && anotherHost(probe) &&
-               probe.AnsweredBy == probes.front().AnsweredBy;
-      });
-  if (oneAnswersForAll) {
-    holders[askedFor.front()] = Utf8(FormatIpv4(asked.front().Address)) + ": host " +
-                                Utf8(FormatMac(probes.front().AnsweredBy)) + " on " +
-                                AdapterText(probes.front().AskedThrough) + " answers for every address asked (" +
-                                std::to_string(probes.size()) + " of them): a router with proxy ARP?";
-    return holders;
-  }
+  const std::vector<NewAddressVerdict> verdicts =
+      AskSegmentAbout(asked, [&search](const MacAddress& mac) { return search.Find(mac) != nullptr; });
   std::string unchecked;
-  for (std::size_t k = 0; k < probes.size(); ++k) {
-    const AddressProbe& probe = probes[k];
+  for (std::size_t k = 0; k < verdicts.size(); ++k) {
+    const NewAddressVerdict& verdict = verdicts[k];
     const std::string address = Utf8(FormatIpv4(asked[k].Address));
-    switch (probe.Result) {
-    case AddressProbe::Outcome::NotAsked:
+    switch (verdict.Result) {
+    case NewAddressVerdict::Verdict::Free:
+      break;
+    case NewAddressVerdict::Verdict::NotAsked:
       AppendListed(unchecked, address);
       break;
-    case AddressProbe::Outcome::NoAdapter:
-    case AddressProbe::Outcome::Silent:
+    case NewAddressVerdict::Verdict::AnswersForAll:
+      // Said once, not once per address.
+      holders[askedFor.front()] = address + ": host " + Utf8(FormatMac(verdict.By)) + " on " +
+                                  AdapterText(verdict.AskedThrough) + " answers for every address asked (" +
+                                  std::to_string(verdicts.size()) + " of them): a router with proxy ARP?";
+      return holders;
+    case NewAddressVerdict::Verdict::HeldByHost:
+      holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(verdict.AskedThrough) +
+                             " (MAC " + Utf8(FormatMac(verdict.By)) + ")";
       break;
-    case AddressProbe::Outcome::Answered:
-      if (anotherHost(probe)) {
-        holders[askedFor[k]] = address + ": another host answers for it on " + AdapterText(probe.AskedThrough) +
-                               " (MAC " + Utf8(FormatMac(probe.AnsweredBy)) + ")";
-      }
-      break;
-    case AddressProbe::Outcome::Unchecked:
-      if (probe.AnsweredBy == MacAddress{}) {
-        holders[askedFor[k]] = address + ": whether another host holds it could not be checked (this PC could not "
-                                         "ask or read its neighbour table)";
-      } else if (anotherHost(probe)) {
-        holders[askedFor[k]] = address +
-                               ": whether another host holds it could not be checked: this PC knows only an " +
-                               "older answer, from MAC " + Utf8(FormatMac(probe.AnsweredBy));
-      }
+    case NewAddressVerdict::Verdict::Unchecked:
+      holders[askedFor[k]] = verdict.By == MacAddress{}
+                                 ? address + ": whether another host holds it could not be checked (this PC could "
+                                             "not ask or read its neighbour table)"
+                                 : address +
+                                       ": whether another host holds it could not be checked: this PC knows "
+                                       "only an older answer, from MAC " +
+                                       Utf8(FormatMac(verdict.By));
       break;
     }
   }

@@ -1,5 +1,6 @@
 #include "edit_dialog.h"
 
+#include "address_field.h"
 #include "address_text.h"
 #include "button_keys.h"
 #include "clash_warning.h"
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
-#include <QToolTip>
-#include <QValidator>
 
 #include <algorithm>
 #include <array>
@@ -25,11 +24,6 @@
 
 namespace tessaro::ui {
 namespace {
-
-constexpr int AddressMaxLength = 15;
-// Room for a pasted address with white space around it, which is taken off
-// before the field's rule (and its length) applies.
-constexpr int AddressRoom = 64;
 
 std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
 
@@ -40,43 +34,6 @@ template <class W> W* Place(W* widget, int left, int top, int width, int height)
   return widget;
 }
 
-// What an address field holds: digits and dots (the rule's other keys edit).
-bool AddressFieldText(const QString& text) {
-  return std::ranges::all_of(text, [](QChar c) { return c.unicode() >= 32 && IsAllowedAddressKey(c.unicode()); });
-}
-
-// What a text means in an address field: full-width digits and dots (a
-// Japanese input method's) as their ASCII forms, and without the white space
-// and line ends around it (a spreadsheet cell carries them).
-QString AddressFieldForm(const QString& text) { return text.normalized(QString::NormalizationForm_KC).trimmed(); }
-
-// A text that reaches an address field without a key (pasted, dropped,
-// committed by an input method) is taken whole or refused whole, so that a
-// mistyped letter never leaves another address behind.
-class AddressFieldValidator : public QValidator {
-public:
-  AddressFieldValidator(QObject* parent, std::function<void()> refused)
-      : QValidator(parent), refused_(std::move(refused)) {}
-  State validate(QString& input, int& position) const override {
-    const QString taken = AddressFieldForm(input);
-    if (!AddressFieldText(taken)) {
-      refused_();
-      return Invalid;
-    }
-    if (taken.size() > AddressMaxLength) {
-      return Invalid; // as a full field takes no more
-    }
-    if (taken != input) {
-      input = taken;
-      position = static_cast<int>(taken.size());
-    }
-    return Acceptable;
-  }
-
-private:
-  std::function<void()> refused_;
-};
-
 // Editing and function keys (Delete, the arrows, Home, F2, ...) type no
 // character, whatever text Qt gives them (Delete's is U+007F); every other
 // key types the characters of its text.
@@ -86,11 +43,7 @@ bool TypesCharacters(const QKeyEvent& event) {
 }
 
 QLineEdit* AddressEdit(QWidget* parent, int left, int top) {
-  auto* edit = Place(new QLineEdit(parent), left, top, 137, 21);
-  edit->setMaxLength(AddressRoom);
-  // An input method gives digits, not a composition to convert.
-  edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  return edit;
+  return Place(NewAddressField(parent), left, top, 137, 21);
 }
 
 } // namespace
@@ -139,7 +92,6 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   }
   for (QLineEdit* edit : {IpAddrEdit, SubnetEdit, GatewayEdit, PJLinkEdit}) {
     edit->installEventFilter(this);
-    edit->setValidator(new AddressFieldValidator(edit, [this, edit] { ShowRefusedKey(edit); }));
   }
 
   for (QRadioButton* radio : {AutoIpRadio, StaticIpRadio}) {
@@ -255,47 +207,33 @@ bool TEditDlgForm::NewIpMayBeTaken(const NetworkSettings& settings, QString& unc
   if (!ProbeAddress || settings.Dhcp || settings.Ip == ReadNetworkSettings(ParamData).Ip) {
     return true;
   }
-  const AddressProbe probe = ProbeAddress(settings.Ip);
+  const NewAddressVerdict verdict = ProbeAddress(settings.Ip);
   const QString address = FromUtf16(FormatIpv4(settings.Ip));
-  switch (probe.Result) {
-  case AddressProbe::Outcome::NotAsked:
+  const QString mac = FromUtf16(FormatMac(verdict.By));
+  switch (verdict.Result) {
+  case NewAddressVerdict::Verdict::Free:
+    return true;
+  case NewAddressVerdict::Verdict::NotAsked:
     // Another adapter's subnet may hold it: the controller's is what counts.
     unchecked = tr("IP address %1 is not in the subnet of the adapter that reaches this controller, so it cannot be "
                    "checked whether another device uses it.\n")
                     .arg(address);
     return true;
-  case AddressProbe::Outcome::NoAdapter:
-  case AddressProbe::Outcome::Silent:
-    return true;
-  case AddressProbe::Outcome::Answered:
-  case AddressProbe::Outcome::Unchecked:
-    break;
-  }
-  // The controllers of the search are held to the clash rule already; an
-  // answer from one of them (its own, or an old entry of one that moved) is
-  // none of another host's.
-  if (probe.AnsweredBy == MacOf(ParamData) ||
-      (FoundControllers != nullptr && FoundControllers->Find(probe.AnsweredBy) != nullptr)) {
-    return true;
-  }
-  const QString mac = FromUtf16(FormatMac(probe.AnsweredBy));
-  if (probe.Result == AddressProbe::Outcome::Answered) {
+  case NewAddressVerdict::Verdict::HeldByHost:
+  case NewAddressVerdict::Verdict::AnswersForAll:
     return Confirm(tr("Another device (%2) answers for IP address %1.\nUse this address?").arg(address, mac),
                    Preselected::No);
+  case NewAddressVerdict::Verdict::Unchecked:
+    break;
   }
   // Not knowing is never taken for free.
   return Confirm(
-      probe.AnsweredBy == MacAddress{}
+      verdict.By == MacAddress{}
           ? tr("Whether another device uses IP address %1 could not be checked.\nUse this address?").arg(address)
           : tr("Whether another device uses IP address %1 could not be checked: this PC knows only an "
                "older answer, from %2.\nUse this address?")
                 .arg(address, mac),
       Preselected::No);
-}
-
-void TEditDlgForm::ShowRefusedKey(QLineEdit* edit) {
-  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tr("Only digits and dots (.) can be entered here."),
-                     edit);
 }
 
 bool TEditDlgForm::IpAddrEditKeyPress(QEvent* event) {
@@ -317,7 +255,7 @@ bool TEditDlgForm::eventFilter(QObject* watched, QEvent* event) {
         !ascii.isEmpty() && AddressFieldText(ascii)) {
       edit->insert(ascii);
     } else {
-      ShowRefusedKey(edit);
+      ShowDigitsAndDotsOnly(*edit);
     }
     return true;
   }

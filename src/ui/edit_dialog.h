@@ -6,7 +6,7 @@
 #include "controller_store.h"
 #include "discovery_packet.h"
 #include "network_settings.h"
-#include "request_cycle.h"
+#include "new_address_check.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -44,7 +44,7 @@ public:
   std::vector<unsigned> HeardThrough;
   std::vector<std::uint32_t> AdapterAddresses;
   // Asks the segment whether a host holds a new static IP; unset: not asked.
-  std::function<AddressProbe(std::uint32_t address)> ProbeAddress;
+  std::function<NewAddressVerdict(std::uint32_t address)> ProbeAddress;
 
   // Fills the controls from ParamData, shows the dialog modally and returns
   // ModalOk when the user confirmed an update, ModalCancel otherwise.
@@ -80,8 +80,6 @@ private:
   void UpdateBtnClick();
   // The address fields' key filter; true when the event is used up.
   bool IpAddrEditKeyPress(QEvent* event);
-  // Says at the field that it takes digits and dots only.
-  void ShowRefusedKey(QLineEdit* edit);
   // The controller and each setting that changes, old → new, one a line.
   QString ChangesText(const NetworkSettings& before, const NetworkSettings& after) const;
   // Whether the update goes on after asking the segment about a new IP; the

@@ -216,8 +216,10 @@ void TMainForm::EditBtnClick() {
   for (const Adapter& address : RequestCycle::ThisPcAddresses()) {
     EditDlgForm->AdapterAddresses.push_back(address.Address);
   }
-  EditDlgForm->ProbeAddress = [through](std::uint32_t address) {
-    return RequestCycle::ProbeAddresses(std::vector<AddressToProbe>{{address, through}}).front();
+  EditDlgForm->ProbeAddress = [this, through](std::uint32_t address) {
+    return AskSegmentAbout(std::vector<AddressToProbe>{{address, through}},
+                           [this](const MacAddress& mac) { return found_.Find(mac) != nullptr; })
+        .front();
   };
   if (EditDlgForm->DoExecute() != ModalOk) {
     return;
