@@ -254,3 +254,26 @@ status=0
 on_laptop "$cli" set --wait 300 02-AA-00-00-00-01 --pjlink 192.168.0.150 || status=$?
 echo "set of a MAC two rooms answer for: exit $status (expected 2)"
 [ "$status" -eq 2 ]
+
+# A room of 12 controllers (10.20.0.10 to .21) where the window readdresses
+# ten of them from 10.20.0.20, in the order the list shows: .20 and .21 are
+# held by the two left alone, .23 by a host that is no controller, .25 is the
+# laptop's own; the others go in order, one set request each.
+if [ -n "$window_test" ]; then
+  kill "${sim_pids[@]}" 2>/dev/null || true
+  wait "${sim_pids[@]}" 2>/dev/null || true
+  sim_pids=()
+  : >"$logs/roomC.log"
+  link rc 10.20.0.25/24 10.20.0.2/24
+  roomC=$segment_host
+  in_host "$roomC" ip addr add 10.20.0.23/24 dev tsrrcseg
+  start_simulator nsenter -t "$roomC" -n "$sim" --count 12 --mac-prefix 02-C0 --ip-base 10.20.0.10 \
+    --gateway 10.20.0.1 --pjlink-base 10.20.0.100 --verbose --log "$logs/roomC.log" --seconds 100
+  QT_QPA_PLATFORM=offscreen on_laptop "$window_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='MainWindow.DISABLED_ARoomIsReaddressedInTheListsOrderPastEveryAddressTaken'
+  for n in 01 02 03 04 05 06 07 08 09 0A; do
+    sets_for roomC "02-C0-00-00-00-$n" 1
+  done
+  sets_for roomC 02-C0-00-00-00-0B 0
+  sets_for roomC 02-C0-00-00-00-0C 0
+fi

@@ -8,7 +8,9 @@
 #include "main_form.h"
 #include "message_boxes.h"
 #include "modal_script.h"
+#include "plan_preview.h"
 #include "program.h"
+#include "readdress_dialog.h"
 #include "simulator.h"
 #include "test_support.h"
 #include "udp_socket.h"
@@ -21,12 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -328,6 +332,71 @@ TEST_F(MainWindow, DISABLED_AChangeReachesOnlyItsRoomAndAHeldAddressIsAskedAbout
   EditAndConfirm([this] { dialog->PJLinkEdit->setText(QStringLiteral("192.168.0.150")); });
   EXPECT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
   EXPECT_EQ(Cell(row, PjlinkColumn), QStringLiteral("192.168.0.150"));
+}
+
+// Run by adapters_test.sh in a room of 12 controllers, 02-C0-00-00-00-01 to
+// -0C at 10.20.0.10 to .21, with a host at .23 and the laptop at .25;
+// disabled everywhere else. Ten of them, chosen in a list sorted by MAC from
+// the highest, are readdressed from 10.20.0.20: each takes the next address
+// that is free, in the order shown, and what was skipped is said.
+TEST_F(MainWindow, DISABLED_ARoomIsReaddressedInTheListsOrderPastEveryAddressTaken) {
+  Create(ReplyWindowMs);
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 12 件")));
+  ClickCaption(MacColumn);
+  ClickCaption(MacColumn); // -0C, -0B, then -0A down to -01
+  form->ListView1->setFocus();
+  form->ListView1->selectionModel()->select(QItemSelection(At(2, 0), At(11, 0)),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  auto* readdress = form->findChild<ReaddressDialog*>();
+  auto* preview = form->findChild<PlanPreview*>();
+  ASSERT_NE(readdress, nullptr);
+  ASSERT_NE(preview, nullptr);
+  QStringList notes;
+  std::vector<QString> planned;
+  script.Then([&] { return QApplication::activeModalWidget() == readdress; },
+              [&] {
+                EXPECT_EQ(readdress->windowTitle(), QStringLiteral("IPアドレスの一括設定"));
+                readdress->FirstIpEdit->setText(QStringLiteral("10.20.0.20"));
+                readdress->OkBtn->click();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview; },
+              [&] {
+                notes = preview->NotesText->toPlainText().split(QLatin1Char('\n'));
+                for (int row = 0; row < preview->RowsTable->rowCount(); ++row) {
+                  planned.push_back(preview->RowsTable->item(row, 0)->text() + QLatin1Char(' ') +
+                                    preview->RowsTable->item(row, 1)->text());
+                }
+                preview->YesBtn->click();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && !preview->YesBtn->isVisible(); },
+              [&] { preview->NoBtn->click(); });
+  form->EditBtn->click();
+  EXPECT_TRUE(script.Finished());
+  const std::vector<QString> expected = {
+      "02-C0-00-00-00-0A 10.20.0.19 → 10.20.0.22", "02-C0-00-00-00-09 10.20.0.18 → 10.20.0.24",
+      "02-C0-00-00-00-08 10.20.0.17 → 10.20.0.26", "02-C0-00-00-00-07 10.20.0.16 → 10.20.0.27",
+      "02-C0-00-00-00-06 10.20.0.15 → 10.20.0.28", "02-C0-00-00-00-05 10.20.0.14 → 10.20.0.29",
+      "02-C0-00-00-00-04 10.20.0.13 → 10.20.0.30", "02-C0-00-00-00-03 10.20.0.12 → 10.20.0.31",
+      "02-C0-00-00-00-02 10.20.0.11 → 10.20.0.32", "02-C0-00-00-00-01 10.20.0.10 → 10.20.0.33"};
+  EXPECT_EQ(planned, expected);
+  const auto said = [&](const QString& start) {
+    return std::ranges::any_of(notes, [&](const QString& note) { return note.startsWith(start); });
+  };
+  EXPECT_TRUE(said(QStringLiteral("10.20.0.20: ")) && said(QStringLiteral("10.20.0.21: ")) &&
+              said(QStringLiteral("10.20.0.23: ")) && said(QStringLiteral("10.20.0.25: ")))
+      << notes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("02-C0-00-00-00-0B")));
+  EXPECT_TRUE(Status().contains(QStringLiteral("確認済み: 10"))) << Status().toStdString();
+  // The list shows what each controller confirmed.
+  const std::vector<QString> macs = Column(MacColumn);
+  const std::vector<QString> ips = Column(IpColumn);
+  for (const QString& line : expected) {
+    const QStringList parts = line.split(QLatin1Char(' '));
+    const auto at = std::ranges::find(macs, parts[0]);
+    ASSERT_NE(at, macs.end());
+    EXPECT_EQ(ips[static_cast<std::size_t>(at - macs.begin())], parts.back()) << line.toStdString();
+  }
 }
 
 // Run by adapters_test.sh from a laptop whose two adapters (192.168.0.5 and
@@ -725,7 +794,7 @@ TEST_F(MainWindow, CopyTakesTheSelectedRowWholeAndTheInformationTooltipShowsItsT
   clipboard->clear();
   QMenu* menu = ContextMenuAt(BlankCellCentre(2));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 6); // Copy, Copy All, a line, Readdress, Open plan, Save list
   EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("コピー(&C)\t")));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
   EXPECT_EQ(clipboard->text(), expectedRow(2));
@@ -1004,7 +1073,7 @@ TEST_F(MainWindow, CopyAllTakesTheCaptionsAndEveryRowInTheOrderShown) {
   clipboard->clear();
   QMenu* menu = ContextMenuAt(QPoint(50, 120));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 6); // Copy, Copy All, a line, Readdress, Open plan, Save list
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("すべてコピー(&A)"));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
   const QString expected =

@@ -9,6 +9,9 @@
 #include "edit_dialog.h"
 #include "message_boxes.h"
 #include "network_settings.h"
+#include "new_address_check.h"
+#include "plan_preview.h"
+#include "readdress_dialog.h"
 #include "visual_style.h"
 
 #include <QApplication>
@@ -82,6 +85,14 @@ TMainForm::TMainForm()
   ListView1->setFocus();
 
   EditDlgForm = new TEditDlgForm(this);
+  readdressDialog_ = new ReaddressDialog(this);
+  planPreview_ = new PlanPreview(this);
+  connect(planPreview_, &PlanPreview::SendAsked, this, [this] { RunHandler([this] { StartPlan(); }); });
+  connect(planPreview_, &PlanPreview::StopAsked, this, [this] {
+    if (sending_) {
+      sending_->Stop = true;
+    }
+  });
 
   connect(FindBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { FindBtnClick(); }); });
   connect(EditBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { EditBtnClick(); }); });
@@ -106,20 +117,46 @@ TMainForm::TMainForm()
 
 void TMainForm::AddListMenu() {
   // Ctrl+C (see eventFilter) and the list's context menu copy the selected
-  // rows whole; the menu names the key after a tab. The menu also copies the
-  // whole list, for a report.
+  // rows whole; the menu names the keys after a tab. The menu also copies the
+  // whole list, for a report, and holds the site's plans.
+  const auto withKey = [](const QString& text, const QKeySequence& key) {
+    return text + QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+  };
   listMenu_ = new QMenu(ListView1);
-  copyRowAction_ = listMenu_->addAction(tr("&Copy") + QLatin1Char('\t') +
-                                            QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText),
-                                        this, &TMainForm::CopySelectedRows);
-  listMenu_->addAction(tr("Copy &All"), this, [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
+  copyRowAction_ = listMenu_->addAction(withKey(tr("&Copy"), QKeySequence::Copy), this, &TMainForm::CopySelectedRows);
+  copyAllAction_ = listMenu_->addAction(tr("Copy &All"), this,
+                                        [this] { QGuiApplication::clipboard()->setText(ListText(*ListView1)); });
+  listMenu_->addSeparator();
+  readdressAction_ = listMenu_->addAction(tr("&Readdress…"), this, [this] {
+    RunHandler([this] {
+      if (const std::vector<std::size_t> places = SelectedPlaces(); !places.empty()) {
+        ReaddressSelected(places);
+      }
+    });
+  });
+  const QKeySequence openKey(QKeySequence::Open);
+  const QKeySequence saveKey(QKeySequence::Save);
+  listMenu_->addAction(withKey(tr("&Open plan…"), openKey), this, [this] { RunHandler([this] { OpenPlan(); }); });
+  saveListAction_ =
+      listMenu_->addAction(withKey(tr("&Save list…"), saveKey), this, [this] { RunHandler([this] { SaveList(); }); });
+  // The keys work wherever the focus is in the window.
+  for (const auto& [key, handler] : {std::pair<QKeySequence, void (TMainForm::*)()>{openKey, &TMainForm::OpenPlan},
+                                     std::pair<QKeySequence, void (TMainForm::*)()>{saveKey, &TMainForm::SaveList}}) {
+    auto* shortcut = new QAction(this);
+    shortcut->setShortcut(key);
+    connect(shortcut, &QAction::triggered, this,
+            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    addAction(shortcut);
+  }
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    if (!found_.Found().empty()) {
-      copyRowAction_->setEnabled(!SelectedRows().empty());
-      listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
-    }
+    const bool any = !found_.Found().empty();
+    copyRowAction_->setEnabled(!SelectedRows().empty());
+    copyAllAction_->setEnabled(any);
+    readdressAction_->setEnabled(!SelectedRows().empty());
+    saveListAction_->setEnabled(any);
+    listMenu_->popup(ListView1->viewport()->mapToGlobal(position));
   });
 }
 
@@ -168,6 +205,7 @@ void TMainForm::SettleWhenFree() {
 }
 
 void TMainForm::Search() {
+  planSummary_.clear();
   reselect_.clear();
   for (const std::size_t place : SelectedPlaces()) {
     reselect_.push_back(found_.Found()[place]);
@@ -203,6 +241,7 @@ void TMainForm::EditBtnClick() {
   if (places.empty() || RefuseTwin(MacOf(found_.Found()[places.front()].Record))) {
     return;
   }
+  planSummary_.clear();
   const std::size_t place = places.front();
   // Only where the controller was heard: a device with its MAC in another
   // room must not take the change. Copies: replies come in while the dialog
@@ -235,8 +274,6 @@ void TMainForm::EditBtnClick() {
     model_->ShowAddressesUnknown(place, record);
   }
 }
-
-void TMainForm::ReaddressSelected(const std::vector<std::size_t>& /*places*/) {}
 
 bool TMainForm::RefuseTwin(const MacAddress& mac) {
   const auto& conflicts = found_.Conflicts();
@@ -281,6 +318,7 @@ bool TMainForm::SendSet(const DiscoveryPacket& record, const NetworkSettings& be
   setBefore_ = before;
   setThrough_ = through;
   setConfirmed_ = false;
+  setAnsweredOther_ = false;
   return true;
 }
 
@@ -323,13 +361,32 @@ void TMainForm::NoteAdapterHeard(unsigned adapter) {
 }
 
 void TMainForm::NoteSetReply(const DiscoveryPacket& reply, unsigned adapter) {
-  if (setSent_ && AnswerToSet(reply, adapter, *setSent_, setThrough_) == SetAnswer::Confirms) {
-    setConfirmed_ = true;
+  if (!setSent_) {
+    return;
+  }
+  switch (AnswerToSet(reply, adapter, *setSent_, setThrough_)) {
+  case SetAnswer::Confirms:
+    if (!std::exchange(setConfirmed_, true) && sending_ && sending_->InFlight) {
+      // A plan's next row goes out at once, as apply's does, not when the
+      // reply window ends.
+      QTimer::singleShot(0, this, [this, row = *sending_->InFlight] { PlanRowEnded(row); });
+    }
+    break;
+  case SetAnswer::OtherSettings:
+    setAnsweredOther_ = true;
+    break;
+  case SetAnswer::None:
+    break;
   }
 }
 
 // Runs when a reply window ends.
 void TMainForm::ShowSearchResultCount() {
+  if (sending_ && sending_->Run && sending_->InFlight) {
+    PlanRowEnded(*sending_->InFlight);
+    return;
+  }
+  const bool planDecided = sending_ && sending_->Run && sending_->Deciding;
   const QString text = CountText(static_cast<int>(found_.Found().size()));
   const bool unconfirmed = setSent_ && !setConfirmed_ && !unplugged_;
   if (unconfirmed) {
@@ -339,7 +396,7 @@ void TMainForm::ShowSearchResultCount() {
   searching_ = false;
   setSent_.reset();
   reselect_.clear(); // a controller that did not answer is not selected later
-  StatusBar1->showMessage(text);
+  StatusBar1->showMessage(planSummary_.isEmpty() ? text : std::exchange(planSummary_, {}));
   if (std::exchange(outOfMemory_, false)) {
     ShowError(tr("Not enough memory: some replies could not be kept (a flood of replies on this network?)."));
   }
@@ -350,6 +407,9 @@ void TMainForm::ShowSearchResultCount() {
   } else if (!unplugged_) {
     // Unplugged, a change stays in doubt until a search can settle it.
     settling_.reset();
+  }
+  if (planDecided) {
+    FinishPlan();
   }
 }
 

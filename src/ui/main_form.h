@@ -5,10 +5,13 @@
 
 #include "controller_store.h"
 #include "network_settings.h"
+#include "plan_run.h"
 #include "request_cycle.h"
+#include "site_plan.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -25,6 +28,8 @@ class QTableView;
 namespace tessaro::ui {
 
 class DeviceListModel;
+class PlanPreview;
+class ReaddressDialog;
 class TEditDlgForm;
 
 class TMainForm : public QWidget {
@@ -33,6 +38,8 @@ class TMainForm : public QWidget {
 public:
   TMainForm();
   ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
 
   // Opens the endpoint (throws when that fails, leaving the
   // reply timer running and the list's empty row, both wanted: the window then
@@ -48,6 +55,10 @@ public:
   void EditBtnClick();
   // EDIT with several rows selected: their new addresses in one go.
   void ReaddressSelected(const std::vector<std::size_t>& places);
+  // A plan or a saved list read as apply reads it, shown, and sent on Yes.
+  void OpenPlan();
+  // The list written as find --format csv writes it.
+  void SaveList();
 
   RequestCycle& Cycle() { return cycle_; }
   // Every controller the last search heard, as the list shows them.
@@ -109,14 +120,42 @@ private:
   bool RowInSight(int row) const;
   void ScrollToRow(int row);
   void CopySelectedRows();
+  // Refuses (with a warning) to change anything after a search that did not
+  // keep every controller.
+  bool RefuseUnlessAllKept();
+  // Shows what a plan would do (`file`: where it was read; empty for a
+  // readdress) and keeps it to be sent on Yes.
+  void PreviewAndSend(std::vector<PlanRow> rows, const QString& question, QStringList notes, const std::string& file);
+  void StartPlan();
+  // Sends the next row that may go; at the end, one more search for the rows
+  // without a reply, then the summary.
+  void SendNextPlanRow();
+  void PlanRowEnded(std::size_t row);
+  void FinishPlan();
   // The list's context menu: copy the selected rows, or the whole list.
   void AddListMenu();
 
   RequestCycle cycle_;
   ControllerStore found_;
   DeviceListModel* model_;
+  ReaddressDialog* readdressDialog_;
+  PlanPreview* planPreview_;
+  // A plan from its preview to its last row's outcome.
+  struct PlanSending {
+    std::vector<PlanRow> Rows;
+    PlanCheck Check;
+    std::optional<PlanRun> Run; // from the technician's Yes
+    std::optional<std::size_t> InFlight;
+    bool Stop = false;
+    bool Deciding = false; // the search that decides the rows without a reply
+  };
+  std::unique_ptr<PlanSending> sending_; // the plan previewed or being sent
+  QString planSummary_;                  // said once its last reply window ends
   QMenu* listMenu_;
   QAction* copyRowAction_;
+  QAction* copyAllAction_;
+  QAction* readdressAction_;
+  QAction* saveListAction_;
   // The column the list is sorted by (-1: the order heard) and how.
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
@@ -127,8 +166,9 @@ private:
   NetworkSettings setBefore_;        // what its controller held before
   std::vector<unsigned> setThrough_; // the adapters it went out through; none: every one
   bool setConfirmed_ = false;
-  bool unplugged_ = false;   // the last request found no adapter connected
-  bool outOfMemory_ = false; // a reply of the window open now could not be kept
+  bool setAnsweredOther_ = false; // it answered with other settings
+  bool unplugged_ = false;        // the last request found no adapter connected
+  bool outOfMemory_ = false;      // a reply of the window open now could not be kept
   // The unconfirmed change that the search under way is to settle.
   std::optional<DiscoveryPacket> settling_;
   NetworkSettings settlingBefore_;

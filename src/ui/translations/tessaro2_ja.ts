@@ -303,5 +303,285 @@ A change would reach both, so nothing is sent.</source>
         <source>Searching… (no reply to the change from %1)</source>
         <translation>検索中…（%1 から設定の応答がありません）</translation>
     </message>
+    <message>
+        <source>&amp;Readdress…</source>
+        <translation>IPアドレスの一括設定(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>&amp;Open plan…</source>
+        <translation>設定計画を開く(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>&amp;Save list…</source>
+        <translation>一覧を保存(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>%1: skipped, the IP address of %2</source>
+        <translation>%1: %2 のIPアドレスのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, the gateway of %2</source>
+        <translation>%1: %2 のゲートウェイのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, the projector (PJLink) address of %2</source>
+        <translation>%1: %2 のプロジェクター（PJLink）のアドレスのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, held by %2, which is readdressed later</source>
+        <translation>%1: あとで設定する %2 が使っているため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, an address of this PC</source>
+        <translation>%1: この PC のアドレスのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, the gateway given</source>
+        <translation>%1: 指定したゲートウェイのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, the subnet&apos;s network or broadcast address</source>
+        <translation>%1: サブネットのネットワークアドレスまたはブロードキャストアドレスのため使いません</translation>
+    </message>
+    <message>
+        <source>%1: skipped, another device (%2) answers for it</source>
+        <translation>%1: ほかの機器（%2）が応答しているため使いません</translation>
+    </message>
+    <message>
+        <source>%1: not in the subnet of the adapter that reaches its controller, so it cannot be checked whether another device uses it</source>
+        <translation>%1: コントローラーにつながるアダプターのサブネットにないため、ほかの機器が使っていないか確かめられません</translation>
+    </message>
+    <message>
+        <source>%1: whether another device uses it could not be checked</source>
+        <translation>%1: ほかの機器が使っていないか確かめられませんでした</translation>
+    </message>
+    <message>
+        <source>%1: %2 answers for every address asked (a router with proxy ARP?), so it cannot be checked whether another device uses it</source>
+        <translation>%1: %2 が問い合わせたすべてのアドレスに応答するため（プロキシ ARP のルーター？）、ほかの機器が使っていないか確かめられません</translation>
+    </message>
+    <message>
+        <source>The search did not keep every controller that answered, so a change cannot be held against all of them.</source>
+        <translation>検索で応答したすべてのコントローラーを保持できなかったため、変更をすべてと照合できません。</translation>
+    </message>
+    <message>
+        <source>%1: left out, no address is left in the subnet</source>
+        <translation>%1: サブネットに使えるアドレスが残っていないため対象外です</translation>
+    </message>
+    <message numerus="yes">
+        <source>Send these settings to the %n controllers below, in this order?</source>
+        <translation>
+            <numerusform>次の %n 台のコントローラーに、この順で設定を送信しますか？</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Search first: a plan is held against the controllers that a search found.</source>
+        <translation>先に検索してください。設定計画は検索で見つかったコントローラーと照合します。</translation>
+    </message>
+    <message>
+        <source>Open plan</source>
+        <translation>設定計画を開く</translation>
+    </message>
+    <message>
+        <source>Plans and saved lists (*.csv *.txt *.json);;All files (*)</source>
+        <translation>設定計画と保存した一覧 (*.csv *.txt *.json);;すべてのファイル (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more rows refused</source>
+        <translation>
+            <numerusform>ほかに %n 行が拒否されました</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The plan was refused; nothing was sent.</source>
+        <translation>設定計画は拒否されました。何も送信していません。</translation>
+    </message>
+    <message>
+        <source>The plan has no rows; nothing was sent.</source>
+        <translation>設定計画に行がありません。何も送信していません。</translation>
+    </message>
+    <message>
+        <source>Not the plan&apos;s, so ignored: the column &quot;%1&quot;</source>
+        <translation>設定計画の列ではないため無視しました: 列「%1」</translation>
+    </message>
+    <message>
+        <source>Send the settings of %1 to the controllers below, in this order?</source>
+        <translation>%1 の設定を、次のコントローラーにこの順で送信しますか？</translation>
+    </message>
+    <message>
+        <source>Nothing can be sent as it stands:</source>
+        <translation>このままでは送信できません:</translation>
+    </message>
+    <message>
+        <source>not sent: %1 did not confirm its move</source>
+        <translation>未送信: %1 のアドレス変更が確認できませんでした</translation>
+    </message>
+    <message>
+        <source>sent, waiting for its reply…</source>
+        <translation>送信済み、応答を待っています…</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>an outcome and how many rows had it</comment>
+        <translation>%1: %2 件</translation>
+    </message>
+    <message numerus="yes">
+        <source>Settings of %n controllers:</source>
+        <translation>
+            <numerusform>%n 台のコントローラーの設定:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between outcomes</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>(stopped before any request was sent)</source>
+        <translation>（設定要求を送信する前に中止しました）</translation>
+    </message>
+    <message>
+        <source>(stopped; requests were sent to %1 only)</source>
+        <translation>（中止しました。設定要求を送信したのは %1 だけです）</translation>
+    </message>
+    <message>
+        <source>Save list</source>
+        <translation>一覧を保存</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV ファイル (*.csv);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>The list could not be saved to %1:
+%2</source>
+        <translation>一覧を %1 に保存できませんでした:
+%2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved the list of %n controllers to %1</source>
+        <translation>
+            <numerusform>%n 台のコントローラーの一覧を %1 に保存しました</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tessaro::ui::PlanPreview</name>
+    <message>
+        <source>confirmed</source>
+        <translation>確認済み</translation>
+    </message>
+    <message>
+        <source>changed (seen in a new search)</source>
+        <translation>変更済み（再検索で確認）</translation>
+    </message>
+    <message>
+        <source>to be changed</source>
+        <translation>変更予定</translation>
+    </message>
+    <message>
+        <source>already so</source>
+        <translation>変更なし（設定済み）</translation>
+    </message>
+    <message>
+        <source>unchanged (seen in a new search)</source>
+        <translation>変更されていない（再検索で確認）</translation>
+    </message>
+    <message>
+        <source>not found after the change</source>
+        <translation>変更後に見つからない</translation>
+    </message>
+    <message>
+        <source>no reply</source>
+        <translation>応答なし</translation>
+    </message>
+    <message>
+        <source>answered with other settings</source>
+        <translation>別の設定で応答</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>見つからない</translation>
+    </message>
+    <message>
+        <source>not sent</source>
+        <translation>未送信</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>&amp;Yes, send</source>
+        <translation>はい、送信する(&amp;Y)</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>いいえ(&amp;N)</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>left out</source>
+        <translation>対象外</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>中止(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>閉じる(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>中止しています…</translation>
+    </message>
+</context>
+<context>
+    <name>tessaro::ui::ReaddressDialog</name>
+    <message>
+        <source>Readdress controllers</source>
+        <translation>IPアドレスの一括設定</translation>
+    </message>
+    <message>
+        <source>Obtain IP addresses automatically (DHCP)</source>
+        <translation>IPアドレスを自動的に取得する（DHCP）</translation>
+    </message>
+    <message>
+        <source>Use IP addresses from a first one, in the list&apos;s order</source>
+        <translation>先頭のIPアドレスから一覧の順に割り当てる</translation>
+    </message>
+    <message>
+        <source>Number the projector (PJLink) addresses from:</source>
+        <translation>プロジェクター（PJLink）のアドレスを次から順に割り当てる:</translation>
+    </message>
+    <message>
+        <source>Preview…</source>
+        <translation>確認…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>First IP address:</source>
+        <translation>先頭のIPアドレス:</translation>
+    </message>
+    <message>
+        <source>Subnet mask:</source>
+        <translation>サブネットマスク:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>ゲートウェイ:</translation>
+    </message>
+    <message numerus="yes">
+        <source>New network settings for the %n selected controllers:</source>
+        <translation>
+            <numerusform>選択した %n 台のコントローラーの新しいネットワーク設定:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
