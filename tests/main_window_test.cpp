@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -920,6 +922,88 @@ TEST_F(MainWindow, EveryControllerIsListedAndAnEnlargedWindowShowsMoreOfThem) {
   EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 581, 789, 19));
   form->resize(400, 100);
   EXPECT_EQ(form->size(), QSize(789, 202));
+}
+
+// The list saved with Ctrl+S (a path typed into the file dialog's name field
+// and Enter) is what find --format csv writes, with a byte-order mark: diff
+// reads the two as equal. A plan opened with Ctrl+O is refused whole, naming
+// its line, and sends nothing; a good one is previewed and sent on Yes.
+TEST_F(MainWindow, ASavedListReadsBackAndAnOpenedPlanIsCheckedLikeApply) {
+  Simulator sim({"--count", "5", "--dhcp-every", "4"}, test::RequestLog::On);
+  QTemporaryDir folder;
+  const QString found = folder.filePath(QStringLiteral("find.csv"));
+  const QString saved = folder.filePath(QStringLiteral("saved.csv"));
+  QProcess cli;
+  cli.setStandardOutputFile(found);
+  cli.start(QStringLiteral(TESSARO_CLI_PATH),
+            {QStringLiteral("find"), QStringLiteral("--format"), QStringLiteral("csv")});
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  ASSERT_EQ(cli.exitCode(), 0);
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
+  ClickCaption(IpColumn); // the file keeps the order heard
+  ClickCaption(IpColumn);
+  // Types into whatever has the focus in the file dialog, then Enter.
+  const auto typePath = [this](const QString& path) {
+    script.Then([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                [path] {
+                  QTest::keyClicks(QApplication::focusWidget(), path);
+                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                });
+  };
+  // Offscreen, no window is active once a box has closed; on a desktop the
+  // window is again, and its keys work.
+  QApplication::setActiveWindow(form.get());
+  typePath(saved);
+  QTest::keyClick(form->ListView1, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(script.Finished());
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF"));
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.start(QStringLiteral(TESSARO_CLI_PATH), {QStringLiteral("diff"), found, saved});
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+  const QString plan = folder.filePath(QStringLiteral("plan.csv"));
+  const auto writePlan = [&](const char* text) {
+    QFile out(plan);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text);
+  };
+  writePlan("mac,ip\n02-5A-51-00-00-01,192.168.0.40\n02-5A-51-00-00-02,192.168.0.300\n");
+  QString refusal;
+  QApplication::setActiveWindow(form.get());
+  typePath(plan);
+  script.OnMessageBox([&](QMessageBox& box) {
+    refusal = box.text();
+    box.buttons().front()->click();
+  });
+  QTest::keyClick(form->ListView1, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(refusal.contains(QStringLiteral("plan.csv:3: "))) << refusal.toStdString();
+  test::RunLoopFor(200);
+  EXPECT_FALSE(sim.Log().contains("set request")) << sim.Log().toStdString();
+
+  writePlan("mac,ip\n02-5A-51-00-00-01,192.168.0.40\n02-5A-51-00-00-02,192.168.0.41\n");
+  auto* preview = form->findChild<PlanPreview*>();
+  ASSERT_NE(preview, nullptr);
+  int rowsShown = 0;
+  QApplication::setActiveWindow(form.get());
+  typePath(plan);
+  script.Then([&] { return QApplication::activeModalWidget() == preview && preview->YesBtn->isEnabled(); },
+              [&] {
+                rowsShown = preview->RowsTable->rowCount();
+                preview->YesBtn->click();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && !preview->YesBtn->isVisible(); },
+              [&] { preview->NoBtn->click(); });
+  QTest::keyClick(form->ListView1, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(rowsShown, 2);
+  EXPECT_TRUE(Status().contains(QStringLiteral("確認済み: 2"))) << Status().toStdString();
+  EXPECT_EQ(sim.Log().count("set request"), 2);
 }
 
 // A controller's information text with line breaks, escapes and other control

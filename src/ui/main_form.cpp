@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -142,11 +143,8 @@ void TMainForm::AddListMenu() {
   // The keys work wherever the focus is in the window.
   for (const auto& [key, handler] : {std::pair<QKeySequence, void (TMainForm::*)()>{openKey, &TMainForm::OpenPlan},
                                      std::pair<QKeySequence, void (TMainForm::*)()>{saveKey, &TMainForm::SaveList}}) {
-    auto* shortcut = new QAction(this);
-    shortcut->setShortcut(key);
-    connect(shortcut, &QAction::triggered, this,
+    connect(new QShortcut(key, this), &QShortcut::activated, this,
             [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-    addAction(shortcut);
   }
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
