@@ -1,5 +1,5 @@
-// tessaro2-bench: delivery, close, search, start, event-loop lag and the site
-// check. The whole set runs --runs times (compared variants take turns in each
+// tessaro2-bench: delivery, close, search, start, event-loop lag, the site
+// check and a readdress from the window. The whole set runs --runs times (compared variants take turns in each
 // run) and every figure is printed as min / median / max over the runs. Runs
 // only inside a private network namespace (scripts/bench.sh).
 
@@ -10,7 +10,9 @@
 #include "main_form.h"
 #include "message_boxes.h"
 #include "network_settings.h"
+#include "plan_preview.h"
 #include "private_network.h"
+#include "readdress_dialog.h"
 #include "request_cycle.h"
 #include "site_check.h"
 #include "site_fixtures.h"
@@ -19,9 +21,16 @@
 #include "visual_style.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTableWidget>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QWindow>
 
 #include <atomic>
@@ -513,6 +522,97 @@ void BenchCheck() {
   Sample("check of 20000 controllers, findings", static_cast<double>(findings), "", 0, "2");
 }
 
+// ---- 7. Readdress from the window and apply -----------------------------
+
+// Answers the modal window on top once it is there: polled, as a technician
+// clicks when a window appears.
+void WhenModal(const std::function<bool(QWidget&)>& act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && act(*modal)) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start(1);
+}
+
+// 100 controllers readdressed from the window (Yes to the last row's outcome
+// shown), then moved on by apply of a plan of the same 100 rows (the
+// program started to its exit).
+void BenchReaddress(const std::string& cliPath) {
+  constexpr int Count = 100;
+  std::printf("7. Readdress of %d controllers: the window's preview Yes -> every outcome shown; apply\n", Count);
+  ControllerThread controllers(Count);
+  double windowMs = 0;
+  int confirmed = 0;
+  {
+    ui::TMainForm form;
+    form.FormCreate();
+    form.show();
+    controllers.Search(
+        form.Cycle(), [&] { return form.ListView1->model()->rowCount() == Count; }, 3000);
+    RunLoopUntil([&] { return !form.Cycle().ReplyWaiting(); }, 3000);
+    form.ListView1->selectAll();
+    std::int64_t yes = 0;
+    std::int64_t shown = 0;
+    auto* preview = form.findChild<ui::PlanPreview*>();
+    WhenModal([&](QWidget& modal) {
+      auto* readdress = qobject_cast<ui::ReaddressDialog*>(&modal);
+      if (readdress == nullptr) {
+        return false;
+      }
+      readdress->FirstIpEdit->setText(QStringLiteral("10.1.1.1"));
+      readdress->MaskEdit->setText(QStringLiteral("255.255.0.0"));
+      readdress->GatewayEdit->setText(QStringLiteral("10.1.0.1"));
+      readdress->OkBtn->click();
+      WhenModal([&](QWidget& next) {
+        if (&next != preview || !preview->YesBtn->isEnabled()) {
+          return false;
+        }
+        yes = NowNs();
+        preview->YesBtn->click();
+        // Polled each millisecond: the preview shows the summary once every
+        // row's outcome is in.
+        WhenModal([&](QWidget& last) {
+          if (&last != preview || preview->YesBtn->isVisible()) {
+            return false;
+          }
+          shown = NowNs();
+          preview->NoBtn->click();
+          return true;
+        });
+        return true;
+      });
+      return true;
+    });
+    form.EditBtnClick();
+    windowMs = static_cast<double>(shown - yes) / 1e6;
+    for (const FoundController& found : form.Found().Found()) {
+      confirmed += ReadNetworkSettings(found.Record).Ip >> 16 == 0x0A01 ? 1 : 0; // 10.1.x.x
+    }
+  }
+  QTemporaryFile plan;
+  plan.open();
+  std::string rows = "mac,ip,mask,gateway\n";
+  for (int n = 1; n <= Count; ++n) {
+    char row[96];
+    std::snprintf(row, sizeof row, "02-5A-51-00-00-%02X,10.2.1.%d,255.255.0.0,10.2.0.1\n", n, n);
+    rows += row;
+  }
+  plan.write(rows.data(), static_cast<qint64>(rows.size()));
+  plan.close();
+  QProcess apply;
+  const std::int64_t start = NowNs();
+  apply.start(QString::fromStdString(cliPath), {QStringLiteral("apply"), plan.fileName()});
+  apply.waitForFinished(60000);
+  const double applyMs = static_cast<double>(NowNs() - start) / 1e6;
+  Sample("readdress of 100 from the window: Yes -> every outcome shown", windowMs, "ms", 1, "at most 2 s");
+  Sample("readdress of 100 from the window: controllers at their new address", confirmed, "", 0, "100");
+  Sample("apply of the same 100 rows, program start to exit (search included)", applyMs, "ms", 1, "for comparison");
+  Sample("apply of the same 100 rows, exit code", apply.exitCode(), "", 0, "0");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -566,6 +666,9 @@ int main(int argc, char** argv) {
     }
     if (chosen("check")) {
       BenchCheck();
+    }
+    if (chosen("readdress")) {
+      BenchReaddress(QCoreApplication::applicationDirPath().toStdString() + "/tessaro2-cli");
     }
   }
 
