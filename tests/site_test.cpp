@@ -6,6 +6,7 @@
 #include "list_fields.h"
 #include "network_settings.h"
 #include "plan_columns.h"
+#include "readdress.h"
 #include "record_text.h"
 #include "row_output.h"
 #include "saved_list.h"
@@ -1006,7 +1007,7 @@ TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
   const Bad bad[] = {
       {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,A\r\n" +
            "2,02-00-00-00-00-01,192.168.0.11,255.255.255.0,192.168.0.1, ,0.0.0.0,B\r\n",
-       3, "02-00-00-00-00-01 is already listed on line 2"},
+       3, "1 is already listed on line 2"},
       {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1,yes,0.0.0.0,A\r\n", 2,
        "DHCP must be Yes or empty, not \"yes\""},
       {R"([{"mac": "02-00-00-00-00-01", "ip": "192.168.0.10", "mask": "255.255.255.0", "dhcp": false,
@@ -1024,4 +1025,69 @@ TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
     EXPECT_EQ(read.Error->Message, b.message);
     EXPECT_TRUE(read.Value.empty());
   }
+}
+
+// A readdress gives each controller the next address that a single change
+// may take, in the order given: past another's IP, gateway or projector, one
+// readdressed later, this PC's, the gateway, the subnet's own addresses and a
+// host's; a controller in another room holds nothing against it; the subnet's
+// end leaves the rest out; DHCP and numbered projectors fill every row.
+TEST(Readdress, EachTakesTheNextAddressThatASingleChangeMay) {
+  using test::ControllerRecord;
+  const auto mac = [](std::uint8_t last) { return MacAddress{2, 0, 0, 0, 0, last}; };
+  // Chosen 1, 2, 3 (at .10 to .12); left alone: 4 at .21, 5 on DHCP with
+  // gateway .23, 6 in another room at .24.
+  std::vector<FoundController> found = test::HeardAnywhere(
+      {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B), ControllerRecord(3, 0xC0A8000C),
+       ControllerRecord(4, 0xC0A80015), ReportedRecord(mac(5), {false, 0xC0A80030, 0xFFFFFF00, 0xC0A80017, 0}),
+       ControllerRecord(6, 0xC0A80018)});
+  for (FoundController& controller : found) {
+    controller.HeardThrough = {MacOf(controller.Record) == mac(6) ? 2U : 1U};
+  }
+  const std::vector<FoundController> chosen = {found[2], found[0], found[1]}; // in the list's order: 3, 1, 2
+  const std::vector<std::uint32_t> thisPc = {0xC0A80016};                     // .22
+  ReaddressSettings settings{false, 0xC0A80014, 0xFFFFFF00, 0xC0A80001, std::nullopt};
+  const auto ips = [](const Readdress& result) {
+    std::vector<std::string> cells;
+    for (const PlanRow& row : result.Rows) {
+      cells.push_back(std::to_string(row.Mac[5]) + " " + (row.Dhcp.value_or(false) ? "dhcp" : row.Ip) + " " +
+                      row.PJLink);
+    }
+    return cells;
+  };
+  const auto why = [](const Readdress& result) {
+    std::vector<std::pair<std::uint32_t, SkipReason>> skipped;
+    for (const SkippedAddress& s : result.Skipped) {
+      skipped.emplace_back(s.Address & 0xFF, s.Why);
+    }
+    return skipped;
+  };
+
+  // From .20: .21 is 4's IP, .22 this PC's, .23 5's gateway; .24 is room B's.
+  Readdress result = AssignAddresses(chosen, found, thisPc, settings, {{0xC0A80019, mac(9)}});
+  EXPECT_EQ(ips(result), (std::vector<std::string>{"3 192.168.0.20 ", "1 192.168.0.24 ", "2 192.168.0.26 "}));
+  EXPECT_EQ(why(result), (std::vector<std::pair<std::uint32_t, SkipReason>>{{21, SkipReason::ControllersIp},
+                                                                            {22, SkipReason::ThisPc},
+                                                                            {23, SkipReason::ControllersGateway},
+                                                                            {25, SkipReason::HostAnswers}}));
+  EXPECT_EQ(result.Skipped.back().By, mac(9));
+
+  // From .10: 3 may not take 1's .10 nor 2's .11 (they move after it), so it
+  // keeps its own .12; 1 takes the next.
+  settings.FirstIp = 0xC0A8000A;
+  result = AssignAddresses(chosen, found, thisPc, settings, {});
+  EXPECT_EQ(ips(result)[0], "3 192.168.0.12 ");
+  EXPECT_EQ(why(result), (std::vector<std::pair<std::uint32_t, SkipReason>>{{10, SkipReason::TakenLater},
+                                                                            {11, SkipReason::TakenLater}}));
+  EXPECT_EQ(ips(result)[1], "1 192.168.0.13 ");
+
+  // A /30 holds two hosts: .1 is the gateway, so the third is left out.
+  settings = {false, 0x0A000001, 0xFFFFFFFC, 0x0A000001, 0x0A000064};
+  result = AssignAddresses(chosen, found, thisPc, settings, {});
+  EXPECT_EQ(ips(result), (std::vector<std::string>{"3 10.0.0.2 10.0.0.100"}));
+  EXPECT_EQ(result.LeftOut, (std::vector<MacAddress>{mac(1), mac(2)}));
+
+  settings.Dhcp = true;
+  result = AssignAddresses(chosen, found, thisPc, settings, {});
+  EXPECT_EQ(ips(result), (std::vector<std::string>{"3 dhcp 10.0.0.100", "1 dhcp 10.0.0.101", "2 dhcp 10.0.0.102"}));
 }

@@ -230,11 +230,13 @@ void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, const QString& questio
   plan->Rows = std::move(rows);
   plan->Check = CheckPlan(plan->Rows, found_.Found(), RequestCycle::ThisPcAddresses());
   bool canSend = plan->Check.Refusals.empty();
-  const auto lineText = [&](int line, const std::string& message) {
-    return QString::fromStdString(ReadError{line, message, file}.Text());
+  // A plan's row is named by its line, a readdress's by its controller.
+  const auto rowText = [&](std::size_t row, const std::string& message) {
+    return file.empty() ? Mac(plan->Rows[row].Mac) + QStringLiteral(": ") + QString::fromStdString(message)
+                        : QString::fromStdString(ReadError{plan->Rows[row].Line, message, file}.Text());
   };
   for (const PlanRefusal& refusal : plan->Check.Refusals) {
-    notes << lineText(plan->Rows[refusal.Row].Line, RefusalText(refusal, FieldName(refusal.Field)));
+    notes << rowText(refusal.Row, RefusalText(refusal, FieldName(refusal.Field)));
   }
   // A plan's new addresses are asked about as apply asks; a readdress asked
   // already and skipped what a host holds.
@@ -255,9 +257,8 @@ void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, const QString& questio
     for (std::size_t k = 0; k < verdicts.size(); ++k) {
       if (verdicts[k].Result == NewAddressVerdict::Verdict::HeldByHost) {
         canSend = false;
-        notes << lineText(plan->Rows[askedFor[k]].Line, Utf8(FormatIpv4(toAsk[k].Address)) +
-                                                            ": another host answers for it (MAC " +
-                                                            Utf8(FormatMac(verdicts[k].By)) + ")");
+        notes << rowText(askedFor[k], Utf8(FormatIpv4(toAsk[k].Address)) + ": another host answers for it (MAC " +
+                                          Utf8(FormatMac(verdicts[k].By)) + ")");
       } else if (const auto doubt = DoubtText(toAsk[k].Address, verdicts[k])) {
         notes << *doubt;
       }
