@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace tessaro::ui {
@@ -71,13 +72,10 @@ PlanPreview::PlanPreview(QWidget* mainWindow)
                                         QString::fromStdU16String(DeviceColumnCaptions[GatewayColumn]),
                                         QString::fromStdU16String(DeviceColumnCaptions[PjlinkColumn]), tr("Outcome")});
   RowsTable->verticalHeader()->hide();
+  RowsTable->verticalHeader()->setDefaultSectionSize(RowsTable->fontMetrics().height() + 6);
   RowsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   RowsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   RowsTable->setWordWrap(false);
-  const std::array<int, PreviewColumnCount> widths = {120, 210, 110, 210, 210, 180};
-  for (int c = 0; c < PreviewColumnCount; ++c) {
-    RowsTable->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-  }
   NotesText = new QPlainTextEdit(this);
   NotesText->setReadOnly(true);
   NotesText->setMaximumHeight(90);
@@ -92,7 +90,7 @@ PlanPreview::PlanPreview(QWidget* mainWindow)
   layout->addWidget(RowsTable, 1);
   layout->addWidget(NotesText);
   layout->addLayout(buttons);
-  resize(1080, 420);
+  resize(930, 360);
 
   connect(YesBtn, &QPushButton::clicked, this, [this] {
     if (stage_ == Stage::Asking) {
@@ -109,12 +107,13 @@ void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, co
   RowsTable->setRowCount(static_cast<int>(rows.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
+    // The IP address of a controller on DHCP is its server's to give.
     const auto field = [](const std::optional<NetworkSettings>& settings, std::uint32_t NetworkSettings::*value,
-                          bool address) -> std::optional<QString> {
+                          bool ip) -> std::optional<QString> {
       if (!settings) {
         return std::nullopt;
       }
-      if (address && settings->Dhcp) {
+      if (ip && settings->Dhcp) {
         return PlanPreview::tr("DHCP");
       }
       return Address((*settings).*value);
@@ -122,8 +121,8 @@ void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, co
     const std::array<QString, PreviewColumnCount> cells = {
         QString::fromStdU16String(FormatMac(row.Mac)),
         Change(field(row.Now, &NetworkSettings::Ip, true), field(row.New, &NetworkSettings::Ip, true)),
-        Change(field(row.Now, &NetworkSettings::Mask, true), field(row.New, &NetworkSettings::Mask, true)),
-        Change(field(row.Now, &NetworkSettings::Gateway, true), field(row.New, &NetworkSettings::Gateway, true)),
+        Change(field(row.Now, &NetworkSettings::Mask, false), field(row.New, &NetworkSettings::Mask, false)),
+        Change(field(row.Now, &NetworkSettings::Gateway, false), field(row.New, &NetworkSettings::Gateway, false)),
         Change(field(row.Now, &NetworkSettings::PJLink, false), field(row.New, &NetworkSettings::PJLink, false)),
         !row.Now               ? OutcomeName(RowOutcome::NotFound)
         : !row.New             ? PlanPreview::tr("left out")
@@ -136,6 +135,12 @@ void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, co
       RowsTable->setItem(static_cast<int>(i), c, item);
     }
   }
+  // Each column as wide as its longest change, the outcome's room kept.
+  RowsTable->resizeColumnsToContents();
+  for (int c = 0; c < PreviewColumnCount; ++c) {
+    RowsTable->setColumnWidth(c, RowsTable->columnWidth(c) + 12);
+  }
+  RowsTable->setColumnWidth(OutcomeCell, std::max(RowsTable->columnWidth(OutcomeCell), 200));
   NotesText->setPlainText(notes.join(QLatin1Char('\n')));
   NotesText->setVisible(!notes.isEmpty());
   YesBtn->setVisible(true);
