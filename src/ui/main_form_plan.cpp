@@ -346,7 +346,9 @@ void TMainForm::SendNextPlanRow() {
     plan.Deciding = true;
     ShowSearching();
     RunHandler([this] { Search(); });
-    if (searching_) {
+    // A search that went out ends the plan when its window ends; one that
+    // found no adapter has ended it already.
+    if (searching_ || !sending_) {
       return;
     }
   }
