@@ -112,9 +112,16 @@ void RowRun::DecideByANewSearch(const SearchOptions& options) {
     if (before[i] != RowOutcome::InDoubt) {
       continue;
     }
-    const std::string mac = Utf8(FormatMac(rows_[i].Mac));
-    Print(mac + (run_.Outcomes()[i] == RowOutcome::Gone ? " not found after the change (it may have moved)\n"
-                                                        : " " + std::string(NameOf(run_.Outcomes()[i])) + "\n"));
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + a string.
+    std::string line = Utf8(FormatMac(rows_[i].Mac));
+    if (run_.Outcomes()[i] == RowOutcome::Gone) {
+      line += " not found after the change (it may have moved)";
+    } else {
+      line += ' ';
+      line += NameOf(run_.Outcomes()[i]);
+    }
+    line += '\n';
+    Print(line);
   }
 }
 
