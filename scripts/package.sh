@@ -53,6 +53,7 @@ cp LICENSE "$stage/licenses/Tessaro2-LICENSE.txt"
 cp "$qt"/licenses/* "$stage/licenses/"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.copyright"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.copyright"
+cp /usr/share/doc/qt6-translations-l10n/copyright "$stage/licenses/qt6-translations-l10n.copyright"
 {
   echo "The Qt DLLs in this folder are Qt ${qt_version%%+*}, built without changes from Debian's"
   echo "source package qt6-base, version $qt_version, which is available from the Debian archive"
