@@ -31,6 +31,8 @@ cmake --build build-package --target Tessaro2 tessaro2-cli package-files
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 (cd build-package && cpack -G DEB >/dev/null)
 cp "build-package/tessaro2_${version}_amd64.deb" dist/
+# Debian's checks: an error fails the package (warnings are shown).
+lintian --fail-on error "dist/tessaro2_${version}_amd64.deb"
 echo "dist/tessaro2_${version}_amd64.deb"
 
 if [ "${1:-}" = --deb-only ]; then
@@ -72,16 +74,14 @@ cp /usr/share/doc/qt6-translations-l10n/copyright "$stage/licenses/qt6-translati
 (cd build-package && zip -q -r -9 "../dist/$name.zip" "$name")
 echo "dist/$name.zip"
 
-# The MSI: wixl-heat lists the zip's folder for wixl. wixl takes relative
-# paths only, so both run in build-package/.
+# The MSI: wixl-heat lists the zip's folder for wixl (msi-files.sh). wixl
+# takes relative paths only, so both run in build-package/.
 vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 msi="dist/$name.msi"
 rm -f "$msi"
 (
   cd build-package
-  find "$name" -type f | LC_ALL=C sort |
-    wixl-heat -p "$name/" --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR --win64 \
-      >"$name-files.wxs"
+  bash ../packaging/windows/msi-files.sh "$name" >"$name-files.wxs"
   wixl -a x64 -D SourceDir="$name" -D Win64=yes -D Version="$version" -D Manufacturer="$vendor" \
     -D Icon=../packaging/windows/tessaro2.ico -o "../$msi" ../packaging/windows/tessaro2.wxs "$name-files.wxs"
 )
