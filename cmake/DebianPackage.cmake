@@ -105,7 +105,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries the programs link (libqt6widgets6 and the rest) come from
 # dpkg-shlibdeps; the X11 platform plugin is loaded at run time, so named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own Japanese (its standard menus and buttons) comes from Debian's
+# translations package, which the window loads from Qt's folder for them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 # The warnings are Japanese; the window asks for Tahoma, which Wine's
 # metric-compatible Tahoma stands in for.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-wine")

@@ -2,6 +2,9 @@
 # Puts beside the Windows programs in DIR every DLL they load that Windows does
 # not bring itself: Qt's, the Qt plugins named as arguments (platforms/qwindows
 # and so on), and the MinGW runtime. Found by following the import tables.
+# With Qt, also Qt's own Japanese (its standard menus and buttons) in
+# DIR/translations, where the window loads it: the host's, of the same Qt
+# release (Debian's qt6-translations-l10n).
 # usage: deploy-windows.sh DIR [QT_PREFIX [PLUGIN...]]
 set -euo pipefail
 dir=$1
@@ -21,6 +24,10 @@ for plugin in "$@"; do
   mkdir -p "$dir/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin.dll" "$dir/$plugin.dll"
 done
+if [ -n "$qt" ]; then
+  mkdir -p "$dir/translations"
+  cp /usr/share/qt6/translations/qtbase_ja.qm "$dir/translations/"
+fi
 
 # Breadth first over the import tables; a name found in none of the folders
 # searched is one of Windows' own.

@@ -31,6 +31,8 @@ cmake --build build-package --target Tessaro2 tessaro2-cli package-files
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 (cd build-package && cpack -G DEB >/dev/null)
 cp "build-package/tessaro2_${version}_amd64.deb" dist/
+# Debian's checks: an error fails the package (warnings are shown).
+lintian --fail-on error "dist/tessaro2_${version}_amd64.deb"
 echo "dist/tessaro2_${version}_amd64.deb"
 
 if [ "${1:-}" = --deb-only ]; then
@@ -53,6 +55,7 @@ cp LICENSE "$stage/licenses/Tessaro2-LICENSE.txt"
 cp "$qt"/licenses/* "$stage/licenses/"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/mingw-w64-gcc-runtime.copyright"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winpthreads.copyright"
+cp /usr/share/doc/qt6-translations-l10n/copyright "$stage/licenses/qt6-translations-l10n.copyright"
 {
   echo "The Qt DLLs in this folder are Qt ${qt_version%%+*}, built without changes from Debian's"
   echo "source package qt6-base, version $qt_version, which is available from the Debian archive"
@@ -71,16 +74,14 @@ cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-winp
 (cd build-package && zip -q -r -9 "../dist/$name.zip" "$name")
 echo "dist/$name.zip"
 
-# The MSI: wixl-heat lists the zip's folder for wixl. wixl takes relative
-# paths only, so both run in build-package/.
+# The MSI: wixl-heat lists the zip's folder for wixl (msi-files.sh). wixl
+# takes relative paths only, so both run in build-package/.
 vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build-package/CPackConfig.cmake)
 msi="dist/$name.msi"
 rm -f "$msi"
 (
   cd build-package
-  find "$name" -type f | LC_ALL=C sort |
-    wixl-heat -p "$name/" --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR --win64 \
-      >"$name-files.wxs"
+  bash ../packaging/windows/msi-files.sh "$name" >"$name-files.wxs"
   wixl -a x64 -D SourceDir="$name" -D Win64=yes -D Version="$version" -D Manufacturer="$vendor" \
     -D Icon=../packaging/windows/tessaro2.ico -o "../$msi" ../packaging/windows/tessaro2.wxs "$name-files.wxs"
 )

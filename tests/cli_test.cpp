@@ -392,6 +392,13 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ(setHelp.ExitCode, 0);
   EXPECT_EQ(setHelp.Out.rfind("Usage: tessaro2-cli set MAC (--dhcp | [--ip IP]", 0), 0U) << setHelp.Out;
   EXPECT_NE(setHelp.Out.find("--pjlink <IP>"), std::string::npos) << setHelp.Out;
+  // "/?" as Windows programs take it: the same help.
+  const std::pair<QStringList, const CliRun&> windowsWays[] = {{{"/?"}, help}, {{"set", "/?"}, setHelp}};
+  for (const auto& [arguments, same] : windowsWays) {
+    const CliRun asked = CliProcess(arguments);
+    EXPECT_EQ(asked.ExitCode, 0) << arguments.join(' ').toStdString();
+    EXPECT_EQ(asked.Out, same.Out) << arguments.join(' ').toStdString();
+  }
   // Each help lists the exit codes its own command ends with, and no other.
   const auto exitCodes = [](const std::string& text) {
     std::string codes;

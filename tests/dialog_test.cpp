@@ -4,11 +4,14 @@
 #include "edit_dialog.h"
 #include "field_warning.h"
 #include "language.h"
+#include "main_form.h"
 #include "message_boxes.h"
 #include "modal_script.h"
 #include "network_settings.h"
 #include "program.h"
+#include "visual_style.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -92,7 +97,11 @@ TEST_F(Dialog, LayoutFollowsTheDesign) {
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(dialog.MacAddrEdit->geometry(), QRect(112, 17, 137, 21));
-  EXPECT_EQ(dialog.StaticIpRadio->geometry(), QRect(35, 73, 150, 17));
+  // Its place and height; wider where its text needs it.
+  const QRect staticRadio = dialog.StaticIpRadio->geometry();
+  EXPECT_EQ(staticRadio.topLeft(), QPoint(35, 73));
+  EXPECT_EQ(staticRadio.height(), 17);
+  EXPECT_GE(staticRadio.width(), 150);
   EXPECT_EQ(dialog.GroupBox1->geometry(), QRect(12, 80, 252, 106));
   EXPECT_EQ(dialog.GatewayEdit->geometry(), QRect(100, 75, 137, 21));
   EXPECT_EQ(dialog.PJLinkEdit->parentWidget(), dialog.GroupBox2);
@@ -729,6 +738,56 @@ TEST(Language, ChosenBySystemAndByOption) {
   for (const auto& option : options) {
     EXPECT_EQ(ChosenLanguage(option.arguments), option.expected) << option.arguments.join(' ').toStdString();
   }
+}
+
+// A widget's text, how wide it is drawn, and the room the widget's style
+// gives it (no text: none of the three).
+struct TextRoom {
+  QString Text;
+  int Width = 0;
+  int Room = 0;
+};
+
+TextRoom TextAndRoom(const QWidget& widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    return {label->text(), label->fontMetrics().size(0, label->text()).width(), label->contentsRect().width()};
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  if (button == nullptr || button->text().isEmpty()) {
+    return {};
+  }
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const QStyle::SubElement contents = qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                      : qobject_cast<const QCheckBox*>(button)  ? QStyle::SE_CheckBoxContents
+                                                                                : QStyle::SE_PushButtonContents;
+  return {button->text(), button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width(),
+          button->style()->subElementRect(contents, &option, button).width()};
+}
+
+// Every label and button of the window and the dialog shows its whole text
+// in either language and either look, with the program's font (Tahoma at
+// 100 % on Windows draws some texts wider than their pixel boxes).
+TEST(Language, EveryTextFitsItsWidget) {
+  for (const bool styled : {true, false}) {
+    for (const Language language : {Language::Japanese, Language::English}) {
+      SCOPED_TRACE(std::string(styled ? "the dark style, " : "the system's look, ") +
+                   (language == Language::Japanese ? "Japanese" : "English"));
+      LoadVisualStyle(styled ? ProgramStyleName : QStringLiteral("No Such Style"));
+      UseLanguage(language);
+      TMainForm form;
+      form.EditDlgForm->ensurePolished();
+      form.ensurePolished();
+      // The dialog's widgets among them: the window owns the dialog.
+      for (const QWidget* widget : form.findChildren<QWidget*>()) {
+        const TextRoom seen = TextAndRoom(*widget);
+        EXPECT_GE(seen.Room, seen.Width) << seen.Text.toStdString();
+      }
+    }
+  }
+  LoadVisualStyle(QStringLiteral("No Such Style"));
+  UseLanguage(Language::Japanese);
 }
 
 // Every text of the dialog and its boxes, read from the running widgets in

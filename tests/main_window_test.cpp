@@ -10,6 +10,7 @@
 #include "modal_script.h"
 #include "plan_preview.h"
 #include "program.h"
+#include "program_icon.h"
 #include "readdress_dialog.h"
 #include "simulator.h"
 #include "test_support.h"
@@ -18,9 +19,11 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,9 +40,11 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #ifdef __linux__
@@ -867,6 +872,44 @@ TEST(ProgramStart, MissingStyleIsReportedAndTheSystemLookUsed) {
   EXPECT_FALSE(seen->Styled);
   EXPECT_TRUE(mainSheet.isEmpty());
   EXPECT_LE(offCentre.manhattanLength(), 4) << "the main window starts centred on the screen"; // rounding of odd sizes
+}
+
+// The .ico that Explorer, the Start menu and the MSI show is the picture the
+// window draws, at every size Windows asks for: 256 pixels (large icons,
+// tiles) down to 16.
+TEST(ProgramIcon, TheIcoHoldsTheWindowsPictureAtEverySizeUpTo256) {
+  QFile file(QStringLiteral(TESSARO_ICON_PATH));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray ico = file.readAll();
+  ASSERT_GE(ico.size(), 6);
+  const auto word = [&ico](qsizetype at) { return qFromLittleEndian<quint16>(ico.constData() + at); };
+  const auto dword = [&ico](qsizetype at) { return qFromLittleEndian<quint32>(ico.constData() + at); };
+  std::set<int> sizes;
+  for (int entry = 0; entry < word(4); ++entry) {
+    const qsizetype at = 6 + 16 * entry;
+    ASSERT_LE(at + 16, ico.size());
+    const int size = static_cast<unsigned char>(ico[at]) == 0 ? 256 : static_cast<unsigned char>(ico[at]);
+    SCOPED_TRACE(size);
+    const QImage stored = QImage::fromData(ico.mid(dword(at + 12), dword(at + 8)), "PNG");
+    ASSERT_EQ(stored.size(), QSize(size, size));
+    const QImage drawn = ProgramIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), stored.size());
+    // Antialiased edges may round apart between two builds of Qt's painter.
+    int apart = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const QColor a = drawn.pixelColor(x, y);
+        const QColor b = stored.pixelColor(x, y);
+        apart += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
+                           std::abs(a.alpha() - b.alpha())}) > 8
+                     ? 1
+                     : 0;
+      }
+    }
+    EXPECT_EQ(apart, 0);
+    sizes.insert(size);
+  }
+  EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 64, 128, 256}));
 }
 
 // A row pasted into a terminal or a spreadsheet keeps its eight cells and

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The MSI under Wine, in an empty prefix: installed silently, Program
-# Files\Tessaro2 holds exactly the zip's folder and the Start menu its two
-# entries; the installed command line lists the simulated controllers; a
-# newer MSI of the same product replaces it; the uninstall leaves no file,
-# shortcut or registry key behind.
+# The MSI under Wine, in an empty prefix: installed silently and per
+# machine, Program Files\Tessaro2 holds exactly the zip's folder and the
+# Start menu its two entries; the installed command line lists the simulated
+# controllers; a newer MSI of the same product replaces it; the uninstall
+# leaves no file, shortcut or registry key behind.
 #
 # usage: msi_test.sh MSI STAGE SIMULATOR   (inside scripts/in-private-net.sh)
 #   STAGE      the folder the MSI was made from (the zip's folder)
@@ -37,7 +37,12 @@ trap cleanup EXIT
 
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Tessaro2
-menu=$drive/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Tessaro2
+# The MSI installs per machine (ALLUSERS=1, which wixl writes for
+# InstallScope="perMachine").
+if ! msiinfo export "$msi" Property | tr -d '\r' | grep -qx $'ALLUSERS\t1'; then
+  echo "the MSI does not install per machine (no ALLUSERS=1)" >&2
+  exit 1
+fi
 wine64 wineboot --init >/dev/null 2>&1
 wineserver -w
 
@@ -53,8 +58,27 @@ wine64 msiexec /i "$msi" /qn
 echo "installed into C:\\Program Files\\Tessaro2:"
 (cd "$installed" && find . -type f | sort | sed 's|^\./|  |')
 diff -r "$stage" "$installed"
-[ -f "$menu/Tessaro2.lnk" ]
-[ -f "$menu/Tessaro2 command line.lnk" ]
+# Registered for the machine (the system's context), not for the user.
+products() {
+  wine64 reg query "$1" /s 2>/dev/null | tr -d '\r' | grep -c 'ProductName.*Tessaro2' || true
+}
+[ "$(products 'HKLM\Software\Classes\Installer\Products')" -eq 1 ]
+[ "$(products 'HKCU\Software\Microsoft\Installer\Products')" -eq 0 ]
+# A per-machine product's Start-menu entries: Windows puts them in the Start
+# menu of all users (ProgramData); Wine's installer takes the installing
+# user's Start menu for it whatever the context. Either, for this product
+# only, and exactly one of them.
+menus=()
+for start in "$drive/ProgramData/Microsoft/Windows/Start Menu" \
+  "$drive/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu"; do
+  if [ -d "$start/Programs/Tessaro2" ]; then
+    menus+=("$start/Programs/Tessaro2")
+  fi
+done
+[ ${#menus[@]} -eq 1 ]
+echo "Start-menu entries in ${menus[0]#"$drive/"}"
+[ -f "${menus[0]}/Tessaro2.lnk" ]
+[ -f "${menus[0]}/Tessaro2 command line.lnk" ]
 # The traces see an installation, so that "nothing left" below means something.
 traces >"$work/installed"
 if diff -q "$work/before" "$work/installed" >/dev/null; then
@@ -75,9 +99,7 @@ version=$(msiinfo export "$msi" Property | sed -n 's/^ProductVersion\t\([0-9.]*\
 newer=${version%.*}.$((${version##*.} + 1))
 (
   cd "$stage/.."
-  find "$(basename "$stage")" -type f | LC_ALL=C sort |
-    wixl-heat -p "$(basename "$stage")/" --component-group ProgramFiles --var var.SourceDir \
-      --directory-ref INSTALLDIR --win64 >"$work/files.wxs"
+  bash "$here/../packaging/windows/msi-files.sh" "$(basename "$stage")" >"$work/files.wxs"
   wixl -a x64 -D SourceDir="$(basename "$stage")" -D Win64=yes -D Version="$newer" -D Manufacturer=Tessaro2 \
     -D Icon="$(realpath --relative-to=. "$here/../packaging/windows/tessaro2.ico")" -o "$work/newer.msi" \
     "$(realpath "$here/../packaging/windows/tessaro2.wxs")" "$work/files.wxs"

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QIcon icon = tessaro::ui::ProgramIcon();
   QList<QByteArray> images;
-  const QList<int> sizes{16, 32, 48, 64, 128};
+  const QList<int> sizes{16, 32, 48, 64, 128, 256};
   for (int size : sizes) {
     QBuffer png;
     png.open(QIODevice::WriteOnly);

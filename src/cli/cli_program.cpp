@@ -72,7 +72,9 @@ std::string CommandHelp(const Command& command, const QCommandLineParser& parser
       .toStdString();
 }
 
-int Run(const QStringList& arguments) {
+int Run(QStringList arguments) {
+  // "/?" asks a Windows program for its help.
+  std::ranges::replace(arguments, QStringLiteral("/?"), QStringLiteral("--help"));
   // The first argument names the command; everything after it is the
   // command's own.
   QCommandLineParser top;

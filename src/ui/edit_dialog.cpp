@@ -105,6 +105,7 @@ TEditDlgForm::TEditDlgForm(QWidget* mainWindow)
   connect(UpdateBtn, &QPushButton::clicked, this, &TEditDlgForm::UpdateBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ModalCancel); });
   StaticIpRadio->setChecked(true);
+  FitTextWidths(*this);
 }
 
 int TEditDlgForm::DoExecute() {

@@ -1,16 +1,29 @@
 #include "language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace tessaro::ui {
 namespace {
 
 Language current = Language::English;
+
+// Where Qt's own translations are: on Windows in the translations folder
+// beside the program (the zip and the installer put them there); elsewhere
+// the system's, as its Qt packages install them.
+QString QtTranslationsFolder() {
+#ifdef Q_OS_WIN
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+#else
+  return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
 
 } // namespace
 
@@ -36,7 +49,7 @@ std::optional<Language> LanguageNamed(const QString& name) {
 }
 
 void UseLanguage(Language language) {
-  // The program's texts and Qt's own, both built into the program.
+  // The program's texts, built into the program, and Qt's own.
   static std::array<std::unique_ptr<QTranslator>, 2> installed;
   for (auto& translator : installed) {
     if (translator) {
@@ -48,10 +61,12 @@ void UseLanguage(Language language) {
   if (language == Language::English) {
     return; // the source texts
   }
-  const std::array<const char*, 2> files = {":/i18n/tessaro2_ja.qm", ":/i18n/qtbase_ja.qm"};
+  const std::array<std::pair<QString, QString>, 2> files = {
+      std::pair{QStringLiteral("tessaro2_ja"), QStringLiteral(":/i18n")},
+      std::pair{QStringLiteral("qtbase_ja"), QtTranslationsFolder()}};
   for (std::size_t i = 0; i < files.size(); ++i) {
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QString::fromLatin1(files[i]))) {
+    if (translator->load(files[i].first, files[i].second)) {
       QCoreApplication::installTranslator(translator.get());
       installed[i] = std::move(translator);
     }

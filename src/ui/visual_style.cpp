@@ -1,9 +1,15 @@
 #include "visual_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 // The style lives in a static library, whose resources must be registered
@@ -38,6 +44,29 @@ void SetUpProgramFont() {
   (void)done;
 }
 
+// The width a widget needs for its whole text (0: no text to fit).
+int WidthForText(const QWidget& widget) {
+  if (qobject_cast<const QLabel*>(&widget) != nullptr) {
+    return widget.sizeHint().width();
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  if (button == nullptr || button->text().isEmpty()) {
+    return 0;
+  }
+  // Not the button's size hint: that adds the style's minimum width and
+  // margins, wider than the layout's buttons whose texts fit. The room the
+  // style leaves the text decides.
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const QStyle::SubElement contents =
+      qobject_cast<const QRadioButton*>(button) != nullptr ? QStyle::SE_RadioButtonContents
+      : qobject_cast<const QCheckBox*>(button) != nullptr  ? QStyle::SE_CheckBoxContents
+                                                           : QStyle::SE_PushButtonContents;
+  const int room = button->style()->subElementRect(contents, &option, button).width();
+  return button->width() + button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() - room;
+}
+
 QString& LoadedSheet() {
   static QString sheet;
   return sheet;
@@ -61,6 +90,15 @@ void ApplyVisualStyle(QWidget& window) { window.setStyleSheet(LoadedSheet()); }
 void ApplyProgramFont(QWidget& window) {
   SetUpProgramFont();
   window.setFont(ProgramFont());
+}
+
+void FitTextWidths(QWidget& window) {
+  window.ensurePolished();
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (const int width = WidthForText(*widget); width > widget->width()) {
+      widget->resize(width, widget->height());
+    }
+  }
 }
 
 } // namespace tessaro::ui
