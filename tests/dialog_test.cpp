@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -779,6 +780,13 @@ TEST(Language, EveryTextFitsItsWidget) {
       TMainForm form;
       form.EditDlgForm->ensurePolished();
       form.ensurePolished();
+      // Dialogs laid out by a layout are laid out as they are shown.
+      for (QDialog* dialog : form.findChildren<QDialog*>()) {
+        if (dialog->layout() != nullptr) {
+          dialog->ensurePolished();
+          dialog->layout()->activate();
+        }
+      }
       // The dialog's widgets among them: the window owns the dialog.
       for (const QWidget* widget : form.findChildren<QWidget*>()) {
         const TextRoom seen = TextAndRoom(*widget);

@@ -1007,7 +1007,7 @@ TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
   const Bad bad[] = {
       {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1, ,0.0.0.0,A\r\n" +
            "2,02-00-00-00-00-01,192.168.0.11,255.255.255.0,192.168.0.1, ,0.0.0.0,B\r\n",
-       3, "1 is already listed on line 2"},
+       3, "02-00-00-00-00-01 is already listed on line 2"},
       {std::string(Header) + "1,02-00-00-00-00-01,192.168.0.10,255.255.255.0,192.168.0.1,yes,0.0.0.0,A\r\n", 2,
        "DHCP must be Yes or empty, not \"yes\""},
       {R"([{"mac": "02-00-00-00-00-01", "ip": "192.168.0.10", "mask": "255.255.255.0", "dhcp": false,
@@ -1035,7 +1035,7 @@ TEST(SavedList, ReadsEachFieldFromItsCaptionOrKeyAndRefusesWhatIsNotAList) {
 TEST(Readdress, EachTakesTheNextAddressThatASingleChangeMay) {
   using test::ControllerRecord;
   const auto mac = [](std::uint8_t last) { return MacAddress{2, 0, 0, 0, 0, last}; };
-  // Chosen 1, 2, 3 (at .10 to .12); left alone: 4 at .21, 5 on DHCP with
+  // Chosen 1, 2, 3 (at .10 to .12); left alone: 4 at .21, 5 (at .48) with
   // gateway .23, 6 in another room at .24.
   std::vector<FoundController> found = test::HeardAnywhere(
       {ControllerRecord(1, 0xC0A8000A), ControllerRecord(2, 0xC0A8000B), ControllerRecord(3, 0xC0A8000C),
