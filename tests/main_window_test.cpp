@@ -550,6 +550,12 @@ TEST_F(MainWindow, PortTakenAtStartIsReportedAndFindWorksOnceItIsFree) {
   EXPECT_NE(errorBox->Font, form->font());
   EXPECT_EQ(Rows(), 1); // the empty row stays
   ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 0 件"), 2500));
+  // It shows no controller: a click selects nothing, and a sort keeps it.
+  QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, BlankCellCentre(0));
+  form->ListView1->setCurrentIndex(At(0, 0));
+  ClickCaption(IpColumn);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_TRUE(form->ListView1->selectionModel()->selectedRows().isEmpty());
 
   errorBox.reset();
   AnswerFind(QStringLiteral("はい(&Y)"));
@@ -1047,6 +1053,75 @@ TEST_F(MainWindow, ASavedListReadsBackAndAnOpenedPlanIsCheckedLikeApply) {
   EXPECT_EQ(rowsShown, 2);
   EXPECT_TRUE(Status().contains(QStringLiteral("確認済み: 2"))) << Status().toStdString();
   EXPECT_EQ(sim.Log().count("set request"), 2);
+}
+
+// Three of five controllers readdressed from 192.168.0.50 on this PC's own
+// network: the one that takes its change without a word is decided by one
+// more search, as apply does, and each row's outcome and the summary say so.
+// The preview cannot be closed while the requests go out.
+TEST_F(MainWindow, AReaddressSaysWhatBecameOfEachRow) {
+  Simulator sim({"--count", "5", "--mute-mac", "02-5A-51-00-00-02"}, test::RequestLog::On);
+  Create();
+  Find();
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("検索結果 5 件")));
+  form->ListView1->setFocus();
+  form->ListView1->selectionModel()->select(QItemSelection(At(0, 0), At(2, 0)),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  auto* readdress = form->findChild<ReaddressDialog*>();
+  auto* preview = form->findChild<PlanPreview*>();
+  std::vector<QString> outcomes;
+  bool stayedOpen = false;
+  script.Then([&] { return QApplication::activeModalWidget() == readdress; },
+              [&] {
+                readdress->FirstIpEdit->setText(QStringLiteral("192.168.0.50"));
+                readdress->OkBtn->click();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && preview->YesBtn->isEnabled(); },
+              [&] {
+                preview->YesBtn->click();
+                QTest::keyClick(preview, Qt::Key_Escape); // while the requests go out: a stop, not a close
+                stayedOpen = preview->isVisible();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && !preview->YesBtn->isVisible(); },
+              [&] {
+                for (int row = 0; row < preview->RowsTable->rowCount(); ++row) {
+                  outcomes.push_back(preview->RowsTable->item(row, 5)->text());
+                }
+                preview->NoBtn->click();
+              });
+  form->EditBtn->click();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(stayedOpen);
+  // Stopped after the first row: the others are not sent, and the summary
+  // names the one sent to.
+  EXPECT_EQ(outcomes, (std::vector<QString>{"確認済み", "未送信", "未送信"}));
+  EXPECT_TRUE(Status().contains(QStringLiteral("02-5A-51-00-00-01"))) << Status().toStdString();
+  EXPECT_EQ(sim.Log().count("set request"), 1);
+
+  // Again, to the end: the silent one is changed, as one more search shows.
+  form->ListView1->selectionModel()->select(QItemSelection(At(1, 0), At(2, 0)),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  outcomes.clear();
+  script.Then([&] { return QApplication::activeModalWidget() == readdress; },
+              [&] {
+                readdress->FirstIpEdit->setText(QStringLiteral("192.168.0.60"));
+                readdress->OkBtn->click();
+              });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && preview->YesBtn->isEnabled(); },
+              [&] { preview->YesBtn->click(); });
+  script.Then([&] { return QApplication::activeModalWidget() == preview && !preview->YesBtn->isVisible(); },
+              [&] {
+                for (int row = 0; row < preview->RowsTable->rowCount(); ++row) {
+                  outcomes.push_back(preview->RowsTable->item(row, 5)->text());
+                }
+                preview->NoBtn->click();
+              });
+  QApplication::setActiveWindow(form.get());
+  form->EditBtn->click();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(outcomes, (std::vector<QString>{"変更済み（再検索で確認）", "確認済み"}));
+  EXPECT_EQ(Cell(1, IpColumn), QStringLiteral("192.168.0.60"));
+  EXPECT_EQ(Cell(2, IpColumn), QStringLiteral("192.168.0.61"));
 }
 
 // A controller's information text with line breaks, escapes and other control

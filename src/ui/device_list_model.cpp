@@ -4,6 +4,7 @@
 #include "network_settings.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tessaro::ui {
@@ -54,20 +55,21 @@ void DeviceListModel::StoreChanged(const StoreChange& change) {
 
 void DeviceListModel::ShowAddressesUnknown(std::size_t place, const DiscoveryPacket& sent) {
   unknown_[place] = {store_.Found()[place].Record, sent};
-  if (const int row = RowOf(place); row >= 0) {
-    emit dataChanged(index(row, 0), index(row, ListColumnCount - 1));
-  }
+  // Its DHCP cell may sort it elsewhere now.
+  StoreChanged({place, false});
 }
 
 void DeviceListModel::SortBy(int column, Qt::SortOrder order) {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   sortColumn_ = column;
   sortOrder_ = order;
+  // The blank row, which shows no controller, stays where it is.
   const QModelIndexList before = persistentIndexList();
-  std::vector<std::size_t> placesBefore;
+  std::vector<std::optional<std::size_t>> placesBefore;
   placesBefore.reserve(static_cast<std::size_t>(before.size()));
   for (const QModelIndex& kept : before) {
-    placesBefore.push_back(PlaceAt(kept.row()));
+    placesBefore.push_back(kept.row() < static_cast<int>(order_.size()) ? std::optional(PlaceAt(kept.row()))
+                                                                        : std::nullopt);
   }
   if (column < 0) {
     std::ranges::sort(order_);
@@ -89,7 +91,8 @@ void DeviceListModel::SortBy(int column, Qt::SortOrder order) {
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype i = 0; i < before.size(); ++i) {
-    after.push_back(index(rowOfPlace[placesBefore[static_cast<std::size_t>(i)]], before[i].column()));
+    const std::optional<std::size_t> place = placesBefore[static_cast<std::size_t>(i)];
+    after.push_back(place ? index(rowOfPlace[*place], before[i].column()) : before[i]);
   }
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -105,6 +108,12 @@ int DeviceListModel::RowOf(std::size_t place) const {
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(order_.size()) + (blankRow_ ? 1 : 0);
+}
+
+Qt::ItemFlags DeviceListModel::flags(const QModelIndex& index) const {
+  // The blank row shows no controller: nothing to select.
+  return index.isValid() && index.row() < static_cast<int>(order_.size()) ? QAbstractTableModel::flags(index)
+                                                                          : Qt::NoItemFlags;
 }
 
 int DeviceListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListColumnCount; }

@@ -125,7 +125,10 @@ private:
   bool RefuseUnlessAllKept();
   // Shows what a plan would do (`file`: where it was read; empty for a
   // readdress) and keeps it to be sent on Yes.
-  void PreviewAndSend(std::vector<PlanRow> rows, const QString& question, QStringList notes, const std::string& file);
+  // `unchecked`: new addresses that could not be checked, sent only when the
+  // technician says so.
+  void PreviewAndSend(std::vector<PlanRow> rows, QStringList unchecked, const QString& question, QStringList notes,
+                      const std::string& file);
   void StartPlan();
   // Sends the next row that may go; at the end, one more search for the rows
   // without a reply, then the summary.
@@ -147,7 +150,8 @@ private:
     std::optional<PlanRun> Run; // from the technician's Yes
     std::optional<std::size_t> InFlight;
     bool Stop = false;
-    bool Deciding = false; // the search that decides the rows without a reply
+    bool Deciding = false;    // the search that decides the rows without a reply
+    bool NoNewSearch = false; // that search could not go out
   };
   std::unique_ptr<PlanSending> sending_; // the plan previewed or being sent
   QString planSummary_;                  // said once its last reply window ends

@@ -63,25 +63,37 @@ QString SkipText(const SkippedAddress& skipped) {
   return {};
 }
 
-// What the segment said of an address that is not a reason to skip it.
-std::optional<QString> DoubtText(std::uint32_t address, const NewAddressVerdict& verdict) {
+// What the segment said of an address that is not a reason to skip it: said,
+// and where it could not be checked at all, sent only when the technician
+// says so (apply refuses it unless told to go on).
+struct Doubt {
+  QString Text;
+  bool NeedsConsent = false;
+};
+std::optional<Doubt> DoubtOf(std::uint32_t address, const NewAddressVerdict& verdict) {
   switch (verdict.Result) {
   case NewAddressVerdict::Verdict::NotAsked:
-    return TMainForm::tr("%1: not in the subnet of the adapter that reaches its controller, so it cannot be checked "
-                         "whether another device uses it")
-        .arg(Address(address));
+    return Doubt{TMainForm::tr("%1: not in the subnet of the adapter that reaches its controller, so it cannot be "
+                               "checked whether another device uses it")
+                     .arg(Address(address)),
+                 false};
   case NewAddressVerdict::Verdict::Unchecked:
-    return TMainForm::tr("%1: whether another device uses it could not be checked").arg(Address(address));
+    return Doubt{TMainForm::tr("%1: whether another device uses it could not be checked").arg(Address(address)), true};
   case NewAddressVerdict::Verdict::AnswersForAll:
-    return TMainForm::tr("%1: %2 answers for every address asked (a router with proxy ARP?), so it cannot be "
-                         "checked whether another device uses it")
-        .arg(Address(address), Mac(verdict.By));
+    return Doubt{TMainForm::tr("%1: %2 answers for every address asked (a router with proxy ARP?), so it cannot be "
+                               "checked whether another device uses it")
+                     .arg(Address(address), Mac(verdict.By)),
+                 true};
   case NewAddressVerdict::Verdict::Free:
   case NewAddressVerdict::Verdict::HeldByHost:
     break;
   }
   return std::nullopt;
 }
+
+// The most addresses one readdress asks the segment about: far beyond a room,
+// and a bound where hosts hold a long run of addresses (a DHCP pool).
+constexpr std::size_t MostAddressesAsked = 4096;
 
 } // namespace
 
@@ -117,12 +129,14 @@ void TMainForm::ReaddressSelected(const std::vector<std::size_t>& places) {
   // at once; an address a host answers for is skipped and the rest given
   // anew, until every address given has been asked about.
   std::map<std::uint32_t, MacAddress> hosts;
-  std::map<std::uint32_t, QString> doubts;
+  std::map<std::uint32_t, Doubt> doubts;
   std::set<std::uint32_t> askedAbout;
   Readdress result;
-  constexpr int MostRounds = 8;
-  for (int round = 0; round < MostRounds; ++round) {
+  while (true) {
     result = AssignAddresses(chosen, found_.Found(), thisPc, *asked, hosts);
+    if (askedAbout.size() >= MostAddressesAsked) {
+      break;
+    }
     std::vector<AddressToProbe> toAsk;
     for (const PlanRow& row : result.Rows) {
       const FoundController& controller = chosen[static_cast<std::size_t>(row.Line - 1)];
@@ -139,25 +153,30 @@ void TMainForm::ReaddressSelected(const std::vector<std::size_t>& places) {
     for (std::size_t k = 0; k < verdicts.size(); ++k) {
       if (verdicts[k].Result == NewAddressVerdict::Verdict::HeldByHost) {
         hosts[toAsk[k].Address] = verdicts[k].By;
-      } else if (const auto doubt = DoubtText(toAsk[k].Address, verdicts[k])) {
+      } else if (const auto doubt = DoubtOf(toAsk[k].Address, verdicts[k])) {
         doubts[toAsk[k].Address] = *doubt;
       }
     }
   }
   QStringList notes;
+  QStringList unchecked;
   for (const SkippedAddress& skipped : result.Skipped) {
     notes << SkipText(skipped);
   }
   for (const PlanRow& row : result.Rows) {
-    if (const auto doubt = doubts.find(row.Dhcp.value_or(false) ? 0 : AddressOf(row.Ip)); doubt != doubts.end()) {
-      notes << doubt->second;
+    const std::uint32_t ip = row.Dhcp.value_or(false) ? 0 : AddressOf(row.Ip);
+    const FoundController& controller = chosen[static_cast<std::size_t>(row.Line - 1)];
+    if (const auto doubt = doubts.find(ip); doubt != doubts.end()) {
+      (doubt->second.NeedsConsent ? unchecked : notes) << doubt->second.Text;
+    } else if (ip != 0 && ip != ReadNetworkSettings(controller.Record).Ip && !askedAbout.contains(ip)) {
+      unchecked << tr("%1: whether another device uses it could not be checked").arg(Address(ip));
     }
   }
   for (const MacAddress& mac : result.LeftOut) {
     notes << tr("%1: left out, no address is left in the subnet").arg(Mac(mac));
   }
   PreviewAndSend(
-      std::move(result.Rows),
+      std::move(result.Rows), unchecked,
       tr("Send these settings to the %n controllers below, in this order?", "", static_cast<int>(chosen.size())), notes,
       {});
 }
@@ -219,13 +238,13 @@ void TMainForm::OpenPlan() {
     refuse(faults, name);
     return;
   }
-  PreviewAndSend(std::move(rows.Value),
+  PreviewAndSend(std::move(rows.Value), {},
                  tr("Send the settings of %1 to the controllers below, in this order?").arg(QFileInfo(path).fileName()),
                  notes, name);
 }
 
-void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, const QString& question, QStringList notes,
-                               const std::string& file) {
+void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, QStringList unchecked, const QString& question,
+                               QStringList notes, const std::string& file) {
   auto plan = std::make_unique<PlanSending>();
   plan->Rows = std::move(rows);
   plan->Check = CheckPlan(plan->Rows, found_.Found(), RequestCycle::ThisPcAddresses());
@@ -259,8 +278,8 @@ void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, const QString& questio
         canSend = false;
         notes << rowText(askedFor[k], Utf8(FormatIpv4(toAsk[k].Address)) + ": another host answers for it (MAC " +
                                           Utf8(FormatMac(verdicts[k].By)) + ")");
-      } else if (const auto doubt = DoubtText(toAsk[k].Address, verdicts[k])) {
-        notes << *doubt;
+      } else if (const auto doubt = DoubtOf(toAsk[k].Address, verdicts[k])) {
+        (doubt->NeedsConsent ? unchecked : notes) << rowText(askedFor[k], doubt->Text.toStdString());
       }
     }
   }
@@ -282,7 +301,7 @@ void TMainForm::PreviewAndSend(std::vector<PlanRow> rows, const QString& questio
     notes.prepend(tr("Nothing can be sent as it stands:"));
   }
   planPreview_->setWindowTitle(readdressDialog_->windowTitle());
-  planPreview_->Fill(question, shown, notes, canSend);
+  planPreview_->Fill(question, shown, notes + unchecked, canSend, !unchecked.isEmpty());
   sending_ = std::move(plan);
   planPreview_->exec();
   // Closed before Yes: the plan is dropped; once sent, it ends by itself.
@@ -342,15 +361,15 @@ void TMainForm::SendNextPlanRow() {
     return;
   }
   if (!plan.Stop && std::ranges::count(plan.Run->Outcomes(), RowOutcome::InDoubt) > 0) {
-    // One more search settles what no reply confirmed, as apply does.
-    plan.Deciding = true;
+    // One more search settles what no reply confirmed, as apply does; one
+    // that could not go out leaves them in doubt.
     ShowSearching();
     RunHandler([this] { Search(); });
-    // A search that went out ends the plan when its window ends; one that
-    // found no adapter has ended it already.
-    if (searching_ || !sending_) {
+    if (searching_) {
+      sending_->Deciding = true;
       return;
     }
+    sending_->NoNewSearch = true;
   }
   FinishPlan();
 }
@@ -371,6 +390,7 @@ void TMainForm::PlanRowEnded(std::size_t row) {
 
 void TMainForm::FinishPlan() {
   PlanSending& plan = *sending_;
+  const std::vector<RowOutcome> before = plan.Run->Outcomes();
   if (plan.Deciding) {
     plan.Run->Decide([this](const MacAddress& mac) { return found_.Find(mac); });
   }
@@ -383,11 +403,21 @@ void TMainForm::FinishPlan() {
       counts << tr("%1: %2", "an outcome and how many rows had it").arg(OutcomeName(outcome)).arg(count);
     }
   }
+  // The rows the search decided, and those a stop left out (not sent).
+  std::vector<bool> handled(outcomes.size(), false);
   for (const std::size_t row : plan.Run->Order()) {
-    planPreview_->ShowOutcome(row, OutcomeName(outcomes[row]));
+    handled[row] = true;
+  }
+  for (std::size_t row = 0; row < outcomes.size(); ++row) {
+    if (!handled[row] || outcomes[row] != before[row]) {
+      planPreview_->ShowOutcome(row, OutcomeName(outcomes[row]));
+    }
   }
   QString summary = tr("Settings of %n controllers:", "", static_cast<int>(outcomes.size())) + QLatin1Char(' ') +
                     counts.join(tr(", ", "between outcomes"));
+  if (plan.NoNewSearch) {
+    summary += QLatin1Char(' ') + tr("(no new search could be made, so the rows without a reply stay in doubt)");
+  }
   if (plan.Stop) {
     QStringList sentTo;
     for (const std::size_t row : plan.Run->Order()) {

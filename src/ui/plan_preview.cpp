@@ -4,6 +4,7 @@
 #include "device_list.h"
 #include "visual_style.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,9 +80,11 @@ PlanPreview::PlanPreview(QWidget* mainWindow)
   NotesText = new QPlainTextEdit(this);
   NotesText->setReadOnly(true);
   NotesText->setMaximumHeight(90);
+  SendAnywayBox = new QCheckBox(tr("Send even so: some new addresses could not be checked"), this);
   YesBtn = new QPushButton(tr("&Yes, send"), this);
   NoBtn = new QPushButton(tr("&No"), this);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(SendAnywayBox);
   buttons->addStretch();
   buttons->addWidget(YesBtn);
   buttons->addWidget(NoBtn);
@@ -98,10 +101,14 @@ PlanPreview::PlanPreview(QWidget* mainWindow)
     }
   });
   connect(NoBtn, &QPushButton::clicked, this, &PlanPreview::reject);
+  connect(SendAnywayBox, &QCheckBox::toggled, this,
+          [this](bool ticked) { YesBtn->setEnabled(canSend_ && (ticked || !SendAnywayBox->isVisible())); });
 }
 
-void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, const QStringList& notes, bool canSend) {
+void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, const QStringList& notes, bool canSend,
+                       bool askConsent) {
   stage_ = Stage::Asking;
+  canSend_ = canSend;
   QuestionLabel->setText(question);
   RowsTable->clearContents();
   RowsTable->setRowCount(static_cast<int>(rows.size()));
@@ -144,14 +151,18 @@ void PlanPreview::Fill(const QString& question, const std::vector<Row>& rows, co
   NotesText->setPlainText(notes.join(QLatin1Char('\n')));
   NotesText->setVisible(!notes.isEmpty());
   YesBtn->setVisible(true);
-  YesBtn->setEnabled(canSend);
+  YesBtn->setEnabled(canSend && !askConsent);
+  SendAnywayBox->setChecked(false);
+  SendAnywayBox->setVisible(canSend && askConsent);
   NoBtn->setText(tr("&No"));
-  (canSend ? YesBtn : NoBtn)->setFocus();
+  NoBtn->setEnabled(true);
+  (YesBtn->isEnabled() ? YesBtn : NoBtn)->setFocus();
 }
 
 void PlanPreview::ShowRunning() {
   stage_ = Stage::Running;
   YesBtn->setEnabled(false);
+  SendAnywayBox->setEnabled(false);
   NoBtn->setText(tr("&Stop"));
   NoBtn->setFocus();
 }
@@ -168,19 +179,21 @@ void PlanPreview::ShowFinished(const QString& summary) {
   stage_ = Stage::Finished;
   QuestionLabel->setText(summary);
   YesBtn->setVisible(false);
+  SendAnywayBox->setVisible(false);
+  SendAnywayBox->setEnabled(true);
   NoBtn->setText(tr("&Close"));
+  NoBtn->setEnabled(true);
   NoBtn->setFocus();
 }
 
 void PlanPreview::reject() {
-  // Closing it while the requests go out stops them after the row in flight.
+  // Closing it while the requests go out stops them after the row in flight;
+  // it stays open until the run has ended and says what was sent.
   if (stage_ == Stage::Running) {
     emit StopAsked();
-    if (NoBtn->text() == tr("&Stop")) {
-      NoBtn->setText(tr("Stopping…"));
-      NoBtn->setEnabled(false);
-      return;
-    }
+    NoBtn->setText(tr("Stopping…"));
+    NoBtn->setEnabled(false);
+    return;
   }
   QDialog::reject();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,8 +35,10 @@ public:
     std::optional<NetworkSettings> Now; // none: not found
     std::optional<NetworkSettings> New; // none: not given (refused or left out)
   };
-  // Fills the preview; Yes only where `canSend`.
-  void Fill(const QString& question, const std::vector<Row>& rows, const QStringList& notes, bool canSend);
+  // Fills the preview; Yes only where `canSend`, and where `askConsent`
+  // (addresses that could not be checked) only once SendAnywayBox is ticked.
+  void Fill(const QString& question, const std::vector<Row>& rows, const QStringList& notes, bool canSend,
+            bool askConsent = false);
 
   // While the run goes on, and at its end.
   void ShowRunning();
@@ -45,6 +48,7 @@ public:
   QLabel* QuestionLabel;
   QTableWidget* RowsTable;
   QPlainTextEdit* NotesText;
+  QCheckBox* SendAnywayBox;
   QPushButton* YesBtn;
   QPushButton* NoBtn; // No before the run, Stop during it, Close after it
 
@@ -58,6 +62,7 @@ protected:
 private:
   enum class Stage { Asking, Running, Finished };
   Stage stage_ = Stage::Asking;
+  bool canSend_ = false;
 };
 
 } // namespace tessaro::ui

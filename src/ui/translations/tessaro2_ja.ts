@@ -463,6 +463,10 @@ A change would reach both, so nothing is sent.</source>
             <numerusform>%n 台のコントローラーの一覧を %1 に保存しました</numerusform>
         </translation>
     </message>
+    <message>
+        <source>(no new search could be made, so the rows without a reply stay in doubt)</source>
+        <translation>（再検索できなかったため、応答のなかった行は未確認のままです）</translation>
+    </message>
 </context>
 <context>
     <name>tessaro::ui::PlanPreview</name>
@@ -537,6 +541,10 @@ A change would reach both, so nothing is sent.</source>
     <message>
         <source>Stopping…</source>
         <translation>中止しています…</translation>
+    </message>
+    <message>
+        <source>Send even so: some new addresses could not be checked</source>
+        <translation>確かめられなかったアドレスがありますが、送信する</translation>
     </message>
 </context>
 <context>
