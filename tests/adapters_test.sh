@@ -142,7 +142,10 @@ for reply in broadcast unicast; do
     printf '%s\n' "$lines" | grep -q ',02-EE-00-00-00-01,.*,"tsra 192.168.0.5/24, tsrb 192.168.0.6/24"$'
     printf '%s\n' "$lines" >"$logs/office.csv"
     printf '%s\n' "$lines" | sed 's/,Adapter$//; s/,"tsra[^"]*"$//' >"$logs/office-plain.csv"
-    on_laptop "$cli" diff "$logs/office.csv" "$logs/office-plain.csv"
+    status=0
+    on_laptop "$cli" diff "$logs/office.csv" "$logs/office-plain.csv" || status=$?
+    echo "the list with its adapters against the one without: diff exit $status (expected 0)"
+    [ "$status" -eq 0 ]
   fi
   # One set request, from the command line and from the window alike, and
   # it is confirmed.
@@ -151,8 +154,11 @@ for reply in broadcast unicast; do
   }
   # Confirmed by its reply, whichever adapter the laptop's ARP answers drew
   # it to: not settled by a search after no reply.
-  err=$(on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150 2>&1 >/dev/null)
+  status=0
+  err=$(on_laptop "$cli" set --wait 300 02-EE-00-00-00-01 --pjlink 192.168.0.150 2>&1 >/dev/null) || status=$?
   printf '%s\n' "$err"
+  echo "set through two adapters into one LAN: exit $status (expected 0)"
+  [ "$status" -eq 0 ]
   if printf '%s\n' "$err" | grep -q 'no reply'; then
     echo "the set was not confirmed by its reply" >&2
     exit 1
