@@ -40,7 +40,6 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -888,8 +887,17 @@ TEST(ProgramIcon, TheIcoHoldsTheWindowsPictureAtEverySizeUpTo256) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray ico = file.readAll();
   ASSERT_GE(ico.size(), 6);
-  const auto word = [&ico](qsizetype at) { return qFromLittleEndian<quint16>(ico.constData() + at); };
-  const auto dword = [&ico](qsizetype at) { return qFromLittleEndian<quint32>(ico.constData() + at); };
+  // Byte by byte: GCC warns falsely (-Warray-bounds, with the sanitizers) on
+  // qFromLittleEndian over a QByteArray's data.
+  const auto little = [&ico](qsizetype at, int bytes) {
+    quint32 value = 0;
+    for (int k = bytes; k-- > 0;) {
+      value = value << 8 | static_cast<unsigned char>(ico.at(at + k));
+    }
+    return value;
+  };
+  const auto word = [&](qsizetype at) { return static_cast<int>(little(at, 2)); };
+  const auto dword = [&](qsizetype at) { return static_cast<qsizetype>(little(at, 4)); };
   std::set<int> sizes;
   for (int entry = 0; entry < word(4); ++entry) {
     const qsizetype at = 6 + 16 * entry;
