@@ -1,8 +1,9 @@
-// Any sequence of datagrams through the reply gate into the device table and
-// the list's cell texts, with the reply window open. No socket is opened.
+// Any sequence of datagrams through the reply gate into the store of
+// controllers found and the list's cell texts, with the reply window open.
+// No socket is opened.
 
 #include "device_row.h"
-#include "device_table.h"
+#include "controller_store.h"
 #include "fuzz_check.h"
 #include "reply_gate.h"
 
@@ -12,13 +13,14 @@ using tessaro::fuzz::Check;
 
 namespace {
 
-void CheckRows(const DeviceTable& table) {
-  Check(table.DeviceCount() >= 0 && table.DeviceCount() <= MaxDevices, "device count within 0..32");
-  for (int i = 0; i < table.DeviceCount(); ++i) {
-    const DiscoveryPacket& slot = table.Slot(i).Record;
-    Check(IsDiscoveryPacket(slot.data(), slot.size()), "every slot holds a discovery packet");
-    Check(ClassifyPacket(slot) != PacketKind::Other, "every slot holds a reply");
-    const DeviceRow row = MakeDeviceRow(i, slot);
+void CheckRows(const ControllerStore& store) {
+  Check(store.Found().size() <= MaxControllersKept, "controllers within the store's bound");
+  for (std::size_t i = 0; i < store.Found().size(); ++i) {
+    const DiscoveryPacket& slot = store.Found()[i].Record;
+    Check(IsDiscoveryPacket(slot.data(), slot.size()), "every controller holds a discovery packet");
+    Check(ClassifyPacket(slot) == PacketKind::SearchReply, "every controller holds a search reply");
+    Check(store.Find(MacOf(slot)) == &store.Found()[i], "one controller per MAC");
+    const DeviceRow row = MakeDeviceRow(static_cast<int>(i), slot);
     Check(row[MacColumn].size() == 17, "MAC text of 17 characters");
     Check(row[IpColumn].size() >= 7 && row[IpColumn].size() <= 15, "IPv4 text of 7 to 15 characters");
     Check(row[InfoColumn].size() <= InfoSize && row[InfoColumn].find(u'\0') == std::u16string::npos,
@@ -30,7 +32,7 @@ void CheckRows(const DeviceTable& table) {
 
 // Input: datagrams, each a two-byte length (modulo 9001) and its bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DeviceTable devices([](int) {});
+  ControllerStore devices;
   while (size >= 2) {
     std::size_t length = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 9001;
     data += 2;
@@ -40,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(admitted.has_value() == (length == PacketSize && IsDiscoveryPacket(data, length)),
           "exactly the datagrams of one discovery packet pass");
     Check(!AdmitReply({data, length}, false), "nothing passes outside a reply window");
-    if (admitted) {
-      devices.HandleReply(*admitted);
+    // As the window takes them: a search reply adds or replaces its MAC's
+    // controller, a set reply changes the settings of the one it names.
+    if (admitted && ClassifyPacket(*admitted) == PacketKind::SearchReply) {
+      devices.Add(*admitted);
+    } else if (admitted && ClassifyPacket(*admitted) == PacketKind::SetReply) {
+      devices.TakeSetReply(*admitted, 0);
     }
     CheckRows(devices);
     data += length;

@@ -49,10 +49,12 @@ void CheckJson(const std::vector<NumberedRecord>& rows) {
 
 } // namespace
 
-// Input: up to 32 packets of 64 bytes, one row each.
+// Input: up to 32 packets of 64 bytes, one row each (a few rows show every
+// fault a row can have; more would only slow each run).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int MostRows = 32;
   std::vector<NumberedRecord> rows;
-  for (int i = 0; i < MaxDevices && size >= PacketSize; ++i, data += PacketSize, size -= PacketSize) {
+  for (int i = 0; i < MostRows && size >= PacketSize; ++i, data += PacketSize, size -= PacketSize) {
     NumberedRecord row{i, {}};
     std::copy_n(data, PacketSize, row.Record.begin());
     rows.push_back(row);
