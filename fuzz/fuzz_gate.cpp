@@ -2,8 +2,8 @@
 // controllers found and the list's cell texts, with the reply window open.
 // No socket is opened.
 
-#include "device_row.h"
 #include "controller_store.h"
+#include "device_row.h"
 #include "fuzz_check.h"
 #include "reply_gate.h"
 
