@@ -188,11 +188,11 @@ DeviceListModel::SortKey DeviceListModel::KeyOf(std::size_t place) const {
 
 bool DeviceListModel::Before(const SortKey& a, std::size_t placeA, const SortKey& b, std::size_t placeB) const {
   // Equal keys keep the order heard, whichever way the column is sorted.
-  const auto compared = std::tie(a.Value, a.Text) <=> std::tie(b.Value, b.Text);
-  if (compared == 0) {
+  if (a.Value == b.Value && a.Text == b.Text) {
     return placeA < placeB;
   }
-  return sortOrder_ == Qt::AscendingOrder ? compared < 0 : compared > 0;
+  const bool less = a.Value != b.Value ? a.Value < b.Value : a.Text < b.Text;
+  return sortOrder_ == Qt::AscendingOrder ? less : !less;
 }
 
 int DeviceListModel::SortedRowFor(std::size_t place) const {
