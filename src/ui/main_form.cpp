@@ -135,17 +135,17 @@ void TMainForm::AddListMenu() {
       }
     });
   });
-  const QKeySequence openKey(QKeySequence::Open);
-  const QKeySequence saveKey(QKeySequence::Save);
-  listMenu_->addAction(withKey(tr("&Open plan…"), openKey), this, [this] { RunHandler([this] { OpenPlan(); }); });
-  saveListAction_ =
-      listMenu_->addAction(withKey(tr("&Save list…"), saveKey), this, [this] { RunHandler([this] { SaveList(); }); });
-  // The keys work wherever the focus is in the window.
-  for (const auto& [key, handler] : {std::pair<QKeySequence, void (TMainForm::*)()>{openKey, &TMainForm::OpenPlan},
-                                     std::pair<QKeySequence, void (TMainForm::*)()>{saveKey, &TMainForm::SaveList}}) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this,
-            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-  }
+  // Each file command is in the menu and on its key, which works wherever
+  // the focus is in the window.
+  const auto fileCommand = [this, &withKey](const QString& text, QKeySequence::StandardKey standardKey,
+                                            void (TMainForm::*handler)()) {
+    const QKeySequence key(standardKey);
+    const auto run = [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+    connect(new QShortcut(key, this), &QShortcut::activated, this, run);
+    return listMenu_->addAction(withKey(text, key), this, run);
+  };
+  fileCommand(tr("&Open plan…"), QKeySequence::Open, &TMainForm::OpenPlan);
+  saveListAction_ = fileCommand(tr("&Save list…"), QKeySequence::Save, &TMainForm::SaveList);
   ListView1->installEventFilter(this);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
