@@ -123,9 +123,8 @@ std::string ConflictText(const MacConflict& conflict, const CliSession& session,
 
 std::optional<std::string> TwinMacRefusal(const MacAddress& mac, const std::vector<MacConflict>& conflicts,
                                           const CliSession& session) {
-  const auto conflict = std::ranges::find_if(
-      conflicts, [&mac](const MacConflict& c) { return std::ranges::equal(MacBytes(c.First.Record), mac); });
-  if (conflict == conflicts.end()) {
+  const MacConflict* conflict = ConflictOf(conflicts, mac);
+  if (conflict == nullptr) {
     return std::nullopt;
   }
   return ConflictText(*conflict, session) + "; a set request to it would reach both, so it is not set";

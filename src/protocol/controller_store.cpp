@@ -13,6 +13,11 @@ std::u16string ShownInfoText(const DiscoveryPacket& record) {
   return info;
 }
 
+const MacConflict* ConflictOf(std::span<const MacConflict> conflicts, const MacAddress& mac) {
+  const auto twin = std::ranges::find_if(conflicts, [&](const MacConflict& c) { return MacOf(c.First.Record) == mac; });
+  return twin != conflicts.end() ? &*twin : nullptr;
+}
+
 std::optional<StoreChange> ControllerStore::Add(const DiscoveryPacket& reply, unsigned adapter) {
   const MacAddress mac = MacOf(reply);
   if (const auto place = places_.find(mac); place != places_.end()) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct StoreChange {
   std::size_t Place = 0;
   bool Added = false;
 };
+
+// The twin of this MAC among the conflicts; nullptr when it has none.
+const MacConflict* ConflictOf(std::span<const MacConflict> conflicts, const MacAddress& mac);
 
 class ControllerStore {
 public:

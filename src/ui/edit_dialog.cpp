@@ -155,9 +155,8 @@ void TEditDlgForm::UpdateBtnClick() {
     if (check.ClashWith) {
       Warn(ClashWarning(*invalid, FieldOf(check.Values, *invalid), *check.ClashWith));
     } else {
-      // The field's own text first, then why, as the command line says it.
-      const QString reason = FieldReason(*invalid, settings, ReadNetworkSettings(ParamData));
-      Warn(reason.isEmpty() ? FieldWarning(*invalid) : FieldWarning(*invalid) + QLatin1Char('\n') + reason);
+      // Why, as the command line says it.
+      Warn(FieldWarningWithReason(*invalid, settings, ReadNetworkSettings(ParamData)));
     }
     edits[static_cast<std::size_t>(*invalid)]->setFocus();
     return;

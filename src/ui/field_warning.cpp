@@ -92,4 +92,9 @@ QString FieldReason(SettingsField field, const NetworkSettingsText& texts, const
   return reason;
 }
 
+QString FieldWarningWithReason(SettingsField field, const NetworkSettingsText& texts, const NetworkSettings& current) {
+  const QString reason = FieldReason(field, texts, current);
+  return reason.isEmpty() ? FieldWarning(field) : FieldWarning(field) + QLatin1Char('\n') + reason;
+}
+
 } // namespace tessaro::ui

@@ -17,4 +17,8 @@ QString FieldWarning(SettingsField field);
 // the controller holds now (`current`), which the technician did not type.
 QString FieldReason(SettingsField field, const NetworkSettingsText& texts, const NetworkSettings& current);
 
+// The field's warning as a box says it: its own text first, then, where there
+// is one, the reason on a second line.
+QString FieldWarningWithReason(SettingsField field, const NetworkSettingsText& texts, const NetworkSettings& current);
+
 } // namespace tessaro::ui

@@ -274,9 +274,8 @@ void TMainForm::EditBtnClick() {
 }
 
 bool TMainForm::RefuseTwin(const MacAddress& mac) {
-  const auto& conflicts = found_.Conflicts();
-  const auto twin = std::ranges::find_if(conflicts, [&](const MacConflict& c) { return MacOf(c.First.Record) == mac; });
-  if (twin == conflicts.end()) {
+  const MacConflict* twin = ConflictOf(found_.Conflicts(), mac);
+  if (twin == nullptr) {
     return false;
   }
   const auto ip = [](const FoundController& device) {

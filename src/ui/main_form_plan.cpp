@@ -229,8 +229,7 @@ void TMainForm::OpenPlan() {
   }
   std::vector<ReadError> faults;
   for (const PlanRow& row : rows.Value) {
-    const auto& conflicts = found_.Conflicts();
-    if (std::ranges::any_of(conflicts, [&](const MacConflict& c) { return MacOf(c.First.Record) == row.Mac; })) {
+    if (ConflictOf(found_.Conflicts(), row.Mac) != nullptr) {
       faults.push_back({row.Line, Utf8(FormatMac(row.Mac)) + ": two devices answer for it; a change would reach both"});
     }
   }

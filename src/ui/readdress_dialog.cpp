@@ -97,8 +97,7 @@ void ReaddressDialog::OkBtnClick() {
                                   numbered ? FirstPJLinkEdit->text().toStdU16String() : std::u16string(u"0.0.0.0")};
   const SettingsCheck check = CheckSettingsText(texts);
   if (check.Invalid) {
-    const QString reason = FieldReason(*check.Invalid, texts, NetworkSettings{});
-    Warn(reason.isEmpty() ? FieldWarning(*check.Invalid) : FieldWarning(*check.Invalid) + QLatin1Char('\n') + reason);
+    Warn(FieldWarningWithReason(*check.Invalid, texts, NetworkSettings{}));
     const std::array<QLineEdit*, 4> edits = {FirstIpEdit, MaskEdit, GatewayEdit, FirstPJLinkEdit};
     edits[static_cast<std::size_t>(*check.Invalid)]->setFocus();
     return;
